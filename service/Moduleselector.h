@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+// The edition (brand) follows from the file name under which the program runs. Nothing is
+// cached: every answer looks at that name again.
+class ModuleSelector
+{
+public:
+    ModuleSelector() = default;
+
+    bool IsNimbra() const;
+    bool IsCaldor() const;
+    bool IsTovik() const;
+    bool IsZepra() const;
+    bool IsMerlo() const;
+    bool IsBrandEdition() const;
+
+    QString GetServerUrl() const;
+    QString GetHomeUrl() const;
+    QString GetDownloadBaseUrl() const;
+    QString GetAppName() const;
+    QString GetVersionParams() const;
+    QString GetDenyNumber() const;
+    QString GetResourceDllName() const;
+    QString GetUpdateDownLoadUrl() const;
+    QString GetUpdateFileNoSlashName() const;
+    QString GetUpdateFileName() const;
+    QString GetUpdateFilePath() const;
+
+private:
+    struct Edition;
+    static const Edition& Current();
+};

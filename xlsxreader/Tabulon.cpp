@@ -1,0 +1,2 @@
+// Placeholder until the reader lands.
+extern "C" const char16_t* GetCopyRight_() { return u"Tabulon"; }
