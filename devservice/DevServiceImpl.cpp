@@ -1,0 +1,288 @@
+#include "DevServiceImpl.h"
+
+#include "FormDecoder.h"
+#include "ServiceEndpoints.h"
+#include "ServiceLists.h"
+#include "WebPages.h"
+
+#include <httplib.h>
+
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+#include <csignal>
+
+namespace devservice {
+
+namespace {
+
+// Only the loopback address: the stand-in is never reachable from elsewhere.
+const char* const kHost = "127.0.0.1";
+// The server would parse multipart and URL-encoded bodies itself (losing the part order
+// and refusing forms over 8 KiB); the pre-routing step moves the content type here so
+// that the raw body reaches the handlers.
+const char* const kSavedContentType = "X-Devservice-Content-Type";
+
+using Handler = QJsonObject (*)(ServiceContext&, const RecordedRequest&);
+
+struct Endpoint
+{
+    const char* name;
+    Handler handler;
+};
+
+const Endpoint kEndpoints[] = {
+    {"login", &ServiceEndpoints::Login},         {"version", &ServiceEndpoints::Version},
+    {"imgfile", &ServiceEndpoints::UploadImage}, {"sendmsg", &ServiceEndpoints::SendMsg},
+    {"group", &ServiceLists::Groups},            {"diary", &ServiceLists::Contacts},
+    {"mymsg", &ServiceLists::SavedMessages},     {"mobileuser", &ServiceLists::AppMembers},
+    {"denyphone", &ServiceLists::OptOut},        {"sendphone", &ServiceLists::SenderPhones},
+    {"quillon", &ServiceEndpoints::ManagerLogin},
+};
+
+Handler HandlerOf(const QString& endpoint)
+{
+    for (const Endpoint& e : kEndpoints) {
+        if (endpoint == QLatin1String(e.name))
+            return e.handler;
+    }
+    return nullptr;
+}
+
+QString EndpointOf(const QString& path)
+{
+    static const QRegularExpression service(QStringLiteral("^/flatformconn/([a-z]+)\\.php$"));
+    static const QRegularExpression manager(QStringLiteral("^(/[^?#]*)?/flatformconn/quillon\\.php$"));
+    static const QRegularExpression web(QStringLiteral("^/(appweb|member|manual|order|rboard|event|passwd)/"));
+    const QRegularExpressionMatch m = service.match(path);
+    if (m.hasMatch() && HandlerOf(m.captured(1)))
+        return m.captured(1);
+    if (manager.match(path).hasMatch())
+        return QStringLiteral("quillon");
+    if (path.startsWith(QLatin1String("/appfile/")))
+        return QStringLiteral("appfile");
+    if (path == QLatin1String("/filedown.php"))
+        return QStringLiteral("filedown");
+    if (path.startsWith(QLatin1String("/upimg/")))
+        return QStringLiteral("upimg");
+    if (web.match(path).hasMatch())
+        return QStringLiteral("web");
+    return QString();
+}
+
+RecordedRequest Record(const httplib::Request& req)
+{
+    RecordedRequest r;
+    r.method = QString::fromStdString(req.method);
+    r.path = QString::fromStdString(req.path);
+    const std::string::size_type q = req.target.find('?');
+    if (q != std::string::npos)
+        r.query = QString::fromStdString(req.target.substr(q + 1));
+    QByteArray contentType;
+    for (const auto& [name, value] : req.headers) {
+        QString key = QString::fromStdString(name).toLower();
+        if (key.compare(QLatin1String(kSavedContentType), Qt::CaseInsensitive) == 0) {
+            key = QStringLiteral("content-type");
+            contentType = QByteArray::fromStdString(value);
+        }
+        const QString v = QString::fromStdString(value);
+        r.headers.insert(key, r.headers.contains(key) ? r.headers.value(key) + QStringLiteral(", ") + v : v);
+    }
+    r.body = QByteArray::fromStdString(req.body);
+    const QByteArray boundary = FormDecoder::Boundary(contentType);
+    if (!boundary.isEmpty()) {
+        FormDecoder::DecodeMultipart(r.body, boundary, r.parts);
+        for (const RecordedPart& p : std::as_const(r.parts)) {
+            if (p.fileName.isNull())
+                r.fields.append({p.name, QString::fromUtf8(p.data)});
+        }
+    } else if (contentType.trimmed().toLower().startsWith("application/x-www-form-urlencoded")
+               || (r.method == QLatin1String("POST") && contentType.isEmpty())) {
+        r.fields = FormDecoder::DecodeUrlEncoded(r.body);
+    }
+    r.endpoint = EndpointOf(r.path);
+    return r;
+}
+
+void SetJson(httplib::Response& res, const QByteArray& body)
+{
+    res.status = 200;
+    res.set_content(body.toStdString(), "application/json; charset=UTF-8");
+}
+
+// Acts out a fault other than a plain delay; false when the request is to be served.
+bool ActOut(const Fault& fault, const httplib::Request& req, httplib::Response& res)
+{
+    switch (fault.kind) {
+    case FaultKind::Drop:
+        FaultInjector::DropConnection(req);
+        res.status = 500;
+        return true;
+    case FaultKind::Status500:
+        // The body reads as success on purpose: a client must not trust a failed status.
+        res.status = 500;
+        res.set_content(R"({"code":200,"msg":"internal error"})", "application/json; charset=UTF-8");
+        return true;
+    case FaultKind::Malformed:
+        SetJson(res, R"({"code":200,"msg":"잘린 응답)");
+        return true;
+    case FaultKind::EmptyBody:
+        SetJson(res, QByteArray());
+        return true;
+    case FaultKind::NonObject:
+        SetJson(res, R"([{"code":200,"msg":""}])");
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+DevServiceImpl::DevServiceImpl() = default;
+
+DevServiceImpl::~DevServiceImpl()
+{
+    stop();
+}
+
+bool DevServiceImpl::start(int wanted, const QString& certFile, const QString& keyFile)
+{
+    if (m_main.server)
+        return false;
+    const bool secure = !certFile.isEmpty() || !keyFile.isEmpty();
+    if (secure)
+        m_main.server = std::make_unique<httplib::SSLServer>(certFile.toLocal8Bit().constData(), keyFile.toLocal8Bit().constData());
+    else
+        m_main.server = std::make_unique<httplib::Server>();
+    if (!m_main.server->is_valid()) {
+        m_main.server.reset();
+        return false;
+    }
+    faults.reset();
+    installRoutes(*m_main.server, secure);
+    if (!listen(m_main, wanted, port)) {
+        m_main.server.reset();
+        return false;
+    }
+    tls = secure;
+    return true;
+}
+
+bool DevServiceImpl::startPlain(int wanted)
+{
+    if (!m_main.server || m_plain.server)
+        return false;
+    m_plain.server = std::make_unique<httplib::Server>();
+    installRoutes(*m_plain.server, false);
+    if (!listen(m_plain, wanted, plainPort)) {
+        m_plain.server.reset();
+        return false;
+    }
+    return true;
+}
+
+bool DevServiceImpl::listen(Listener& listener, int wanted, int& bound)
+{
+    // A dropped connection makes the next write fail; that must not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    httplib::Server& server = *listener.server;
+    server.set_keep_alive_timeout(2);
+    if (wanted == 0) {
+        bound = server.bind_to_any_port(kHost);
+        if (bound <= 0)
+            return false;
+    } else {
+        if (!server.bind_to_port(kHost, wanted))
+            return false;
+        bound = wanted;
+    }
+    listener.thread = std::thread([&server] { server.listen_after_bind(); });
+    return true;
+}
+
+void DevServiceImpl::stopListener(Listener& listener)
+{
+    if (!listener.server)
+        return;
+    listener.server->stop();
+    if (listener.thread.joinable())
+        listener.thread.join();
+    listener.server.reset();
+}
+
+void DevServiceImpl::stop()
+{
+    faults.cancel(); // ends delays in progress
+    stopListener(m_plain);
+    stopListener(m_main);
+    port = 0;
+    plainPort = 0;
+    tls = false;
+}
+
+void DevServiceImpl::installRoutes(httplib::Server& server, bool secure)
+{
+    server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+        auto& request = const_cast<httplib::Request&>(req); // made non-const by the server
+        const auto it = request.headers.find("Content-Type");
+        if (it != request.headers.end()) {
+            const std::string value = it->second;
+            request.headers.erase(it);
+            request.headers.emplace(kSavedContentType, value);
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    const auto handler = [this, secure](const httplib::Request& req, httplib::Response& res) { serve(req, res, secure); };
+    server.Get(".*", handler);
+    server.Post(".*", handler);
+}
+
+void DevServiceImpl::serve(const httplib::Request& req, httplib::Response& res, bool secure)
+{
+    const RecordedRequest request = Record(req);
+    {
+        std::lock_guard lock(mutex);
+        records.append(request);
+    }
+    const Fault fault = faults.find(request.endpoint);
+    if (fault.delayMs > 0 && !faults.wait(fault.delayMs)) {
+        FaultInjector::DropConnection(req); // stopping
+        return;
+    }
+    if (ActOut(fault, req, res))
+        return;
+    answer(request, req, res, secure);
+}
+
+void DevServiceImpl::answer(const RecordedRequest& request, const httplib::Request& req, httplib::Response& res, bool secure)
+{
+    std::lock_guard lock(mutex);
+    const QString& endpoint = request.endpoint;
+    const Handler handler = HandlerOf(endpoint);
+    if (handler && request.method == QLatin1String("POST")) {
+        const QString base = QStringLiteral("%1://%2:%3").arg(secure ? QStringLiteral("https") : QStringLiteral("http"), QLatin1String(kHost)).arg(req.local_port);
+        ServiceContext ctx{data, jobs, images, base};
+        SetJson(res, QJsonDocument(handler(ctx, request)).toJson(QJsonDocument::Compact));
+        return;
+    }
+    QByteArray data;
+    QString fileName;
+    const bool isGet = request.method == QLatin1String("GET") || request.method == QLatin1String("HEAD");
+    if (endpoint == QLatin1String("appfile") && isGet && WebPages::ReadAppFile(filesFolder, request.path.mid(9), data)) {
+        res.set_content(data.toStdString(), "application/octet-stream");
+    } else if (endpoint == QLatin1String("filedown") && isGet
+               && WebPages::ReadInstaller(filesFolder, QString::fromStdString(req.get_param_value("f")), data, fileName)) {
+        res.set_header("Content-Disposition", QStringLiteral("attachment; filename=\"%1\"").arg(fileName).toStdString());
+        res.set_content(data.toStdString(), "application/octet-stream");
+    } else if (endpoint == QLatin1String("upimg") && isGet && images.contains(request.path.mid(7))) {
+        res.set_content(images.value(request.path.mid(7)).toStdString(), "image/jpeg");
+    } else if (endpoint == QLatin1String("web")) {
+        res.set_content(WebPages::Page(request).toStdString(), "text/html; charset=UTF-8");
+    } else {
+        res.status = 404;
+        res.set_content("Not Found", "text/plain");
+    }
+}
+
+} // namespace devservice
