@@ -70,7 +70,24 @@ QString EndpointOf(const QString& path)
     return QString();
 }
 
-RecordedRequest Record(const httplib::Request& req)
+// Header lines as sent, empty values included; names lower-cased.
+QMap<QString, QString> ParseHead(const QByteArray& head)
+{
+    QMap<QString, QString> headers;
+    const QList<QByteArray> lines = head.split('\n');
+    for (int i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        const int colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QString name = QString::fromLatin1(line.left(colon).trimmed()).toLower();
+        const QString value = QString::fromUtf8(line.mid(colon + 1).trimmed());
+        headers.insert(name, headers.contains(name) ? headers.value(name) + QStringLiteral(", ") + value : value);
+    }
+    return headers;
+}
+
+RecordedRequest Record(const httplib::Request& req, const QByteArray& rawHead)
 {
     RecordedRequest r;
     r.method = QString::fromStdString(req.method);
@@ -87,6 +104,10 @@ RecordedRequest Record(const httplib::Request& req)
         }
         const QString v = QString::fromStdString(value);
         r.headers.insert(key, r.headers.contains(key) ? r.headers.value(key) + QStringLiteral(", ") + v : v);
+    }
+    if (!rawHead.isEmpty()) {
+        r.headers = ParseHead(rawHead);
+        contentType = r.headers.value(QStringLiteral("content-type")).toUtf8();
     }
     r.body = QByteArray::fromStdString(req.body);
     const QByteArray boundary = FormDecoder::Boundary(contentType);
@@ -160,11 +181,13 @@ bool DevServiceImpl::start(int wanted, const QString& certFile, const QString& k
         return false;
     }
     faults.reset();
-    installRoutes(*m_main.server, secure);
-    if (!listen(m_main, wanted, port)) {
-        m_main.server.reset();
+    m_main.secure = secure;
+    installRoutes(m_main);
+    if (!listen(m_main, wanted)) {
+        stopListener(m_main);
         return false;
     }
+    port = m_main.port;
     tls = secure;
     return true;
 }
@@ -174,28 +197,40 @@ bool DevServiceImpl::startPlain(int wanted)
     if (!m_main.server || m_plain.server)
         return false;
     m_plain.server = std::make_unique<httplib::Server>();
-    installRoutes(*m_plain.server, false);
-    if (!listen(m_plain, wanted, plainPort)) {
-        m_plain.server.reset();
+    m_plain.secure = false;
+    installRoutes(m_plain);
+    if (!listen(m_plain, wanted)) {
+        stopListener(m_plain);
         return false;
     }
+    plainPort = m_plain.port;
     return true;
 }
 
-bool DevServiceImpl::listen(Listener& listener, int wanted, int& bound)
+bool DevServiceImpl::listen(Listener& listener, int wanted)
 {
     // A dropped connection makes the next write fail; that must not end the process.
     std::signal(SIGPIPE, SIG_IGN);
     httplib::Server& server = *listener.server;
     server.set_keep_alive_timeout(2);
-    if (wanted == 0) {
-        bound = server.bind_to_any_port(kHost);
-        if (bound <= 0)
+    if (!listener.secure) {
+        // Behind the frontend: one request per internal connection, on a free port.
+        server.set_keep_alive_max_count(1);
+        const int internal = server.bind_to_any_port(kHost);
+        if (internal <= 0)
+            return false;
+        listener.frontend = std::make_unique<PlainFrontend>();
+        if (!listener.frontend->start(wanted, internal))
+            return false;
+        listener.port = listener.frontend->port();
+    } else if (wanted == 0) {
+        listener.port = server.bind_to_any_port(kHost);
+        if (listener.port <= 0)
             return false;
     } else {
         if (!server.bind_to_port(kHost, wanted))
             return false;
-        bound = wanted;
+        listener.port = wanted;
     }
     listener.thread = std::thread([&server] { server.listen_after_bind(); });
     return true;
@@ -203,12 +238,15 @@ bool DevServiceImpl::listen(Listener& listener, int wanted, int& bound)
 
 void DevServiceImpl::stopListener(Listener& listener)
 {
-    if (!listener.server)
-        return;
-    listener.server->stop();
+    if (listener.frontend)
+        listener.frontend->stop();
+    if (listener.server)
+        listener.server->stop();
     if (listener.thread.joinable())
         listener.thread.join();
+    listener.frontend.reset();
     listener.server.reset();
+    listener.port = 0;
 }
 
 void DevServiceImpl::stop()
@@ -221,8 +259,9 @@ void DevServiceImpl::stop()
     tls = false;
 }
 
-void DevServiceImpl::installRoutes(httplib::Server& server, bool secure)
+void DevServiceImpl::installRoutes(Listener& listener)
 {
+    httplib::Server& server = *listener.server;
     server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
         auto& request = const_cast<httplib::Request&>(req); // made non-const by the server
         const auto it = request.headers.find("Content-Type");
@@ -233,14 +272,15 @@ void DevServiceImpl::installRoutes(httplib::Server& server, bool secure)
         }
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    const auto handler = [this, secure](const httplib::Request& req, httplib::Response& res) { serve(req, res, secure); };
+    const auto handler = [this, &listener](const httplib::Request& req, httplib::Response& res) { serve(listener, req, res); };
     server.Get(".*", handler);
     server.Post(".*", handler);
 }
 
-void DevServiceImpl::serve(const httplib::Request& req, httplib::Response& res, bool secure)
+void DevServiceImpl::serve(const Listener& listener, const httplib::Request& req, httplib::Response& res)
 {
-    const RecordedRequest request = Record(req);
+    const QByteArray head = listener.frontend ? listener.frontend->takeHead(req.remote_port) : QByteArray();
+    const RecordedRequest request = Record(req, head);
     {
         std::lock_guard lock(mutex);
         records.append(request);
@@ -252,16 +292,16 @@ void DevServiceImpl::serve(const httplib::Request& req, httplib::Response& res, 
     }
     if (ActOut(fault, req, res))
         return;
-    answer(request, req, res, secure);
+    answer(listener, request, req, res);
 }
 
-void DevServiceImpl::answer(const RecordedRequest& request, const httplib::Request& req, httplib::Response& res, bool secure)
+void DevServiceImpl::answer(const Listener& listener, const RecordedRequest& request, const httplib::Request& req, httplib::Response& res)
 {
     std::lock_guard lock(mutex);
     const QString& endpoint = request.endpoint;
     const Handler handler = HandlerOf(endpoint);
     if (handler && request.method == QLatin1String("POST")) {
-        const QString base = QStringLiteral("%1://%2:%3").arg(secure ? QStringLiteral("https") : QStringLiteral("http"), QLatin1String(kHost)).arg(req.local_port);
+        const QString base = QStringLiteral("%1://%2:%3").arg(listener.secure ? QStringLiteral("https") : QStringLiteral("http"), QLatin1String(kHost)).arg(listener.port);
         ServiceContext ctx{data, jobs, images, base};
         SetJson(res, QJsonDocument(handler(ctx, request)).toJson(QJsonDocument::Compact));
         return;

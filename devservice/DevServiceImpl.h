@@ -2,6 +2,7 @@
 
 #include "DevService.h"
 #include "FaultInjector.h"
+#include "PlainFrontend.h"
 
 #include <mutex>
 #include <thread>
@@ -39,16 +40,21 @@ public:
     bool tls = false;
 
 private:
+    // One listener: the library's server, and in front of it, for plain http, the
+    // frontend that keeps the raw request heads.
     struct Listener
     {
         std::unique_ptr<httplib::Server> server;
+        std::unique_ptr<PlainFrontend> frontend;
         std::thread thread;
+        bool secure = false;
+        int port = 0; // the public port
     };
 
-    bool listen(Listener& listener, int wanted, int& bound);
-    void installRoutes(httplib::Server& server, bool secure);
-    void serve(const httplib::Request& req, httplib::Response& res, bool secure);
-    void answer(const RecordedRequest& request, const httplib::Request& req, httplib::Response& res, bool secure);
+    bool listen(Listener& listener, int wanted);
+    void installRoutes(Listener& listener);
+    void serve(const Listener& listener, const httplib::Request& req, httplib::Response& res);
+    void answer(const Listener& listener, const RecordedRequest& request, const httplib::Request& req, httplib::Response& res);
     static void stopListener(Listener& listener);
 
     Listener m_main;

@@ -38,8 +38,7 @@ TEST_F(SessionTest, LoginAnswersTheAccountAndRecordsTheRequestAsSent)
     EXPECT_EQ(r.path, "/flatformconn/login.php");
     EXPECT_EQ(r.endpoint, "login");
     EXPECT_EQ(r.headers.value("user-agent"), "Quillon PC");
-    // The HTTP library drops header lines with an empty value, so an empty session header
-    // reads as absent.
+    EXPECT_TRUE(r.headers.contains("sessionid")); // present, though empty
     EXPECT_EQ(r.headers.value("sessionid"), "");
     EXPECT_TRUE(r.headers.value("content-type").startsWith("application/x-www-form-urlencoded"));
     const Fields expected{{"mode", "login"}, {"userid", "demo"}, {"userpw", "demo1234"}, {"site", "1"}};
@@ -132,6 +131,13 @@ TEST_F(SessionTest, UploadsNeedALoggedInAccount)
     ASSERT_EQ(json.value("code").toInt(), 200);
     const QString name = json.value("filename").toString();
     EXPECT_EQ(json.value("mode").toString(), "img");
+    const devservice::RecordedRequest upload = service->requests().last();
+    EXPECT_FALSE(upload.headers.contains("sessionid"));
+    ASSERT_EQ(upload.parts.size(), 4);
+    EXPECT_TRUE(upload.parts.at(2).fileName.isNull());
+    EXPECT_EQ(upload.parts.at(2).data, "photo.jpg");
+    EXPECT_EQ(upload.parts.at(2).charset, "UTF-8");
+    EXPECT_EQ(upload.parts.at(3).fileName, "photo.jpg");
     EXPECT_EQ(service->uploadedImages().value(name), QByteArray("\xFF\xD8\xFF\xE0jpeg", 8));
     const HttpReply picture = client->Get(QUrl(json.value("url").toString()).path());
     EXPECT_EQ(picture.status, 200);
