@@ -1,5 +1,8 @@
 #include "Moneycalculator.h"
 
+#include "Protocolmod.h"
+#include "Responselogin.h"
+
 #include <climits>
 #include <cmath>
 
@@ -72,4 +75,16 @@ QString MoneyCalculator::BalanceText(int type, const QString& company) const
     if (type == kPush)
         return QStringLiteral("%1님 의 현재 잔액 : %2 (원) , 푸시발송 무제한").arg(company, amount);
     return QStringLiteral("%1님 의 현재 잔액 : %2 (원)").arg(company, amount);
+}
+
+QString MoneyCalculator::BalanceText(int type) const
+{
+    const QString company = ProtocolModule ? ProtocolModule->login->company : QString();
+    return BalanceText(type, company);
+}
+
+void MoneyCalculator::Deduct(int type, int count) const
+{
+    if (ProtocolModule)
+        Deduct(type, count, ProtocolModule->login->money);
 }

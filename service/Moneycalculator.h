@@ -15,10 +15,15 @@ public:
 
     // "<company>님 의 현재 잔액 : 12,346 (원)" (with the push remark for type 10).
     QString BalanceText(int type, const QString& company) const;
+    // The same with the company of the login reply held by the data module.
+    QString BalanceText(int type) const;
     int SendableCount(int type) const;
     int RemainingAfter(int type, int count) const;
     // The cost of count messages of the type, subtracted from balance.
     void Deduct(int type, int count, double& balance) const;
+    // The cost of count messages of the type, subtracted from the login reply's balance
+    // (the calculator's own copy changes at the next SetValues).
+    void Deduct(int type, int count) const;
 
     double Money() const { return m_money; }
 

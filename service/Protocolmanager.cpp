@@ -1,0 +1,469 @@
+#include "Protocolmanager.h"
+
+#include "CodeSite.h"
+#include "Deployment.h"
+#include "HttpTransport.h"
+#include "Iprogressoverlay.h"
+#include "Moduleselector.h"
+#include "Netjob.h"
+#include "Protocolmod.h"
+#include "Request.h"
+#include "Responsegetdenylist.h"
+#include "Responsegetdiarylist.h"
+#include "Responsegetgrouplist.h"
+#include "Responsegetmymsglist.h"
+#include "Responsegetpushuserlist.h"
+#include "Responselogin.h"
+#include "Responsesenderphonelist.h"
+#include "Responsesendimg.h"
+#include "Responsesendmsg.h"
+#include "Responsetolvologin.h"
+#include "Responseversion.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+
+namespace ProtocolManager {
+
+namespace {
+
+struct Outcome
+{
+    QString url;
+    bool ok = false;
+    QString body;
+    QString error;
+};
+
+// The wait state. The worker only ever fills `outcome` for the job being waited for;
+// everything else is touched on the UI thread alone.
+struct WaitState
+{
+    std::mutex mutex;
+    std::condition_variable event;
+    quint64 seq = 0;
+    bool active = false;
+    std::optional<Outcome> outcome;
+    QElapsedTimer started;
+    int stepLimit = kStepLimit;
+    int stepMs = kStepMs;
+    IProgressOverlay* overlay = nullptr;
+};
+
+WaitState& state()
+{
+    static WaitState s;
+    return s;
+}
+
+struct JobOptions
+{
+    bool overlay = true;
+    int stepLimit = kStepLimit;
+    // Picture upload: the path goes to GetHTTPPostFile.
+    const QString* picture = nullptr;
+    // The send upload carries no picture parts.
+    bool clearFile = false;
+};
+
+// StartJob, the reply reset, the lines, the queue and the wait of one request. fill adds
+// the lines and returns the URL.
+template <class Reply, class Fill>
+void RunJob(QObject* form, std::unique_ptr<Reply> TProtocolModule::*reply, const JobOptions& options, Fill fill)
+{
+    TProtocolModule* m = ProtocolModule;
+    if (!m) {
+        CodeSite::SendError(QStringLiteral("ProtocolManager: no data module"));
+        return;
+    }
+    IParse& target = *(m->*reply);
+    if (IsJobActive()) {
+        CodeSite::SendWarning(QStringLiteral("ProtocolManager: a request is already waiting; refused"));
+        target.ResetStatus();
+        return;
+    }
+    StartJob();
+    try {
+        state().stepLimit = options.stepLimit;
+        target.ResetStatus();
+        m->request->Clear();
+        if (options.clearFile)
+            m->file.clear();
+        const QString url = fill(*m->request);
+        if (options.picture)
+            m->GetHTTPPostFile(url, *options.picture);
+        else
+            m->PostRequest(form, url);
+    } catch (const std::exception& e) {
+        CodeSite::SendException(QStringLiteral("ProtocolManager"), e);
+    }
+    FinishJob(form, options.overlay);
+}
+
+QString usercode() { return ProtocolModule->login->usercode; }
+
+} // namespace
+
+void SetStepMs(int ms) { state().stepMs = ms > 0 ? ms : kStepMs; }
+void SetProgressOverlay(IProgressOverlay* overlay) { state().overlay = overlay; }
+IProgressOverlay* ProgressOverlay() { return state().overlay; }
+
+bool IsJobActive()
+{
+    std::lock_guard lock(state().mutex);
+    return state().active;
+}
+
+quint64 CurrentJobSequence()
+{
+    std::lock_guard lock(state().mutex);
+    return state().seq;
+}
+
+int CurrentStepLimit() { return state().stepLimit; }
+
+void StartJob()
+{
+    CodeSiteMethod guard("ProtocolManager::StartJob");
+    WaitState& s = state();
+    std::lock_guard lock(s.mutex);
+    ++s.seq;
+    s.active = true;
+    s.outcome.reset();
+    s.stepLimit = kStepLimit;
+    s.started.start();
+}
+
+void JobDone(const NetJob& job, const HttpResult& result)
+{
+    WaitState& s = state();
+    {
+        std::lock_guard lock(s.mutex);
+        if (!s.active || job.seq != s.seq) {
+            CodeSite::SendWarning(QStringLiteral("ProtocolManager: a reply came after its wait ended; dropped"));
+            return;
+        }
+        Outcome o;
+        o.url = job.url;
+        o.ok = result.ok;
+        o.body = result.ok ? result.Text() : QString();
+        o.error = result.error;
+        s.outcome = std::move(o);
+    }
+    s.event.notify_all();
+}
+
+void FinishJob(QObject* form, bool showOverlay)
+{
+    CodeSiteMethod guard("ProtocolManager::FinishJob");
+    WaitState& s = state();
+    std::optional<Outcome> done;
+    bool overlayFired = false;
+    for (int step = 0; !done && step < s.stepLimit; ++step) {
+        {
+            std::unique_lock lock(s.mutex);
+            s.event.wait_for(lock, std::chrono::milliseconds(s.stepMs), [&s] { return s.outcome.has_value(); });
+            done.swap(s.outcome);
+        }
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents();
+        if (!overlayFired && s.started.elapsed() >= kOverlayDelayMs * s.stepMs / kStepMs) {
+            overlayFired = true;
+            if (showOverlay && form && s.overlay)
+                s.overlay->ShowProgress(form);
+        }
+    }
+    {
+        // From here on a reply of this job is late and dropped.
+        std::lock_guard lock(s.mutex);
+        s.active = false;
+        if (!done)
+            done.swap(s.outcome);
+    }
+    if (!done) {
+        CodeSite::SendWarning(QStringLiteral("ProtocolManager::FinishJob: no reply within the wait"));
+    } else if (!done->ok) {
+        // The reply object keeps its reset state: it reads as failure with its default text.
+        CodeSite::SendWarning(QStringLiteral("ProtocolManager::FinishJob: request failed: ") + done->error);
+    } else if (ProtocolModule) {
+        ProtocolModule->request->response = done->body;
+        OnResponse(done->url);
+    }
+    if (showOverlay && s.overlay)
+        s.overlay->HideProgress();
+}
+
+QString EndpointUrl(const QString& name)
+{
+    return ModuleSelector().GetServerUrl() + QLatin1String("/flatformconn/") + name + QLatin1String(".php");
+}
+
+QString ManagerUrl() { return Deployment::ManagerBaseUrl() + QLatin1String("/flatformconn/quillon.php"); }
+
+void OnResponse(const QString& url)
+{
+    CodeSiteMethod guard("ProtocolManager::OnResponse");
+    TProtocolModule* m = ProtocolModule;
+    if (!m)
+        return;
+    try {
+        const std::pair<QString, IParse*> table[] = {
+            {EndpointUrl(QStringLiteral("login")), m->login.get()},
+            {EndpointUrl(QStringLiteral("version")), m->version.get()},
+            {EndpointUrl(QStringLiteral("imgfile")), m->sendImg.get()},
+            {EndpointUrl(QStringLiteral("sendmsg")), m->sendMsg.get()},
+            {EndpointUrl(QStringLiteral("group")), m->groupList.get()},
+            {EndpointUrl(QStringLiteral("diary")), m->diaryList.get()},
+            {EndpointUrl(QStringLiteral("mymsg")), m->myMsgList.get()},
+            {EndpointUrl(QStringLiteral("mobileuser")), m->pushUserList.get()},
+            {ManagerUrl(), m->managerLogin.get()},
+            {EndpointUrl(QStringLiteral("denyphone")), m->denyList.get()},
+            {EndpointUrl(QStringLiteral("sendphone")), m->senderPhoneList.get()},
+        };
+        IParse* matched = nullptr;
+        for (const auto& [endpoint, reply] : table) {
+            if (url == endpoint) {
+                matched = reply;
+                break;
+            }
+        }
+        if (!matched) {
+            CodeSite::SendWarning(QStringLiteral("ProtocolManager::OnResponse: no endpoint matches ") + url);
+            return;
+        }
+        matched->parseJson(m->request->GetJson());
+        CodeSite::Send(QStringLiteral("msg"), matched->msg);
+    } catch (const std::exception& e) {
+        CodeSite::SendError(QStringLiteral("ProtocolManager::OnResponse exception error...."));
+        CodeSite::SendException(QStringLiteral("ProtocolManager::OnResponse"), e);
+    }
+}
+
+void versionCheck(QObject* form)
+{
+    CodeSiteMethod guard("ProtocolManager::versionCheck");
+    RunJob(form, &TProtocolModule::version, {}, [](CRequest& r) {
+        r.Add(QStringLiteral("mode=version"));
+        r.Add(ModuleSelector().GetVersionParams());
+        return EndpointUrl(QStringLiteral("version"));
+    });
+}
+
+void login(QObject* form, const QString& userid, const QString& userpw)
+{
+    CodeSiteMethod guard("ProtocolManager::login");
+    RunJob(form, &TProtocolModule::login, {}, [&](CRequest& r) {
+        r.Add(QStringLiteral("mode=login"));
+        r.AddAnsi(QStringLiteral("userid"), userid);
+        r.AddAnsi(QStringLiteral("userpw"), userpw);
+        r.Add(ModuleSelector().GetVersionParams());
+        return EndpointUrl(QStringLiteral("login"));
+    });
+}
+
+void ManagerLogin(QObject* form, const QString& userid, const QString& userpw)
+{
+    CodeSiteMethod guard("ProtocolManager::ManagerLogin");
+    RunJob(form, &TProtocolModule::managerLogin, {}, [&](CRequest& r) {
+        r.Add(QStringLiteral("mode=login"));
+        r.AddAnsi(QStringLiteral("userid"), userid);
+        r.AddAnsi(QStringLiteral("userpw"), userpw);
+        r.AddAnsi(QStringLiteral("usercode"), usercode());
+        return ManagerUrl();
+    });
+}
+
+void sendMyImg(QObject* form, const QString& imagePath)
+{
+    CodeSiteMethod guard("ProtocolManager::sendMyImg");
+    JobOptions options;
+    options.picture = &imagePath;
+    RunJob(form, &TProtocolModule::sendImg, options, [](CRequest& r) {
+        r.Clear();
+        return EndpointUrl(QStringLiteral("imgfile"));
+    });
+}
+
+void SendMsg(QObject* form, const QString& jobUsercode, const QString& msgfile, const QString& denyoption,
+             const QString& allowphone)
+{
+    CodeSiteMethod guard("ProtocolManager::SendMsg");
+    JobOptions options;
+    options.overlay = false;
+    options.stepLimit = kSendStepLimit;
+    options.clearFile = true;
+    RunJob(form, &TProtocolModule::sendMsg, options, [&](CRequest& r) {
+        r.Add(QStringLiteral("mode=send"));
+        r.AddUnicode(QStringLiteral("usercode"), jobUsercode);
+        r.AddUnicode(QStringLiteral("msgfile"), msgfile);
+        r.AddUnicode(QStringLiteral("denyoption"), denyoption);
+        r.AddUnicode(QStringLiteral("allowphone"), allowphone);
+        return EndpointUrl(QStringLiteral("sendmsg"));
+    });
+}
+
+void getGroupList(QObject* form, const QString& type, const QString& groupcode)
+{
+    CodeSiteMethod guard("ProtocolManager::getGroupList");
+    RunJob(form, &TProtocolModule::groupList, {}, [&](CRequest& r) {
+        r.Add(QStringLiteral("mode=list"));
+        r.AddAnsi(QStringLiteral("type"), type);
+        r.AddAnsi(QStringLiteral("usercode"), usercode());
+        r.AddAnsi(QStringLiteral("groupcode"), groupcode);
+        return EndpointUrl(QStringLiteral("group"));
+    });
+}
+
+void getAddress(QObject* form, const QString& field, const QString& keyword, const QString& page,
+                const QString& scale, const QString& toptree, const QString& midtree)
+{
+    CodeSiteMethod guard("ProtocolManager::getAddress");
+    RunJob(form, &TProtocolModule::diaryList, {}, [&](CRequest& r) {
+        r.Add(QStringLiteral("mode=list"));
+        r.AddAnsi(QStringLiteral("usercode"), usercode());
+        r.AddAnsi(QStringLiteral("page"), page);
+        r.AddAnsi(QStringLiteral("scale"), scale);
+        r.AddAnsi(QStringLiteral("field"), field);
+        r.AddAnsi(QStringLiteral("keyword"), keyword);
+        r.AddAnsi(QStringLiteral("toptree"), toptree);
+        r.AddAnsi(QStringLiteral("midtree"), midtree);
+        return EndpointUrl(QStringLiteral("diary"));
+    });
+}
+
+void GetPushUserList(QObject* form, const QString& field, const QString& keyword, const QString& page,
+                     const QString& scale)
+{
+    CodeSiteMethod guard("ProtocolManager::GetPushUserList");
+    RunJob(form, &TProtocolModule::pushUserList, {}, [&](CRequest& r) {
+        r.Add(QStringLiteral("mode=list"));
+        r.AddAnsi(QStringLiteral("usercode"), usercode());
+        r.AddAnsi(QStringLiteral("page"), page);
+        r.AddAnsi(QStringLiteral("scale"), scale);
+        r.AddAnsi(QStringLiteral("field"), field);
+        r.AddAnsi(QStringLiteral("keyword"), keyword);
+        return EndpointUrl(QStringLiteral("mobileuser"));
+    });
+}
+
+void myMsgInventoryList(QObject* form, const QString& page, const QString& scale)
+{
+    CodeSiteMethod guard("ProtocolManager::myMsgInventoryList");
+    RunJob(form, &TProtocolModule::myMsgList, {}, [&](CRequest& r) {
+        r.Add(QStringLiteral("mode=list"));
+        r.AddAnsi(QStringLiteral("usercode"), usercode());
+        r.AddAnsi(QStringLiteral("page"), page);
+        r.AddAnsi(QStringLiteral("scale"), scale);
+        return EndpointUrl(QStringLiteral("mymsg"));
+    });
+}
+
+void MyMsgControl(QObject* form, const QString& modeLine, const QString& mymsgcode, const QString& msg,
+                  const QString& title)
+{
+    CodeSiteMethod guard("ProtocolManager::MyMsgControl");
+    RunJob(form, &TProtocolModule::myMsgList, {}, [&](CRequest& r) {
+        r.Add(modeLine);
+        r.AddAnsi(QStringLiteral("usercode"), usercode());
+        r.AddAnsi(QStringLiteral("mymsgcode"), mymsgcode);
+        r.AddUnicode(QStringLiteral("title"), title);
+        r.AddUnicode(QStringLiteral("msg"), msg);
+        return EndpointUrl(QStringLiteral("mymsg"));
+    });
+}
+
+void DenyNumberList(QObject* form, const QString& type, const QString& phone, const QString& page,
+                    const QString& scale, const QString& sdate, const QString& edate)
+{
+    CodeSiteMethod guard("ProtocolManager::DenyNumberList");
+    RunJob(form, &TProtocolModule::denyList, {}, [&](CRequest& r) {
+        r.Add(QStringLiteral("mode=list"));
+        r.AddAnsi(QStringLiteral("type"), type);
+        r.AddAnsi(QStringLiteral("phone"), phone);
+        r.AddAnsi(QStringLiteral("page"), page);
+        r.AddAnsi(QStringLiteral("scale"), scale);
+        if (!sdate.isEmpty() && !edate.isEmpty()) {
+            r.Add(QStringLiteral("datetype=regdate"));
+            r.AddAnsi(QStringLiteral("sdate"), sdate);
+            r.AddAnsi(QStringLiteral("edate"), edate);
+        }
+        r.AddAnsi(QStringLiteral("usercode"), usercode());
+        return EndpointUrl(QStringLiteral("denyphone"));
+    });
+}
+
+void DenyNumberEdit(QObject* form, const QString& modeLine, const QString& phone, const QStringList* lines)
+{
+    CodeSiteMethod guard("ProtocolManager::DenyNumberEdit");
+    RunJob(form, &TProtocolModule::denyList, {}, [&](CRequest& r) {
+        r.Add(modeLine);
+        r.AddAnsi(QStringLiteral("usercode"), usercode());
+        if (lines) {
+            for (const QString& line : *lines)
+                r.Add(line);
+        } else {
+            r.AddAnsi(QStringLiteral("phone"), phone);
+        }
+        return EndpointUrl(QStringLiteral("denyphone"));
+    });
+}
+
+void DenyNumberExcel(const QString& excelPath)
+{
+    CodeSiteMethod guard("ProtocolManager::DenyNumberExcel");
+    TProtocolModule* m = ProtocolModule;
+    if (!m)
+        return;
+    ResponseGetDenyList& reply = *m->denyList;
+    reply.ResetStatus();
+    if (IsJobActive()) {
+        CodeSite::SendWarning(QStringLiteral("ProtocolManager::DenyNumberExcel: a request is waiting; refused"));
+        return;
+    }
+    try {
+        // The copy gets the name the service expects, in a folder of its own, so the user's
+        // file is never overwritten or deleted whatever it is called.
+        QTemporaryDir folder;
+        if (!folder.isValid()) {
+            CodeSite::SendError(QStringLiteral("ProtocolManager::DenyNumberExcel: no temporary folder"));
+            return;
+        }
+        const QString suffix = QFileInfo(excelPath).suffix();
+        const QString copy = folder.filePath(suffix.isEmpty() ? QStringLiteral("deny")
+                                                              : QStringLiteral("deny.") + suffix);
+        if (!QFile::copy(excelPath, copy)) {
+            CodeSite::SendError(QStringLiteral("ProtocolManager::DenyNumberExcel: cannot copy ") + excelPath);
+            return;
+        }
+        m->request->Clear();
+        m->request->Add(QStringLiteral("mode=excel"));
+        m->request->AddAnsi(QStringLiteral("usercode"), usercode());
+        m->request->AddUnicode(QStringLiteral("denyexcel"), copy);
+        if (m->UploadMultipart(EndpointUrl(QStringLiteral("denyphone")), copy, kExcelTimeoutSeconds))
+            reply.parseJson(m->request->GetJson());
+        QFile::remove(copy);
+    } catch (const std::exception& e) {
+        CodeSite::SendException(QStringLiteral("ProtocolManager::DenyNumberExcel"), e);
+    }
+}
+
+void SenderPhoneList(QObject* form)
+{
+    CodeSiteMethod guard("ProtocolManager::SenderPhoneList");
+    RunJob(form, &TProtocolModule::senderPhoneList, {}, [](CRequest& r) {
+        r.Clear();
+        r.Add(QStringLiteral("mode=list"));
+        r.AddAnsi(QStringLiteral("usercode"), usercode());
+        return EndpointUrl(QStringLiteral("sendphone"));
+    });
+}
+
+} // namespace ProtocolManager

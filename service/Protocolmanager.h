@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QObject;
+class IProgressOverlay;
+struct HttpResult;
+struct NetJob;
+
+// The program's only way to talk to the messaging web service and the companion manager
+// service. Every request function runs on the UI thread: it fills the request list, queues
+// the request and waits in FinishJob until the reply has been parsed into the data
+// module's reply object of its endpoint, which the caller then reads (code 200: success,
+// else show msg).
+//
+// One job at a time: a request function called while another job waits returns at once,
+// sends nothing, and leaves its reply object reading failure (code 0, default msg). Before a
+// job is queued its reply object's code and msg are reset, so a failed or timed-out request
+// never reads as the previous success. A reply that arrives after its wait has ended is
+// dropped.
+namespace ProtocolManager {
+
+constexpr int kStepLimit = 200;
+constexpr int kSendStepLimit = 9000;
+constexpr int kStepMs = 100;
+constexpr int kOverlayDelayMs = 2000;
+// The opt-out spreadsheet upload runs without the wait loop; this bounds it.
+constexpr int kExcelTimeoutSeconds = 300;
+
+// The length of one wait step; tests shorten it (the request time-outs keep their
+// nominal lengths).
+void SetStepMs(int ms);
+
+// The overlay the wait shows after 2 s (not owned; null: none).
+void SetProgressOverlay(IProgressOverlay* overlay);
+IProgressOverlay* ProgressOverlay();
+
+void StartJob();
+void FinishJob(QObject* form, bool showOverlay);
+// Parses the request list's reply text into the reply object of the URL's endpoint.
+void OnResponse(const QString& url);
+// True from StartJob until its FinishJob has ended.
+bool IsJobActive();
+
+// Hand-over from the worker (any thread): the outcome of one queued request.
+void JobDone(const NetJob& job, const HttpResult& result);
+quint64 CurrentJobSequence();
+int CurrentStepLimit();
+
+// The address of an endpoint: the edition's base URL, "/flatformconn/", name, ".php".
+QString EndpointUrl(const QString& name);
+// The manager login address on the companion manager service.
+QString ManagerUrl();
+
+void versionCheck(QObject* form);
+void login(QObject* form, const QString& userid, const QString& userpw);
+void ManagerLogin(QObject* form, const QString& userid, const QString& userpw);
+void sendMyImg(QObject* form, const QString& imagePath);
+void SendMsg(QObject* form, const QString& usercode, const QString& msgfile, const QString& denyoption,
+             const QString& allowphone);
+// The send job record of the send flow: its usercode, msgfile, denyoption and allowphone.
+template <class SendJob>
+void SendMsg(QObject* form, const SendJob& job)
+{
+    SendMsg(form, job.usercode, job.msgfile, job.denyoption, job.allowphone);
+}
+void getGroupList(QObject* form, const QString& type, const QString& groupcode);
+void getAddress(QObject* form, const QString& field, const QString& keyword, const QString& page,
+                const QString& scale, const QString& toptree, const QString& midtree);
+void GetPushUserList(QObject* form, const QString& field, const QString& keyword, const QString& page,
+                     const QString& scale);
+void myMsgInventoryList(QObject* form, const QString& page, const QString& scale);
+void MyMsgControl(QObject* form, const QString& modeLine, const QString& mymsgcode, const QString& msg,
+                  const QString& title);
+void DenyNumberList(QObject* form, const QString& type, const QString& phone, const QString& page,
+                    const QString& scale, const QString& sdate, const QString& edate);
+// lines null: "phone=" + phone; else the lines unchanged.
+void DenyNumberEdit(QObject* form, const QString& modeLine, const QString& phone,
+                    const QStringList* lines = nullptr);
+// Uploads an opt-out spreadsheet on the calling thread (no queue, no wait loop) and parses
+// the reply into the opt-out reply object. The upload copy lives in a private temporary
+// folder and never touches the user's file.
+void DenyNumberExcel(const QString& excelPath);
+void SenderPhoneList(QObject* form);
+
+} // namespace ProtocolManager

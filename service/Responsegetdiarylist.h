@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Iparse.h"
+#include "Resaddressdata.h"
+
+#include <QList>
+
+// One page of address-book contacts, appended behind the rows already held.
+class ResponseGetDiaryList : public IParse
+{
+public:
+    ResponseGetDiaryList();
+    void parseJson(std::unique_ptr<QJsonObject> json) override;
+    void ClearList() { rows.clear(); }
+
+    int total = 0;
+    QList<ResAddressData> rows;
+};

@@ -1,0 +1,39 @@
+#include "Responsegetgrouplist.h"
+
+#include "CodeSite.h"
+#include "Jsonfields.h"
+
+#include <QJsonArray>
+
+using namespace JsonFields;
+
+ResponseGetGroupList::ResponseGetGroupList() : IParse(QStringLiteral("프로그램 내부오류발생")) {}
+
+void ResponseGetGroupList::parseJson(std::unique_ptr<QJsonObject> json)
+{
+    CodeSiteMethod guard("ResponseGetGroupList::parseJson");
+    if (!json) {
+        CodeSite::SendNote(QStringLiteral("ResponseGetGroupList::parseJson: the reply is not a JSON object"));
+        return;
+    }
+    try {
+        msg = Text(*json, "msg");
+        code = Int(*json, "code");
+        if (code != 200)
+            return;
+        ClearList();
+        mode = Ansi(*json, "mode");
+        for (const QJsonValue& v : Array(*json, "info")) {
+            const QJsonObject e = v.toObject();
+            GroupData g;
+            g.groupcode = Ansi(e, "groupcode");
+            g.groupname = Ansi(e, "groupname");
+            g.subcount = Ansi(e, "subcount");
+            g.parentcode = Ansi(e, "parentcode");
+            g.usercount = Ansi(e, "usercount");
+            rows.append(g);
+        }
+    } catch (const Missing& e) {
+        CodeSite::SendException(QStringLiteral("ResponseGetGroupList::parseJson"), e);
+    }
+}

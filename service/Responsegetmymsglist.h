@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Iparse.h"
+#include "Mymsgdata.h"
+
+#include <QList>
+
+// One page of saved messages, appended behind the rows already held.
+class ResponseGetMyMsgList : public IParse
+{
+public:
+    ResponseGetMyMsgList();
+    void parseJson(std::unique_ptr<QJsonObject> json) override;
+    void ClearList() { rows.clear(); }
+
+    int total = 0;
+    QList<MyMsgData> rows;
+};

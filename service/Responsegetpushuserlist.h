@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Iparse.h"
+#include "Respushuserdata.h"
+
+#include <QList>
+
+// One page of app members, appended behind the rows already held.
+class ResponseGetPushUserList : public IParse
+{
+public:
+    ResponseGetPushUserList();
+    void parseJson(std::unique_ptr<QJsonObject> json) override;
+    void ClearList() { rows.clear(); }
+
+    int total = 0;
+    QList<ResPushUserData> rows;
+};

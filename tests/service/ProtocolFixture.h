@@ -1,0 +1,114 @@
+#pragma once
+
+#include "DeploymentFixture.h"
+#include "DevService.h"
+#include "Iprogressoverlay.h"
+#include "Protocolmanager.h"
+#include "Protocolmod.h"
+#include "Responselogin.h"
+#include "Systemutil.h"
+
+#include <QObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// Records what the job wait does with the overlay.
+class FakeOverlay : public IProgressOverlay
+{
+public:
+    void ShowProgress(QObject* form) override
+    {
+        ++shown;
+        lastForm = form;
+    }
+    void HideProgress() override { ++hidden; }
+
+    int shown = 0;
+    int hidden = 0;
+    QObject* lastForm = nullptr;
+};
+
+// The data module talking to an in-process devservice on 127.0.0.1. Plain http runs as the
+// Nimbra edition (whose service is http); TLS runs as the default edition (https) with the
+// test CA in the deployment file. The wait steps are shortened to 10 ms, so a wait ends
+// after 2 s instead of 20 s and the overlay shows after 0.2 s.
+class ProtocolFixture : public ::testing::Test
+{
+protected:
+    static constexpr int kTestStepMs = 10;
+
+    void StartPlain()
+    {
+        service = std::make_unique<devservice::DevService>();
+        ASSERT_TRUE(service->start(0));
+        SetProgramPath(QStringLiteral("/opt/quillon/nimbra"));
+        UseDeployment(QStringLiteral("[hosts]\nmain=%1\nmain_http=%1\n[manager]\nurl=http://%1/tolvo\n")
+                          .arg(service->hostPort()));
+    }
+
+    // caFile: the CA the deployment names (empty: the system store, which does not know
+    // the test CA).
+    void StartTls(bool trustTestCa = true)
+    {
+        cert = devservice::MakeTestCertificate(certDir.path());
+        ASSERT_FALSE(cert.caFile.isEmpty());
+        service = std::make_unique<devservice::DevService>();
+        ASSERT_TRUE(service->start(0, cert.certFile, cert.keyFile));
+        SetProgramPath(QStringLiteral("/opt/quillon/quillon"));
+        QString ini = QStringLiteral("[hosts]\nmain=%1\n[manager]\nurl=https://%1/tolvo\n").arg(service->hostPort());
+        if (trustTestCa)
+            ini += QStringLiteral("[tls]\nca_file=%1\n").arg(cert.caFile);
+        UseDeployment(ini);
+    }
+
+    void UseDeployment(const QString& ini)
+    {
+        deployment = std::make_unique<DeploymentFixture>(ini.toUtf8());
+        module = std::make_unique<TProtocolModule>();
+        ProtocolModule = module.get();
+        ProtocolManager::SetStepMs(kTestStepMs);
+        ProtocolManager::SetProgressOverlay(&overlay);
+    }
+
+    void TearDown() override
+    {
+        ProtocolManager::SetProgressOverlay(nullptr);
+        ProtocolModule = nullptr;
+        module.reset();
+        ProtocolManager::SetStepMs(ProtocolManager::kStepMs);
+        if (service)
+            service->stop();
+        service.reset();
+        deployment.reset();
+        SetProgramPath(QString());
+    }
+
+    void LoginDemo()
+    {
+        ProtocolManager::login(&form, QStringLiteral("demo"), QStringLiteral("demo1234"));
+        ASSERT_EQ(module->login->code, 200) << module->login->msg.toStdString();
+        service->clearRequests();
+        overlay = FakeOverlay();
+    }
+
+    // The requests the service saw for one endpoint.
+    QList<devservice::RecordedRequest> RequestsTo(const QString& endpoint) const
+    {
+        QList<devservice::RecordedRequest> out;
+        for (const auto& r : service->requests())
+            if (r.endpoint == endpoint)
+                out.append(r);
+        return out;
+    }
+
+    QTemporaryDir certDir;
+    devservice::TestCertificate cert;
+    std::unique_ptr<devservice::DevService> service;
+    std::unique_ptr<DeploymentFixture> deployment;
+    std::unique_ptr<TProtocolModule> module;
+    FakeOverlay overlay;
+    QObject form;
+};
