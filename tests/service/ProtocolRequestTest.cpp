@@ -54,8 +54,7 @@ TEST_F(ProtocolRequests, FirstLoginSendsAnEmptySessionHeaderAndTheSiteLine)
     const auto& r = seen.first();
     EXPECT_EQ(r.method, QStringLiteral("POST"));
     EXPECT_EQ(r.path, QStringLiteral("/flatformconn/login.php"));
-    // (The empty "sessionid" header itself is checked on the wire in the transport tests:
-    // the service's HTTP library drops header lines without a value.)
+    EXPECT_TRUE(r.headers.contains(QStringLiteral("sessionid")));
     EXPECT_TRUE(r.headers.value(QStringLiteral("sessionid")).isEmpty());
     EXPECT_EQ(r.headers.value(QStringLiteral("user-agent")), QStringLiteral("Quillon PC"));
     EXPECT_EQ(r.headers.value(QStringLiteral("content-type")),

@@ -10,16 +10,19 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <thread>
 
 namespace {
 
-// Takes one request on 127.0.0.1 and keeps its bytes exactly as they came, for what the
-// service's HTTP library does not show (a header line without a value).
+// Answers every request on 127.0.0.1 with one fixed reply and keeps each request head
+// exactly as it came: the wire format, and redirects the service never sends.
 class OneRequestCapture
 {
 public:
-    OneRequestCapture()
+    explicit OneRequestCapture(QByteArray reply = QByteArray(
+        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}"))
+        : m_reply(std::move(reply))
     {
         m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
@@ -40,37 +43,44 @@ public:
         ::close(m_listener);
     }
     QString Url(const char* path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(QLatin1String(path)); }
-    QByteArray Head()
+    // The heads seen so far (call after the transfer has ended).
+    QList<QByteArray> Heads()
     {
-        if (m_thread.joinable())
-            m_thread.join();
-        return m_head;
+        std::lock_guard lock(m_mutex);
+        return m_heads;
     }
+    QByteArray Head() { return Heads().value(0); }
 
 private:
     void Serve()
     {
-        const int peer = ::accept(m_listener, nullptr, nullptr);
-        if (peer < 0)
-            return;
-        QByteArray data;
-        char buffer[4096];
-        while (!data.contains("\r\n\r\n")) {
-            const ssize_t n = ::recv(peer, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                break;
-            data.append(buffer, n);
+        for (;;) {
+            const int peer = ::accept(m_listener, nullptr, nullptr);
+            if (peer < 0)
+                return;
+            QByteArray data;
+            char buffer[4096];
+            while (!data.contains("\r\n\r\n")) {
+                const ssize_t n = ::recv(peer, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break;
+                data.append(buffer, n);
+            }
+            {
+                std::lock_guard lock(m_mutex);
+                m_heads.append(data.left(data.indexOf("\r\n\r\n") + 2));
+            }
+            ::send(peer, m_reply.constData(), static_cast<size_t>(m_reply.size()), MSG_NOSIGNAL);
+            ::close(peer);
         }
-        m_head = data.left(data.indexOf("\r\n\r\n") + 2);
-        const char reply[] = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}";
-        ::send(peer, reply, sizeof reply - 1, 0);
-        ::close(peer);
     }
 
+    QByteArray m_reply;
     int m_listener = -1;
     int m_port = 0;
     std::thread m_thread;
-    QByteArray m_head;
+    std::mutex m_mutex;
+    QList<QByteArray> m_heads;
 };
 
 TEST(TransportWire, AnEmptySessionIdIsStillSentAsAHeader)
@@ -84,6 +94,28 @@ TEST(TransportWire, AnEmptySessionIdIsStillSentAsAHeader)
     EXPECT_TRUE(head.contains("\r\nsessionid:\r\n")) << head.toStdString();
     EXPECT_TRUE(head.contains("\r\nUser-Agent: Quillon PC\r\n"));
     EXPECT_TRUE(head.contains("\r\nAccept: text/html, */*\r\n"));
+}
+
+QByteArray RedirectTo(const QString& location)
+{
+    return "HTTP/1.1 302 Found\r\nLocation: " + location.toUtf8()
+        + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+}
+
+TEST(TransportWire, RedirectsStopAfterFiveAndNeverLeaveHttpAndHttps)
+{
+    {
+        OneRequestCapture loop(RedirectTo(QStringLiteral("/again")));
+        HttpTransport transport;
+        EXPECT_FALSE(transport.PostForm(loop.Url("/start"), {QStringLiteral("mode=list")}, {}, 20).ok);
+        EXPECT_EQ(loop.Heads().size(), 6); // the request and five redirects
+    }
+    {
+        OneRequestCapture other(RedirectTo(QStringLiteral("ftp://127.0.0.1/file")));
+        HttpTransport transport;
+        EXPECT_FALSE(transport.PostForm(other.Url("/start"), {QStringLiteral("mode=list")}, {}, 20).ok);
+        EXPECT_EQ(other.Heads().size(), 1);
+    }
 }
 
 } // namespace
