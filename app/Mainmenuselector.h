@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+class TFrm_Main;
+
+// The main window's three rows of choices: the message type, the account page of the right
+// menu and the recipient tab. Every window that depends on the current type or tab reads
+// it here.
+class MainMenuSelector
+{
+public:
+    static constexpr int kSms = 1;
+    static constexpr int kLms = 2;
+    static constexpr int kMms = 3;
+    static constexpr int kPush = 10;
+
+    void Attach(TFrm_Main* main) { m_main = main; }
+
+    void SelectSendType(int type);
+    void SelectTopMenu(int tag);
+    void SelectSendTab(int tab);
+    QString GetSendTypeName() const;
+
+    int sendType = kSms;
+    int sendTab = 1;
+    int topMenu = 0;
+
+private:
+    void ResetTypePictures();
+    void ResetTopMenuPictures();
+    void ForgetAttachedPicture();
+    void ShowTypeLimit(int bytes, int byteLabelLeft);
+
+    TFrm_Main* m_main = nullptr;
+};
+
+QString MakeManualUrl(const QString& base);
+QString MakeOrderUrl(const QString& base);
+QString MakeNoticeUrl(const QString& base);

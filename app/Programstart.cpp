@@ -1,0 +1,108 @@
+#include "Programstart.h"
+
+#include "CodeSite.h"
+#include "Formtoast.h"
+#include "Framedockmanager.h"
+#include "Frmevent.h"
+#include "Frmweb.h"
+#include "Iprogressoverlay.h"
+#include "Protocolmanager.h"
+#include "Protocolmod.h"
+#include "Quilpostmain.h"
+#include "SingleInstance.h"
+#include "Systemutil.h"
+
+#include <QApplication>
+
+#include <memory>
+
+TFrmToast* FrmToast = nullptr;
+TFrm_Event* Frm_Event = nullptr;
+QWidget* FrmMyMsg = nullptr;
+QWidget* FrmDeny = nullptr;
+QWidget* FormMsgPreview = nullptr;
+TFrmWeb* FrmWeb = nullptr;
+
+namespace {
+
+// The job wait shows the main window's busy overlay over the window that asked.
+class MainWindowOverlay : public IProgressOverlay
+{
+public:
+    void ShowProgress(QObject* form) override
+    {
+        if (Frm_Main)
+            Frm_Main->m_frameDockManager.ShowProgress(qobject_cast<QWidget*>(form));
+    }
+    void HideProgress() override
+    {
+        if (Frm_Main)
+            Frm_Main->m_frameDockManager.HideProgress();
+    }
+};
+
+// The window a second start brings to the front: the login window while one is open, else
+// the main window.
+void RaiseRunningWindow()
+{
+    QWidget* target = QApplication::activeModalWidget();
+    if (!target && Frm_Main && Frm_Main->isVisible())
+        target = Frm_Main;
+    if (!target)
+        return;
+    target->showNormal();
+    target->raise();
+    target->activateWindow();
+}
+
+void CreateLaterWindows()
+{
+    FrmToast = new TFrmToast(nullptr);
+    Frm_Event = new TFrm_Event(nullptr);
+    FrmWeb = new TFrmWeb(nullptr);
+}
+
+void DestroyWindows()
+{
+    delete FrmWeb;
+    FrmWeb = nullptr;
+    delete Frm_Event;
+    Frm_Event = nullptr;
+    delete FrmToast;
+    FrmToast = nullptr;
+    delete Frm_Main;
+    Frm_Main = nullptr;
+}
+
+} // namespace
+
+int RunProgram(int argc, char* argv[])
+{
+    SetProgramPath(QString::fromLocal8Bit(argv[0]));
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    SingleInstance instance(QStringLiteral("Quillon_Brixel"));
+    if (!instance.IsFirst()) {
+        instance.AskFirstToRaise();
+        return 0;
+    }
+    QObject::connect(&instance, &SingleInstance::RaiseRequested, &RaiseRunningWindow);
+
+    auto protocol = std::make_unique<TProtocolModule>();
+    ProtocolModule = protocol.get();
+    MainWindowOverlay overlay;
+    ProtocolManager::SetProgressOverlay(&overlay);
+    Frm_Main = new TFrm_Main;
+    int result = 0;
+    if (Frm_Main->FormCreate()) {
+        CreateLaterWindows();
+        Frm_Main->show();
+        result = app.exec();
+    }
+    ProtocolManager::SetProgressOverlay(nullptr);
+    DestroyWindows();
+    // The worker stops and joins before the replies it fills are freed.
+    protocol.reset();
+    ProtocolModule = nullptr;
+    return result;
+}

@@ -1,0 +1,231 @@
+#pragma once
+
+#include "Framedockmanager.h"
+#include "Inistore.h"
+#include "Mainmenuselector.h"
+#include "Moduleselector.h"
+#include "Updatechecker.h"
+
+#include <QPoint>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class ITrayIcon;
+class MoneyCalculator;
+class PictureButton;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QDialog;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QTextEdit;
+class QTimer;
+class QToolButton;
+class TFrmToast;
+class TFrm_Event;
+class TFrm_Login;
+
+// The program's frame: it owns the message box, the frame dock manager, the settings and
+// the picture module, runs the start-up (resource library, settings, version check, modal
+// login, menus, pictures, balance, event page, sender numbers) and keeps the session on
+// screen: balance, counters, sender numbers, auto-logout and logout.
+class TFrm_Main : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TFrm_Main(QWidget* parent = nullptr);
+    ~TFrm_Main() override;
+
+    // The start-up sequence. False when the program must end (no resource library, an
+    // update is being installed, the login was cancelled).
+    bool FormCreate();
+
+    static QString GetIniFileName() { return QStringLiteral("Quilpost.ini"); }
+
+    // The program's message box: a plain message that stays until the user closes it.
+    void ShowToast(const QString& message, int ignored = 7500);
+    void RefreshBalance(bool warnIfShort);
+    void LoadSenderPhoneList();
+    void ShowRegisterSenderPhone();
+    static QString MakeAppWebUrl(const QString& base);
+    static bool IsDigits(const QString& text);
+    // The recipient count of the active send tab.
+    int RecipientCountOfActiveTab() const;
+
+    // Members other windows read.
+    FrameDockManager m_frameDockManager;
+    UpdateChecker m_updateChecker;
+    MoneyCalculator* m_moneyCalculator = nullptr;
+    TFrmToast* m_toast = nullptr;
+    TFrm_Event* m_eventPopup = nullptr;
+    MainMenuSelector m_menuSelector;
+    bool m_isSendView = false;
+    QStringList* m_excelColumnList = nullptr;
+    QString m_lastMemoText;
+    QString m_attachedImageName;
+    bool m_hasNameField = false;
+    ModuleSelector m_moduleSelector;
+
+    // Controls, named as the window's designer named them.
+    QFrame* PanelTop = nullptr;
+    PictureButton* ImageTopFrame = nullptr;
+    PictureButton* ImageMini = nullptr;
+    PictureButton* ImageExit = nullptr;
+    PictureButton* ImageTopLog = nullptr;
+    QLabel* LabelState = nullptr;
+    QToolButton* RzToolbarButton1 = nullptr;
+    QLineEdit* EditAutoLogoutMin = nullptr;
+    QFrame* PanelMenuLeft = nullptr;
+    PictureButton* ImageMenuLogo = nullptr;
+    PictureButton* ImageSendSMS = nullptr;
+    PictureButton* ImageSendLMS = nullptr;
+    PictureButton* ImageSendMMS = nullptr;
+    PictureButton* ImageSendPush = nullptr;
+    QFrame* PanelMenuRight = nullptr;
+    PictureButton* ImagePayResult = nullptr;
+    PictureButton* ImagePaySearch = nullptr;
+    PictureButton* ImagePayCharge = nullptr;
+    PictureButton* ImageAddress = nullptr;
+    PictureButton* ImageSetting = nullptr;
+    QFrame* PanelMain = nullptr;
+    QFrame* PanelMainLeft = nullptr;
+    QLabel* ImagePhoneBackground = nullptr;
+    QLineEdit* EditTitle = nullptr;
+    QTextEdit* MemoContents = nullptr;
+    QLabel* lblInputToggle = nullptr;
+    PictureButton* ImageDeleteKeyWord = nullptr;
+    PictureButton* btnAttachImage = nullptr;
+    QLabel* LabelByte = nullptr;
+    QLabel* Label90ByeDesc = nullptr;
+    PictureButton* btnSelectSpecialChar = nullptr;
+    PictureButton* btnSetName = nullptr;
+    PictureButton* btnSaveSMS = nullptr;
+    PictureButton* btnIventory = nullptr;
+    QCheckBox* CheckBoxDenyNumber = nullptr;
+    PictureButton* ImageDeny = nullptr;
+    QComboBox* EditSender = nullptr;
+    PictureButton* ImageSenderRefresh = nullptr;
+    QCheckBox* CheckBoxReserved = nullptr;
+    QDateEdit* DateTimePicker = nullptr;
+    QComboBox* ComboBoxHour = nullptr;
+    QComboBox* ComboBoxMinute = nullptr;
+    QCheckBox* CheckBoxSplit = nullptr;
+    QLineEdit* EditSplitMinute = nullptr;
+    QLineEdit* EditSplitCount = nullptr;
+    QFrame* PanelMainRight = nullptr;
+    QFrame* PanelRightTop = nullptr;
+    PictureButton* ImageTabSend = nullptr;
+    PictureButton* ImageTabExcepMerge = nullptr;
+    PictureButton* ImageExcelPaste = nullptr;
+    QFrame* PanelRightAddress = nullptr;
+    QFrame* PanelRightBottom = nullptr;
+    PictureButton* btnSendMsg = nullptr;
+    QCheckBox* CheckBoxAutoSaveMsg = nullptr;
+    QCheckBox* CheckBoxForcePush = nullptr;
+    QCheckBox* chkDupSend = nullptr;
+    QFrame* RzPanelProgress = nullptr;
+    QLabel* LabelSendCount = nullptr;
+    QLabel* LabelLeftCount = nullptr;
+    QLabel* LabelRemainCount = nullptr;
+    PictureButton* ImagePreview = nullptr;
+    QFrame* PanelBottom = nullptr;
+    PictureButton* ImageBottom = nullptr;
+    QLabel* LabelVer = nullptr;
+    PictureButton* ImageRefresh = nullptr;
+    PictureButton* ImageLogout = nullptr;
+    PictureButton* ImageChage = nullptr;
+    QLabel* LabelUserCashInfo = nullptr;
+    QLineEdit* EditFake = nullptr;
+    QTimer* TimerAutoLogout = nullptr;
+    QTimer* TimerNetworkCheck = nullptr;
+    QTimer* TimerToast = nullptr;
+    ITrayIcon* TrayIcon = nullptr;
+
+    // The minutes the auto-logout counts down from.
+    int AutoLogoutMinutes() const { return m_autoLogoutMinutes; }
+    int AutoLogoutCounter() const { return m_autoLogoutCounter; }
+
+    // Lets tests supply the login window that logout and auto-logout show (null: the real
+    // one). The factory's dialog is freed after its exec().
+    using LoginFactory = std::function<QDialog*(QWidget* owner)>;
+    void SetLoginFactory(LoginFactory factory) { m_loginFactory = std::move(factory); }
+
+public slots:
+    void ImageExitClick();
+    void ImageMiniClick();
+    void ImageRefreshClick();
+    void ImageLogoutClick();
+    void ImageSenderRefreshClick();
+    void EditSenderChange(int index);
+    void CheckBoxReservedClick();
+    void CheckBoxSplitClick();
+    void EditSplitMinuteChange();
+    void EditSplitCountChange();
+    void TimerAutoLogoutTimer();
+    void EditAutoLogoutMinChange();
+    void EditAutoLogoutMinReturn();
+    void LabelStateClick();
+    void TrayIconRestoreApp();
+    void ImageSendSMSClick();
+    void onRightMenuClick();
+    void onTabMenuClicked();
+    void ImageMenuLogoClick();
+    void RzToolbarButton1Click();
+    void ImageChageClick();
+    void ImageDenyClick();
+    void OpenNoticePage();
+
+signals:
+    // SMS was chosen as the message type: the compose area cuts its text to the SMS limit.
+    void SmsTypeChosen();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildControls();
+    void BuildTopPanel();
+    void BuildMenuPanels();
+    void BuildComposeColumn();
+    void BuildRecipientColumn();
+    void BuildBottomPanel();
+    void WireControls();
+    void InitModules();
+    void initForm();
+    void CheckCompanyType();
+    void ApplyPanelLook();
+    void LoadSkinImages();
+    void InitResDll();
+    void SyncClockWithServer();
+    void ApplyAutoLogoutSetting();
+    void CheckEventUrl();
+    void CheckPasswordStatus();
+    void destroyForm();
+    void DestroyValues();
+    bool ShowLoginModal();
+    void SelectDefaultSender(int defaultIndex);
+    void ShowSenderPage(bool reloadAfter);
+    void KeepDigitsOnly(QLineEdit* edit);
+    void OpenInBrowser(const QString& url);
+    void ImportDroppedFile(const QString& path);
+    void PasteIntoPasteFrame();
+
+    IniStore m_iniStore;
+    LoginFactory m_loginFactory;
+    int m_autoLogoutMinutes = 60;
+    int m_autoLogoutCounter = 60;
+    QPoint m_lastCursor;
+    bool m_senderChanging = false;
+    bool m_loginOpen = false;
+};
+
+extern TFrm_Main* Frm_Main;

@@ -1,0 +1,275 @@
+// The main window's account state: balance and counters, sender numbers, reservation and
+// split boxes, auto-logout, logout and re-login, and the window chrome.
+#include "Quilpostmain.h"
+
+#include "AnsiCodec.h"
+#include "CodeSite.h"
+#include "Formtoast.h"
+#include "Framewebview.h"
+#include "Frmweb.h"
+#include "Recipientframe.h"
+#include "Inimodule.h"
+#include "Moneycalculator.h"
+#include "Picturebutton.h"
+#include "Programstart.h"
+#include "Protocolmanager.h"
+#include "Protocolmod.h"
+#include "Responselogin.h"
+#include "Responsesenderphonelist.h"
+#include "Senderphonedata.h"
+#include "Systemutil.h"
+#include "TrayIcon.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTextEdit>
+#include <QTimer>
+
+namespace {
+
+const QString kAddSender = QStringLiteral("발신번호 추가하기...");
+const QString kShortBalance =
+    QStringLiteral("잔액이 부족합니다.\n하단 요금충전 버튼을 눌러 충전 후 이용바랍니다.");
+const QString kRegisterSender = QStringLiteral(
+    "발신번호를 등록하셔야 발송이 가능합니다.\n보내는 번호란에 발신번호를 선택하신 후 발송을 해주시기 "
+    "바랍니다.\n\n발신번호 등록 화면으로 이동하시겠습니까?");
+const QString kUnlimited = QStringLiteral("무제한");
+
+QString Count(int n) { return MoneyCalculator::FormatAmount(n) + QStringLiteral("건"); }
+
+// 0 for a frame that does not exist yet.
+int FrameCount(QWidget* frame)
+{
+    const auto* recipients = dynamic_cast<const IRecipientFrame*>(frame);
+    return recipients ? recipients->GetAddressCount() : 0;
+}
+
+} // namespace
+
+QString TFrm_Main::MakeAppWebUrl(const QString& base) { return base + QStringLiteral("/appweb/phonelist.html"); }
+
+bool TFrm_Main::IsDigits(const QString& text)
+{
+    for (QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+int TFrm_Main::RecipientCountOfActiveTab() const
+{
+    switch (m_menuSelector.sendTab) {
+    case 1: return FrameCount(m_frameDockManager.AddressFrame());
+    case 2: return FrameCount(m_frameDockManager.ExcelSendModeFrame());
+    case 3: return FrameCount(m_frameDockManager.ExcelPasteFrame());
+    default: return 0;
+    }
+}
+
+void TFrm_Main::RefreshBalance(bool warnIfShort)
+{
+    CodeSiteMethod method("TFrm_Main::RefreshBalance");
+    const ResponseLogin& login = *ProtocolModule->login;
+    m_moneyCalculator->SetValues(login.money, login.pay_sms, login.pay_lms, login.pay_mms);
+    const int type = m_menuSelector.sendType;
+    LabelUserCashInfo->setText(m_moneyCalculator->BalanceText(type, login.company));
+    const int sendable = m_moneyCalculator->SendableCount(type);
+    const int count = RecipientCountOfActiveTab();
+    const int remaining = m_moneyCalculator->RemainingAfter(type, count);
+    // Only recipients beyond what the balance pays for are short: a balance that exactly
+    // covers them does not warn.
+    if (warnIfShort && count > sendable)
+        ShowToast(kShortBalance);
+    if (type == MainMenuSelector::kPush) {
+        LabelLeftCount->setText(kUnlimited);
+        LabelSendCount->setText(kUnlimited);
+    } else {
+        LabelLeftCount->setText(Count(remaining));
+        LabelSendCount->setText(Count(count));
+        LabelRemainCount->setText(Count(sendable));
+    }
+    LabelVer->setText(QStringLiteral("v.") + GetFileVersionString());
+    if (TrayIcon && TrayIcon->IsAvailable())
+        TrayIcon->Show(windowIcon(), QStringLiteral("문자 발송") + LabelVer->text());
+}
+
+void TFrm_Main::LoadSenderPhoneList()
+{
+    CodeSiteMethod method("TFrm_Main::LoadSenderPhoneList");
+    ResponseSenderPhoneList& reply = *ProtocolModule->senderPhoneList;
+    reply.ClearList();
+    const QSignalBlocker blocker(EditSender);
+    EditSender->clear();
+    ProtocolManager::SenderPhoneList(this);
+    int defaultIndex = reply.rows.isEmpty() ? -1 : 0;
+    for (int i = 0; i < reply.rows.size(); ++i) {
+        EditSender->addItem(reply.rows.at(i).phone);
+        if (reply.rows.at(i).defaultphone.toLower() == QLatin1String("y"))
+            defaultIndex = i;
+    }
+    EditSender->addItem(kAddSender);
+    EditSender->setCurrentIndex(defaultIndex);
+}
+
+void TFrm_Main::EditSenderChange(int index)
+{
+    if (m_senderChanging || EditSender->itemText(index) != kAddSender)
+        return;
+    m_senderChanging = true;
+    ShowSenderPage(true);
+    m_senderChanging = false;
+}
+
+void TFrm_Main::ShowSenderPage(bool reloadAfter)
+{
+    const ResponseLogin& login = *ProtocolModule->login;
+    QPointer<TFrmWeb> page = new TFrmWeb(this);
+    page->NavigatePost(MakeAppWebUrl(m_moduleSelector.GetHomeUrl()),
+                       TFrameWebview::AccountPostText(login.usercode, login.userid));
+    page->exec();
+    delete page;
+    if (reloadAfter)
+        LoadSenderPhoneList();
+}
+
+void TFrm_Main::ShowRegisterSenderPhone()
+{
+    if (m_toast->Ask(kRegisterSender, QStringLiteral("발신번호 등록하기"), QStringLiteral("취소"))
+        != TFrmToast::kResultCancel)
+        ShowSenderPage(false);
+}
+
+void TFrm_Main::ImageSenderRefreshClick() { LoadSenderPhoneList(); }
+
+void TFrm_Main::CheckBoxReservedClick()
+{
+    const bool on = CheckBoxReserved->isChecked();
+    DateTimePicker->setEnabled(on);
+    ComboBoxHour->setEnabled(on);
+    ComboBoxMinute->setEnabled(on);
+}
+
+void TFrm_Main::CheckBoxSplitClick()
+{
+    const bool on = CheckBoxSplit->isChecked();
+    EditSplitMinute->setEnabled(on);
+    EditSplitCount->setEnabled(on);
+}
+
+void TFrm_Main::KeepDigitsOnly(QLineEdit* edit)
+{
+    QString text = edit->text();
+    while (!IsDigits(AnsiCodec::ThroughAnsi(text)))
+        text.chop(1);
+    if (text != edit->text()) {
+        const QSignalBlocker blocker(edit);
+        edit->setText(text);
+        edit->setCursorPosition(text.size());
+    }
+}
+
+void TFrm_Main::EditSplitMinuteChange() { KeepDigitsOnly(EditSplitMinute); }
+void TFrm_Main::EditSplitCountChange() { KeepDigitsOnly(EditSplitCount); }
+
+void TFrm_Main::TimerAutoLogoutTimer()
+{
+    // A request in flight pumps the queue; a tick then would stack a login over its wait.
+    if (m_loginOpen || ProtocolManager::IsJobActive())
+        return;
+    const QPoint cursor = QCursor::pos();
+    if (cursor != m_lastCursor) {
+        m_lastCursor = cursor;
+        m_autoLogoutCounter = m_autoLogoutMinutes;
+    }
+    if (m_autoLogoutCounter == 0) {
+        TimerAutoLogout->stop();
+        m_autoLogoutCounter = m_autoLogoutMinutes;
+        if (!ShowLoginModal()) {
+            QApplication::quit();
+            return;
+        }
+        LoadSenderPhoneList();
+        RefreshBalance(false);
+        TimerAutoLogout->start();
+    } else if (m_autoLogoutCounter > 0) {
+        --m_autoLogoutCounter;
+    }
+    const QSignalBlocker blocker(EditAutoLogoutMin);
+    EditAutoLogoutMin->setText(QString::number(m_autoLogoutCounter));
+}
+
+void TFrm_Main::EditAutoLogoutMinChange()
+{
+    const QString text = EditAutoLogoutMin->text();
+    bool ok = false;
+    const int minutes = text.toInt(&ok);
+    if (text.isEmpty()) {
+        ShowToast(QStringLiteral("자동 로그아웃 시간은 0분 이상 설정하셔야 합니다."));
+    } else if (ok) {
+        m_autoLogoutCounter = minutes;
+        return;
+    } else {
+        ShowToast(QStringLiteral("숫자 입력만 해주세요."));
+        EditAutoLogoutMin->setFocus();
+    }
+    EditAutoLogoutMin->setText(QStringLiteral("60"));
+}
+
+void TFrm_Main::EditAutoLogoutMinReturn()
+{
+    const QString text = EditAutoLogoutMin->text();
+    IniMod->WritePreference(QStringLiteral("autologout"), text);
+    m_autoLogoutMinutes = text.toInt();
+    m_autoLogoutCounter = m_autoLogoutMinutes;
+    ShowToast(text + QStringLiteral("분 후 자동 로그아웃 되도록 설정 변경됨..."));
+}
+
+void TFrm_Main::LabelStateClick()
+{
+    ShowToast(QStringLiteral("고객의 안전한 앱 사용을 위해 자동으로 로그아웃합니다."));
+}
+
+void TFrm_Main::ImageLogoutClick()
+{
+    CodeSiteMethod method("TFrm_Main::ImageLogoutClick");
+    hide();
+    for (QCheckBox* box : {CheckBoxDenyNumber, CheckBoxReserved, CheckBoxSplit, CheckBoxAutoSaveMsg})
+        box->setChecked(false);
+    EditTitle->clear();
+    MemoContents->clear();
+    if (FormMsgPreview)
+        FormMsgPreview->hide();
+    if (auto* grid = dynamic_cast<IRecipientFrame*>(m_frameDockManager.AddressFrame()))
+        grid->ResetOnLogout();
+    ProtocolModule->login->userpw.clear();
+    if (!ShowLoginModal()) {
+        QApplication::quit();
+        return;
+    }
+    LoadSenderPhoneList();
+    RefreshBalance(false);
+    show();
+}
+
+void TFrm_Main::ImageRefreshClick()
+{
+    const ResponseLogin& login = *ProtocolModule->login;
+    ProtocolManager::login(this, login.userid, login.userpw);
+    RefreshBalance(false);
+}
+
+void TFrm_Main::ImageExitClick() { close(); }
+void TFrm_Main::ImageMiniClick() { showMinimized(); }
+
+void TFrm_Main::TrayIconRestoreApp()
+{
+    showNormal();
+    raise();
+    activateWindow();
+}

@@ -1,0 +1,113 @@
+// The main window's menus, page links, dropped files and the paste shortcut.
+#include "Quilpostmain.h"
+
+#include "CodeSite.h"
+#include "Inimodule.h"
+#include "Opener.h"
+#include "Picturebutton.h"
+#include "Programstart.h"
+#include "Recipientframe.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QScreen>
+
+namespace {
+
+int SenderTag(QObject* sender)
+{
+    const auto* button = qobject_cast<PictureButton*>(sender);
+    return button ? button->Tag() : -1;
+}
+
+} // namespace
+
+void TFrm_Main::ImageSendSMSClick() { m_menuSelector.SelectSendType(SenderTag(sender())); }
+void TFrm_Main::onRightMenuClick() { m_menuSelector.SelectTopMenu(SenderTag(sender())); }
+void TFrm_Main::onTabMenuClicked() { m_menuSelector.SelectSendTab(SenderTag(sender())); }
+
+void TFrm_Main::ImageMenuLogoClick()
+{
+    if (!m_moduleSelector.IsBrandEdition())
+        Opener::OpenWebUrl(m_moduleSelector.GetServerUrl());
+}
+
+void TFrm_Main::RzToolbarButton1Click() { Opener::OpenWebUrl(MakeManualUrl(m_moduleSelector.GetHomeUrl())); }
+void TFrm_Main::ImageChageClick() { Opener::OpenWebUrl(MakeOrderUrl(m_moduleSelector.GetHomeUrl())); }
+void TFrm_Main::OpenNoticePage() { Opener::OpenWebUrl(MakeNoticeUrl(m_moduleSelector.GetServerUrl())); }
+
+void TFrm_Main::ImageDenyClick()
+{
+    if (!FrmDeny)
+        return;
+    const QScreen* screen = this->screen();
+    const int screenWidth = screen ? screen->geometry().width() : 0;
+    int left = x() + width();
+    if (screenWidth < width() + FrmDeny->width())
+        left = x() + width() / 2 - FrmDeny->width() / 2;
+    FrmDeny->move(left, y());
+    FrmDeny->show();
+    FrmDeny->raise();
+}
+
+bool TFrm_Main::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == LabelState && event->type() == QEvent::MouseButtonRelease)
+        LabelStateClick();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFrm_Main::keyReleaseEvent(QKeyEvent* event)
+{
+    if ((event->modifiers() & Qt::ControlModifier) && event->key() == Qt::Key_V && m_menuSelector.sendTab == 3)
+        PasteIntoPasteFrame();
+    QWidget::keyReleaseEvent(event);
+}
+
+void TFrm_Main::PasteIntoPasteFrame()
+{
+    if (QWidget* frame = m_frameDockManager.ExcelPasteFrame())
+        QMetaObject::invokeMethod(frame, "ImagePasteExcelClick");
+}
+
+void TFrm_Main::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TFrm_Main::dropEvent(QDropEvent* event)
+{
+    CodeSiteMethod method("TFrm_Main::dropEvent");
+    event->acceptProposedAction();
+    if (!m_isSendView)
+        return;
+    // A drop on the paste tab would import the unrelated clipboard: it is ignored there.
+    if (m_menuSelector.sendTab == 3)
+        return;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        const QString path = url.toLocalFile();
+        if (path.isEmpty() || !QFileInfo(path).isFile())
+            continue;
+        ImportDroppedFile(path);
+    }
+}
+
+void TFrm_Main::ImportDroppedFile(const QString& path)
+{
+    IniMod->WritePreference(QStringLiteral("dropfilename"), path);
+    QWidget* frame = m_menuSelector.sendTab == 1 ? m_frameDockManager.AddressFrame()
+                                                  : m_frameDockManager.ExcelSendModeFrame();
+    if (!frame)
+        return;
+    // The recipient frames import a dropped file through their own slot; the grid warns about
+    // a short balance afterwards.
+    QMetaObject::invokeMethod(frame, "ImportDroppedFile", Q_ARG(QString, path));
+    if (m_menuSelector.sendTab == 1)
+        RefreshBalance(true);
+}

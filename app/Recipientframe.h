@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QStringList>
+
+// What the main window and the send flow need of a recipient frame (the address grid, the
+// spreadsheet merge frame and the paste frame): how many valid numbers it holds and its
+// recipient lines ("name=phone", one a line).
+class IRecipientFrame
+{
+public:
+    virtual ~IRecipientFrame() = default;
+    virtual int GetAddressCount() const = 0;
+    virtual QStringList GetRecipientLines() const = 0;
+    // The address grid empties itself when the user logs out; the others keep their lists.
+    virtual void ResetOnLogout() {}
+};
