@@ -31,7 +31,8 @@ struct RecordedRequest
     QMap<QString, QString> headers;        // lower-case names; repeated headers joined by ", "
     QByteArray body;
     QList<QPair<QString, QString>> fields; // form fields in order (decoded, UTF-8); for a
-                                           // multipart body its parts without a file name
+                                           // multipart body its parts that carry no file
+                                           // (no file name, not application/octet-stream)
     QList<RecordedPart> parts;             // multipart parts in order
     QString endpoint;                      // the fault/endpoint name the request matched
 };

@@ -1,6 +1,7 @@
 #include "DevServiceImpl.h"
 
 #include "FormDecoder.h"
+#include "ServiceContext.h"
 #include "ServiceEndpoints.h"
 #include "ServiceLists.h"
 #include "WebPages.h"
@@ -114,7 +115,7 @@ RecordedRequest Record(const httplib::Request& req, const QByteArray& rawHead)
     if (!boundary.isEmpty()) {
         FormDecoder::DecodeMultipart(r.body, boundary, r.parts);
         for (const RecordedPart& p : std::as_const(r.parts)) {
-            if (p.fileName.isNull())
+            if (!IsFilePart(p))
                 r.fields.append({p.name, QString::fromUtf8(p.data)});
         }
     } else if (contentType.trimmed().toLower().startsWith("application/x-www-form-urlencoded")

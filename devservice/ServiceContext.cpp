@@ -23,10 +23,15 @@ QStringList FieldValuesWithPrefix(const RecordedRequest& request, const QString&
     return values;
 }
 
+bool IsFilePart(const RecordedPart& part)
+{
+    return !part.fileName.isNull() || part.contentType.startsWith(QLatin1String("application/octet-stream"), Qt::CaseInsensitive);
+}
+
 const RecordedPart* FilePart(const RecordedRequest& request, const QString& name)
 {
     for (auto it = request.parts.crbegin(); it != request.parts.crend(); ++it) {
-        if (it->name == name && !it->fileName.isNull())
+        if (it->name == name && IsFilePart(*it))
             return &*it;
     }
     return nullptr;

@@ -20,7 +20,9 @@ struct ServiceContext
 QString FieldValue(const RecordedRequest& request, const QString& name);
 // All values of fields whose name starts with prefix, in order ("denycode[0]", ...).
 QStringList FieldValuesWithPrefix(const RecordedRequest& request, const QString& prefix);
-// The last part with this name that carries a file name; null when none.
+// A part that carries a file: it has a file name or is sent as application/octet-stream.
+bool IsFilePart(const RecordedPart& part);
+// The last file part with this name; null when none.
 const RecordedPart* FilePart(const RecordedRequest& request, const QString& name);
 
 QJsonObject Refusal(int code, const QString& msg);

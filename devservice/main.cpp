@@ -52,7 +52,8 @@ int main(int argc, char* argv[])
         "  quillon-devservice --cert ./certs/server.pem --key ./certs/server.key --port 8443 \\\n"
         "                     --plain-port 8080 --files ./files\n"
         "Point the program at it through its deployment file ([hosts] main=127.0.0.1:8443,\n"
-        "main_http=127.0.0.1:8080, [tls] ca_file=./certs/ca.pem). Stop it with Ctrl+C."));
+        "main_http=127.0.0.1:8080, [manager] url=https://127.0.0.1:8443, [tls] ca_file=./certs/ca.pem).\n"
+        "Stop it with Ctrl+C."));
     parser.addHelpOption();
     const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("JSON data file (default: the built-in demo data)."), QStringLiteral("file"));
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port of the service (default 0: a free port)."), QStringLiteral("port"), QStringLiteral("0"));
