@@ -307,15 +307,15 @@ void DevServiceImpl::answer(const Listener& listener, const RecordedRequest& req
         SetJson(res, QJsonDocument(handler(ctx, request)).toJson(QJsonDocument::Compact));
         return;
     }
-    QByteArray data;
+    QByteArray content;
     QString fileName;
     const bool isGet = request.method == QLatin1String("GET") || request.method == QLatin1String("HEAD");
-    if (endpoint == QLatin1String("appfile") && isGet && WebPages::ReadAppFile(filesFolder, request.path.mid(9), data)) {
-        res.set_content(data.toStdString(), "application/octet-stream");
+    if (endpoint == QLatin1String("appfile") && isGet && WebPages::ReadAppFile(filesFolder, request.path.mid(9), content)) {
+        res.set_content(content.toStdString(), "application/octet-stream");
     } else if (endpoint == QLatin1String("filedown") && isGet
-               && WebPages::ReadInstaller(filesFolder, QString::fromStdString(req.get_param_value("f")), data, fileName)) {
+               && WebPages::ReadInstaller(filesFolder, QString::fromStdString(req.get_param_value("f")), content, fileName)) {
         res.set_header("Content-Disposition", QStringLiteral("attachment; filename=\"%1\"").arg(fileName).toStdString());
-        res.set_content(data.toStdString(), "application/octet-stream");
+        res.set_content(content.toStdString(), "application/octet-stream");
     } else if (endpoint == QLatin1String("upimg") && isGet && images.contains(request.path.mid(7))) {
         res.set_content(images.value(request.path.mid(7)).toStdString(), "image/jpeg");
     } else if (endpoint == QLatin1String("web")) {
