@@ -3,6 +3,7 @@
 #include "Deployment.h"
 #include "Systemutil.h"
 #include "CodeSite.h"
+#include "Utilmodule.h"
 
 #include <QFileInfo>
 
@@ -139,4 +140,22 @@ QString ModuleSelector::GetUpdateFileName() const
 QString ModuleSelector::GetUpdateFilePath() const
 {
     return GetProgramFolder() + GetUpdateFileNoSlashName();
+}
+
+bool ModuleSelector::EnsureResourceDll() const
+{
+    CodeSiteMethod guard("ModuleSelector::EnsureResourceDll");
+    CodeSite::SendMsg(QStringLiteral("Application->ExeName = ") + QFileInfo(GetProgramPath()).absoluteFilePath());
+    const QString name = GetResourceDllName();
+    const QString url = GetDownloadBaseUrl() + QStringLiteral("/appfile/") + name;
+    return ResourceDll::Ensure(name, ResourceDll::Folders(), url, ResourceDll::CurrentDownloader());
+}
+
+TUtilModule* ModuleSelector::GetUtilModule() const
+{
+    CodeSiteMethod guard("ModuleSelector::GetUtilModule");
+    const QString name = GetResourceDllName();
+    CodeSite::SendMsg(QStringLiteral("GetUtilModule::dll name = ") + name);
+    UtilModule = new TUtilModule(name);
+    return UtilModule;
 }
