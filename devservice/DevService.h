@@ -59,7 +59,8 @@ public:
     DevService& operator=(const DevService&) = delete;
 
     // Listens on 127.0.0.1; port 0 takes a free port. With a certificate and key it serves
-    // HTTPS only. False when it cannot listen (or is already running).
+    // HTTPS only. False when it cannot listen (or is already running). Ignores SIGPIPE for
+    // the process: a dropped connection must not end it.
     bool start(int port = 0, const QString& certFile = QString(), const QString& keyFile = QString());
     // A second, plain-http listener on the same state (the demo serves downloads over http
     // while the service itself runs over https). Call after start().

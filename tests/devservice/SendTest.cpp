@@ -177,3 +177,25 @@ TEST_F(SendTest, PushToAllMembersCountsTheMembers)
 }
 
 } // namespace
+
+namespace {
+
+// A bulk job travels whole (a body of megabytes, sent with "Expect: 100-continue").
+TEST_F(SendTest, ABulkJobIsCountedWhole)
+{
+    QStringList bulkPhones;
+    QStringList bulkNames;
+    for (int i = 0; i < 50000; ++i) {
+        bulkPhones.append(QStringLiteral("010%1").arg(10000000 + i));
+        bulkNames.append(QStringLiteral("수신자%1").arg(i));
+    }
+    service->setBalance("demo", 2000000);
+    const QJsonObject json = Json(Send(SendFileText(header, bulkNames, bulkPhones), "N", "N"));
+    ASSERT_EQ(json.value("code").toInt(), 200);
+    EXPECT_EQ(json.value("total").toString(), "50000");
+    EXPECT_EQ(json.value("notnumber").toString(), "0");
+    EXPECT_EQ(service->balance("demo"), 2000000 - 50000 * 20);
+    EXPECT_EQ(service->sendJobs().last().names.size(), 50000);
+}
+
+} // namespace
