@@ -9,6 +9,7 @@
 #include "Protocolmanager.h"
 #include "Protocolmod.h"
 #include "Quilpostmain.h"
+#include "Sendmsgdata.h"
 #include "SingleInstance.h"
 #include "Systemutil.h"
 
@@ -92,6 +93,8 @@ int RunProgram(int argc, char* argv[])
     ProtocolModule = protocol.get();
     MainWindowOverlay overlay;
     ProtocolManager::SetProgressOverlay(&overlay);
+    // Send files of a run that ended before its upload finished hold a whole recipient list.
+    SendFile::SweepLeftovers();
     Frm_Main = new TFrm_Main;
     int result = 0;
     if (Frm_Main->FormCreate()) {

@@ -27,7 +27,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrlQuery>
@@ -114,6 +114,7 @@ TFrm_Main::TFrm_Main(QWidget* parent) : QWidget(parent)
     m_menuSelector.Attach(this);
     BuildControls();
     WireControls();
+    WireCompose();
 }
 
 TFrm_Main::~TFrm_Main()
@@ -199,9 +200,8 @@ void TFrm_Main::BuildComposeColumn()
     EditTitle->setGeometry(40, 58, 254, 24);
     EditTitle->setMaxLength(50);
     EditTitle->setToolTip(QStringLiteral("제목을 입력하세요."));
-    MemoContents = Make<QTextEdit>(PanelMainLeft, "MemoContents");
+    MemoContents = Make<QPlainTextEdit>(PanelMainLeft, "MemoContents");
     MemoContents->setGeometry(40, 86, 254, 262);
-    MemoContents->setAcceptRichText(false);
     MemoContents->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MemoContents->setToolTip(QStringLiteral("문자내용 입력"));
     QFont memoFont = MemoContents->font();

@@ -22,8 +22,9 @@ class QDialog;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QTextEdit;
+class QPlainTextEdit;
 class QTimer;
+class SendMsgData;
 class QToolButton;
 class TFrmToast;
 class TFrm_Event;
@@ -96,7 +97,7 @@ public:
     QFrame* PanelMainLeft = nullptr;
     QLabel* ImagePhoneBackground = nullptr;
     QLineEdit* EditTitle = nullptr;
-    QTextEdit* MemoContents = nullptr;
+    QPlainTextEdit* MemoContents = nullptr;
     QLabel* lblInputToggle = nullptr;
     PictureButton* ImageDeleteKeyWord = nullptr;
     PictureButton* btnAttachImage = nullptr;
@@ -155,6 +156,24 @@ public:
     using LoginFactory = std::function<QDialog*(QWidget* owner)>;
     void SetLoginFactory(LoginFactory factory) { m_loginFactory = std::move(factory); }
 
+    // Compose area (Quilpostmaincompose.cpp).
+    void ShowMemoPlaceholder();
+    void ClearMemoPlaceholder();
+    static QString SanitizeMemoText(const QString& text);
+    static QString GetMemoPlaceholderText();
+    // The memo's Tag: its byte count, or the placeholder mark.
+    int MemoTag() const;
+    void SetMemoTag(int tag);
+    // Sets the memo text as the program does (caret at the start); the change rules apply.
+    void SetMemoText(const QString& text);
+
+    // Send flow (Sendflow.cpp): the recipient lines of the active send tab (push: also the
+    // push fields of the job), the opt-out list before a filtered send, and the per-recipient
+    // text of a merge send.
+    QStringList BuildRecipientList(SendMsgData& job);
+    bool RefreshDenyList();
+    QString ApplyMergeFields(const QString& text, int index) const;
+
 public slots:
     void ImageExitClick();
     void ImageMiniClick();
@@ -180,6 +199,26 @@ public slots:
     void ImageDenyClick();
     void OpenNoticePage();
 
+    // Compose area handlers.
+    void MemoContentsChange();
+    bool MemoContentsKeyPress(int key);
+    void MemoContentsEnter();
+    void MemoContentsExit();
+    void EditTitleEnter();
+    bool EditTitleKeyDown(int key);
+    void btnSetNameClick();
+    void CheckBoxDenyNumberClick();
+    void ImageDeleteKeyWordClick();
+    void lblInputToggleClick();
+    void lblInputToggleMouseEnter();
+    void lblInputToggleMouseLeave();
+    void btnSelectSpecialCharClick();
+    void btnSaveSMSClick();
+    void btnIventoryClick();
+    void CutMemoToSms();
+    // The send command.
+    void btnSendMsgClick();
+
 signals:
     // SMS was chosen as the message type: the compose area cuts its text to the SMS limit.
     void SmsTypeChosen();
@@ -199,6 +238,7 @@ private:
     void BuildRecipientColumn();
     void BuildBottomPanel();
     void WireControls();
+    void WireCompose();
     void InitModules();
     void initForm();
     void CheckCompanyType();
@@ -226,6 +266,10 @@ private:
     QPoint m_lastCursor;
     bool m_senderChanging = false;
     bool m_loginOpen = false;
+    bool m_memoRewriting = false;
+    bool m_memoSetByProgram = false;
+    int m_inputToggleTag = 0;
+    bool m_sending = false;
 };
 
 extern TFrm_Main* Frm_Main;

@@ -28,7 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 namespace {
@@ -243,6 +243,7 @@ void TFrm_Main::ImageLogoutClick()
         box->setChecked(false);
     EditTitle->clear();
     MemoContents->clear();
+    ShowMemoPlaceholder();
     if (FormMsgPreview)
         FormMsgPreview->hide();
     if (auto* grid = dynamic_cast<IRecipientFrame*>(m_frameDockManager.AddressFrame()))

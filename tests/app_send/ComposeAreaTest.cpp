@@ -1,0 +1,162 @@
+#include "MainWindowFixture.h"
+
+#include "Composerules.h"
+#include "Mainmenuselector.h"
+#include "Moduleselector.h"
+#include "Picturebutton.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+using ComposeArea = MainWindowFixture;
+
+const QString kHangul45 = QString(45, QChar(0xAC00)); // 45 x "가", 90 bytes
+
+TEST_F(ComposeArea, PlaceholderShowsUntilTheMemoTakesTheFocusAndComesBackWhenLeftEmpty)
+{
+    EXPECT_EQ(MemoText(), ComposeRules::GetMemoPlaceholderText());
+    EXPECT_EQ(main->MemoTag(), ComposeRules::PlaceholderTag);
+    EXPECT_EQ(main->MemoContents->palette().color(QPalette::Text), QColor(192, 192, 192));
+
+    FocusMemo();
+    EXPECT_EQ(MemoText(), QString());
+    EXPECT_EQ(main->MemoTag(), 0);
+    Type(QStringLiteral("ab"));
+    EXPECT_EQ(main->LabelByte->text(), QStringLiteral("2"));
+
+    main->MemoContents->clear();
+    LeaveMemo();
+    EXPECT_EQ(MemoText(), ComposeRules::GetMemoPlaceholderText());
+    EXPECT_EQ(main->MemoTag(), ComposeRules::PlaceholderTag);
+}
+
+TEST_F(ComposeArea, TypingKeepsAnSmsWithinNinetyBytes)
+{
+    ASSERT_EQ(main->m_menuSelector.sendType, MainMenuSelector::kSms);
+    FocusMemo();
+    Type(kHangul45);
+    EXPECT_EQ(MemoText(), kHangul45);
+    EXPECT_EQ(main->LabelByte->text(), QStringLiteral("90"));
+    Type(QStringLiteral("나a"));
+    EXPECT_EQ(MemoText(), kHangul45); // the key filter drops characters at the limit
+    // Backspace still works at the limit.
+    QTest::keyClick(main->MemoContents, Qt::Key_Backspace);
+    EXPECT_EQ(main->LabelByte->text(), QStringLiteral("88"));
+
+    // A paste is not filtered by keys: the change rules keep the first 90 bytes.
+    main->MemoContents->clear();
+    main->MemoContents->insertPlainText(QString(100, QLatin1Char('x')));
+    EXPECT_EQ(MemoText(), QString(90, QLatin1Char('x')));
+    EXPECT_EQ(main->MemoTag(), 90);
+}
+
+TEST_F(ComposeArea, BackslashBecomesWonSignAndLineBreaksCountTwo)
+{
+    FocusMemo();
+    Type(QStringLiteral("\n"));
+    EXPECT_EQ(main->LabelByte->text(), QStringLiteral("2"));
+    Type(QStringLiteral("a\\"));
+    EXPECT_EQ(MemoText(), QStringLiteral("\na\uFFE6"));
+    EXPECT_EQ(main->LabelByte->text(), QStringLiteral("5"));
+}
+
+TEST_F(ComposeArea, AdvertisementBoxWrapsTheTextAndUntickingEmptiesIt)
+{
+    main->m_menuSelector.SelectSendType(MainMenuSelector::kLms);
+    main->CheckBoxDenyNumber->click();
+    const QString expected = QStringLiteral("(광고)업체명\n\n연락처\n\n무료거부") + ModuleSelector().GetDenyNumber();
+    EXPECT_EQ(MemoText(), expected);
+    EXPECT_EQ(main->MemoTag(), ComposeRules::ByteCount(expected));
+
+    main->CheckBoxDenyNumber->click();
+    EXPECT_EQ(MemoText(), ComposeRules::GetMemoPlaceholderText());
+}
+
+TEST_F(ComposeArea, DeleteQuestionDeletesOnlyOnOk)
+{
+    main->m_menuSelector.SelectSendType(MainMenuSelector::kLms);
+    FocusMemo();
+    Type(QStringLiteral("지울 내용"));
+    main->EditTitle->setText(QStringLiteral("제목"));
+
+    for (ToastAnswerer::Answer keep : {ToastAnswerer::Cancel, ToastAnswerer::Close}) {
+        ToastAnswerer answerer(keep);
+        QTest::mouseClick(main->ImageDeleteKeyWord, Qt::LeftButton);
+        ASSERT_EQ(answerer.questions, QStringList{ComposeRules::DeleteQuestionText()});
+        EXPECT_EQ(MemoText(), QStringLiteral("지울 내용"));
+        EXPECT_EQ(main->EditTitle->text(), QStringLiteral("제목"));
+    }
+
+    ToastAnswerer answerer(ToastAnswerer::Ok);
+    QTest::mouseClick(main->ImageDeleteKeyWord, Qt::LeftButton);
+    EXPECT_EQ(MemoText(), ComposeRules::GetMemoPlaceholderText());
+    EXPECT_EQ(main->EditTitle->text(), QString());
+}
+
+TEST_F(ComposeArea, NameTokenAndMergeColumnsAreForgottenWhenTheirTokensLeaveTheText)
+{
+    main->m_menuSelector.SelectSendType(MainMenuSelector::kLms);
+    FocusMemo();
+    Type(QStringLiteral("님 안녕"));
+    QTextCursor cursor = main->MemoContents->textCursor();
+    cursor.setPosition(0);
+    main->MemoContents->setTextCursor(cursor);
+    QTest::mouseClick(main->btnSetName, Qt::LeftButton);
+    EXPECT_EQ(MemoText(), QStringLiteral("[이름]님 안녕"));
+    EXPECT_TRUE(main->m_hasNameField);
+
+    *main->m_excelColumnList = QStringList{QStringLiteral("1=<금액>"), QStringLiteral("2=<날짜>")};
+    main->MemoContents->setPlainText(QStringLiteral("[이름]님 <날짜>"));
+    LeaveMemo();
+    EXPECT_TRUE(main->m_hasNameField);
+    EXPECT_EQ(main->m_excelColumnList->size(), 2); // one token left keeps both lines
+
+    FocusMemo();
+    main->MemoContents->setPlainText(QStringLiteral("안녕"));
+    LeaveMemo();
+    EXPECT_FALSE(main->m_hasNameField);
+    EXPECT_TRUE(main->m_excelColumnList->isEmpty());
+}
+
+TEST_F(ComposeArea, SwitchingToSmsCutsTheTextAndEmptiesTheTitle)
+{
+    main->m_menuSelector.SelectSendType(MainMenuSelector::kLms);
+    FocusMemo();
+    main->MemoContents->setPlainText(QString(75, QChar(0xAC00))); // 150 bytes
+    main->EditTitle->setText(QStringLiteral("제목"));
+    main->m_menuSelector.SelectSendType(MainMenuSelector::kSms);
+    EXPECT_EQ(MemoText(), kHangul45);
+    EXPECT_EQ(main->LabelByte->text(), QStringLiteral("90"));
+    EXPECT_EQ(main->EditTitle->text(), QString());
+
+    // The placeholder is left alone.
+    main->MemoContents->clear();
+    LeaveMemo();
+    main->m_menuSelector.SelectSendType(MainMenuSelector::kSms);
+    EXPECT_EQ(MemoText(), ComposeRules::GetMemoPlaceholderText());
+}
+
+TEST_F(ComposeArea, TitleBoxTakesFiftyCharactersAndEscapeEmptiesIt)
+{
+    main->EditTitle->setFocus();
+    QTest::keyClicks(main->EditTitle, QString(60, QLatin1Char('t')));
+    EXPECT_EQ(main->EditTitle->text().size(), ComposeRules::TitleMaxLength);
+    QTest::keyClick(main->EditTitle, Qt::Key_Escape);
+    EXPECT_EQ(main->EditTitle->text(), QString());
+}
+
+TEST_F(ComposeArea, SizeToggleSwitchesBetweenSmallAndLargeMemo)
+{
+    QTest::mouseClick(main->lblInputToggle, Qt::LeftButton);
+    EXPECT_EQ(main->MemoContents->height(), ComposeRules::LargeMemoHeight);
+    EXPECT_EQ(main->lblInputToggle->text(), QStringLiteral("입력창 작게"));
+    QTest::mouseClick(main->lblInputToggle, Qt::LeftButton);
+    EXPECT_EQ(main->MemoContents->height(), ComposeRules::SmallMemoHeight);
+    EXPECT_EQ(main->lblInputToggle->text(), QStringLiteral("입력창 크게"));
+}
+
+} // namespace
