@@ -7,6 +7,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -127,31 +128,44 @@ void drawIcon(QPainter& p, Icon icon, const QRectF& r, const QColor& colour)
         }
         break;
     }
-    case Icon::Coin:
+    case Icon::Coin: {
+        // A coin with the won sign.
         p.drawEllipse(in);
-        p.setFont(QFont());
-        p.drawLine(QPointF(in.center().x() - w * 0.13, in.center().y() - h * 0.12),
-                   QPointF(in.center().x(), in.center().y() + h * 0.16));
-        p.drawLine(QPointF(in.center().x() + w * 0.13, in.center().y() - h * 0.12),
-                   QPointF(in.center().x(), in.center().y() + h * 0.16));
-        p.drawLine(QPointF(in.center().x() - w * 0.15, in.center().y()),
-                   QPointF(in.center().x() + w * 0.15, in.center().y()));
+        const QPointF c = in.center();
+        const qreal u = in.width();
+        QPen thin = pen;
+        thin.setWidthF(stroke * 0.8);
+        p.setPen(thin);
+        p.drawPolyline(QPolygonF{c + QPointF(-0.26 * u, -0.2 * u), c + QPointF(-0.13 * u, 0.2 * u),
+                                 c + QPointF(0, -0.08 * u), c + QPointF(0.13 * u, 0.2 * u),
+                                 c + QPointF(0.26 * u, -0.2 * u)});
+        p.drawLine(c + QPointF(-0.3 * u, 0), c + QPointF(0.3 * u, 0));
         break;
+    }
     case Icon::People:
         p.drawEllipse(QPointF(in.center().x(), in.top() + in.height() * 0.28), in.width() * 0.2, in.height() * 0.22);
         p.drawArc(QRectF(in.left() + in.width() * 0.1, in.top() + in.height() * 0.58, in.width() * 0.8, in.height() * 0.8),
                   0, 180 * 16);
         break;
     case Icon::Gear: {
+        // Eight teeth around a ring, with a hole in the middle.
         const QPointF c = in.center();
-        const qreal outer = in.width() / 2, inner = outer * 0.55;
-        for (int i = 0; i < 8; ++i) {
-            const qreal a = i * M_PI / 4;
-            p.drawLine(c + QPointF(std::cos(a) * inner, std::sin(a) * inner),
-                       c + QPointF(std::cos(a) * outer, std::sin(a) * outer));
+        const qreal outer = in.width() / 2, rim = outer * 0.74;
+        QPainterPath gear;
+        gear.setFillRule(Qt::OddEvenFill);
+        QPolygonF outline;
+        for (int k = 0; k < 8; ++k) {
+            const qreal mid = k * M_PI / 4;
+            for (const auto& [da, r] : {std::pair{-0.30, rim}, std::pair{-0.17, outer}, std::pair{0.17, outer},
+                                        std::pair{0.30, rim}})
+                outline << c + QPointF(std::cos(mid + da) * r, std::sin(mid + da) * r);
         }
-        p.drawEllipse(c, inner, inner);
-        p.drawEllipse(c, inner * 0.4, inner * 0.4);
+        gear.addPolygon(outline);
+        gear.closeSubpath();
+        gear.addEllipse(c, outer * 0.32, outer * 0.32);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        p.drawPath(gear);
         break;
     }
     }

@@ -23,7 +23,8 @@ using WarningBoxHook = std::function<void(const QString& text)>;
 
 // The picture module: hands out the skin pictures of the edition's resource library by
 // name and keeps every decoded picture for the program's life. The library is read as
-// data (never loaded as code) and only while a picture is being fetched. UI thread only.
+// data (never loaded as code) and only while a picture is being fetched. UI thread only;
+// bitmaps are QPixmaps, so a QGuiApplication must exist.
 class TUtilModule
 {
 public:
