@@ -80,6 +80,8 @@ void DestroyWindows()
 int RunProgram(int argc, char* argv[])
 {
     SetProgramPath(QString::fromLocal8Bit(argv[0]));
+    // The web windows share one GL context with the widgets.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     SingleInstance instance(QStringLiteral("Quillon_Brixel"));

@@ -31,4 +31,7 @@ CONF
 sleep 1
 echo "Demo service on https://127.0.0.1:$https_port (log: $demo/devservice.log)"
 echo "Log in with id \"demo\" and password \"demo1234\"."
+# The web pages' renderer refuses to run as root inside its sandbox; the demo, when started
+# as root on a fresh machine, runs it without.
+[ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
 QUILLON_CONFIG="$demo/quillon.conf" "$build/bin/quillon"

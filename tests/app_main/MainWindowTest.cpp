@@ -1,0 +1,278 @@
+#include "MainWindowFixture.h"
+
+#include "Inimodule.h"
+#include "Moneycalculator.h"
+#include "Picturebutton.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+QString ToastText()
+{
+    return Frm_Main->m_toast->isVisible() ? Frm_Main->m_toast->Message() : QString();
+}
+
+struct MenuCase
+{
+    const char* program;
+    const char* sms;
+    const char* lms;
+    const char* mms;
+    const char* charge;
+    const char* setting;
+    bool helpShown;
+};
+
+class MainWindowMenus : public MainWindowFixture, public ::testing::WithParamInterface<MenuCase> {};
+
+TEST_P(MainWindowMenus, ShowOnlyWhatTheDealerAllows)
+{
+    const MenuCase c = GetParam();
+    devservice::Account demo = Demo();
+    demo.dealerinfo = QJsonObject{{"sitename", "퀼론"},        {"view_sms", c.sms},
+                                  {"view_lms", c.lms},          {"view_mms", c.mms},
+                                  {"view_push", "Y"},           {"view_sitelink", "Y"},
+                                  {"view_setting", c.setting},  {"view_charge", c.charge}};
+    service->setAccount(demo);
+    UseEdition(QString::fromLatin1(c.program));
+    ASSERT_TRUE(Start());
+    const auto shown = [](QWidget* w) { return !w->isHidden(); };
+    EXPECT_EQ(shown(Frm_Main->ImageSendSMS), QLatin1String(c.sms) == QLatin1String("Y"));
+    EXPECT_EQ(shown(Frm_Main->ImageSendLMS), QLatin1String(c.lms) == QLatin1String("Y"));
+    EXPECT_EQ(shown(Frm_Main->ImageSendMMS), QLatin1String(c.mms) == QLatin1String("Y"));
+    EXPECT_EQ(shown(Frm_Main->ImagePayCharge), QLatin1String(c.charge) == QLatin1String("Y"));
+    EXPECT_EQ(shown(Frm_Main->ImageChage), QLatin1String(c.charge) == QLatin1String("Y"));
+    EXPECT_EQ(shown(Frm_Main->ImageSetting), QLatin1String(c.setting) == QLatin1String("Y"));
+    EXPECT_FALSE(shown(Frm_Main->ImageSendPush)) << "push stays hidden whatever view_push says";
+    EXPECT_EQ(shown(Frm_Main->RzToolbarButton1), c.helpShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, MainWindowMenus,
+                         ::testing::Values(MenuCase{"quillon", "Y", "N", "Y", "N", "Y", true},
+                                           MenuCase{"quillon", "N", "Y", "N", "Y", "N", true},
+                                           // "y" is not "Y": the flags compare exactly.
+                                           MenuCase{"quillon", "y", "Y", "Y", "Y", "Y", true},
+                                           MenuCase{"nimbra", "Y", "Y", "Y", "Y", "Y", false}));
+
+TEST_F(MainWindowFixture, StartUpShowsTheAccount)
+{
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Frm_Main->windowTitle(), QStringLiteral("퀼론"));
+    EXPECT_EQ(Frm_Main->LabelUserCashInfo->text(), QStringLiteral("하늘꽃집님 의 현재 잔액 : 500,000 (원)"));
+    EXPECT_EQ(Frm_Main->LabelVer->text(), QStringLiteral("v.") + GetFileVersionString());
+    EXPECT_EQ(Frm_Main->ImageSendSMS->CurrentPicture(), QStringLiteral("BTN_TOP_SMS_SEND_PRS"));
+    EXPECT_EQ(Frm_Main->ImageTabSend->CurrentPicture(), QStringLiteral("TAB_NORMAL_SEND_PRS"));
+    EXPECT_EQ(Frm_Main->ImageExit->CurrentPicture(), QStringLiteral("BTN_CLOSE_NOR"));
+    EXPECT_EQ(Frm_Main->EditAutoLogoutMin->text(), QStringLiteral("60"));
+    EXPECT_EQ(Frm_Main->ComboBoxHour->count(), 24);
+    EXPECT_EQ(Frm_Main->ComboBoxMinute->count(), 60);
+    EXPECT_FALSE(Frm_Main->DateTimePicker->isEnabled());
+    EXPECT_FALSE(Frm_Main->EditSplitCount->isEnabled());
+    EXPECT_TRUE(Frm_Main->acceptDrops());
+    EXPECT_FALSE(Frm_Main->m_isSendView) << "drops wait for a type or tab choice";
+}
+
+TEST_F(MainWindowFixture, CancelledLoginEndsTheStart)
+{
+    cancelLogin = true;
+    EXPECT_FALSE(Start());
+}
+
+TEST_F(MainWindowFixture, StoredAutoLogoutMinutesAreUsed)
+{
+    {
+        IniStore store;
+        const QString path = GetMyDocumentsPath(TFrm_Main::GetIniFileName());
+        store.SetFileName(path);
+        TIniMod(&store, path).WritePreference(QStringLiteral("autologout"), QStringLiteral("15"));
+    }
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Frm_Main->EditAutoLogoutMin->text(), QStringLiteral("15"));
+    EXPECT_EQ(Frm_Main->AutoLogoutCounter(), 15);
+}
+
+TEST_F(MainWindowFixture, CountersFollowTheBalance)
+{
+    devservice::Account demo = Demo();
+    demo.money = 10000;
+    demo.pay_sms = 20;
+    service->setAccount(demo);
+    ASSERT_TRUE(Start());
+    FakeRecipientFrame* recipients = UseFakeRecipients(300);
+    EXPECT_EQ(Frm_Main->LabelRemainCount->text(), QStringLiteral("500건"));
+    EXPECT_EQ(Frm_Main->LabelSendCount->text(), QStringLiteral("300건"));
+    EXPECT_EQ(Frm_Main->LabelLeftCount->text(), QStringLiteral("200건"));
+
+    recipients->count = 500; // exactly what the balance pays for: no warning
+    Frm_Main->RefreshBalance(true);
+    EXPECT_EQ(Frm_Main->LabelLeftCount->text(), QStringLiteral("0건"));
+    EXPECT_EQ(ToastText(), QString());
+
+    recipients->count = 600;
+    Frm_Main->RefreshBalance(false);
+    EXPECT_EQ(ToastText(), QString()) << "warns only when asked";
+    Frm_Main->RefreshBalance(true);
+    EXPECT_EQ(ToastText(), QStringLiteral("잔액이 부족합니다.\n하단 요금충전 버튼을 눌러 충전 후 이용바랍니다."));
+
+    Frm_Main->m_menuSelector.SelectSendType(MainMenuSelector::kPush);
+    EXPECT_EQ(Frm_Main->LabelSendCount->text(), QStringLiteral("무제한"));
+    EXPECT_EQ(Frm_Main->LabelLeftCount->text(), QStringLiteral("무제한"));
+    EXPECT_TRUE(Frm_Main->LabelUserCashInfo->text().endsWith(QStringLiteral(" (원) , 푸시발송 무제한")));
+}
+
+struct SenderCase
+{
+    bool firstDefault;
+    bool secondDefault;
+    int selected;
+};
+
+class MainWindowSenders : public MainWindowFixture, public ::testing::WithParamInterface<SenderCase> {};
+
+TEST_P(MainWindowSenders, ListsTheNumbersWithTheDefaultChosen)
+{
+    const SenderCase c = GetParam();
+    devservice::Account demo = Demo();
+    demo.senderPhones = {{QStringLiteral("0211112222"), c.firstDefault},
+                         {QStringLiteral("01033334444"), c.secondDefault}};
+    service->setAccount(demo);
+    ASSERT_TRUE(Start());
+    QComboBox* sender = Frm_Main->EditSender;
+    ASSERT_EQ(sender->count(), 3);
+    EXPECT_EQ(sender->itemText(0), QStringLiteral("0211112222"));
+    EXPECT_EQ(sender->itemText(1), QStringLiteral("01033334444"));
+    EXPECT_EQ(sender->itemText(2), QStringLiteral("발신번호 추가하기..."));
+    EXPECT_EQ(sender->currentIndex(), c.selected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Defaults, MainWindowSenders,
+                         ::testing::Values(SenderCase{false, true, 1}, SenderCase{true, true, 1},
+                                           SenderCase{false, false, 0}, SenderCase{true, false, 0}));
+
+TEST_F(MainWindowFixture, FailedSenderRequestLeavesOnlyTheRegistrationEntry)
+{
+    ASSERT_TRUE(Start());
+    service->setFault(QStringLiteral("sendphone"), {devservice::FaultKind::Status500, 0});
+    Frm_Main->LoadSenderPhoneList();
+    ASSERT_EQ(Frm_Main->EditSender->count(), 1);
+    EXPECT_EQ(Frm_Main->EditSender->itemText(0), QStringLiteral("발신번호 추가하기..."));
+    EXPECT_EQ(Frm_Main->EditSender->currentIndex(), -1);
+}
+
+TEST_F(MainWindowFixture, SplitBoxesKeepDigitsOnly)
+{
+    ASSERT_TRUE(Start());
+    Frm_Main->CheckBoxSplit->setChecked(true);
+    EXPECT_TRUE(Frm_Main->EditSplitCount->isEnabled());
+    Frm_Main->EditSplitCount->clear();
+    QTest::keyClicks(Frm_Main->EditSplitCount, QStringLiteral("1a"));
+    EXPECT_EQ(Frm_Main->EditSplitCount->text(), QStringLiteral("1"));
+    Frm_Main->EditSplitMinute->setText(QStringLiteral("12가3"));
+    EXPECT_EQ(Frm_Main->EditSplitMinute->text(), QStringLiteral("12"));
+}
+
+TEST_F(MainWindowFixture, AutoLogoutMinutesBox)
+{
+    ASSERT_TRUE(Start());
+    Frm_Main->EditAutoLogoutMin->setText(QString());
+    EXPECT_EQ(ToastText(), QStringLiteral("자동 로그아웃 시간은 0분 이상 설정하셔야 합니다."));
+    EXPECT_EQ(Frm_Main->EditAutoLogoutMin->text(), QStringLiteral("60"));
+    Frm_Main->EditAutoLogoutMin->setText(QStringLiteral("x"));
+    EXPECT_EQ(ToastText(), QStringLiteral("숫자 입력만 해주세요."));
+    EXPECT_EQ(Frm_Main->EditAutoLogoutMin->text(), QStringLiteral("60"));
+
+    Frm_Main->EditAutoLogoutMin->setText(QStringLiteral("2"));
+    QTest::keyClick(Frm_Main->EditAutoLogoutMin, Qt::Key_Return);
+    EXPECT_EQ(ToastText(), QStringLiteral("2분 후 자동 로그아웃 되도록 설정 변경됨..."));
+    EXPECT_EQ(IniMod->ReadPreference(QStringLiteral("autologout"), QString()), QStringLiteral("2"));
+    EXPECT_EQ(Frm_Main->AutoLogoutMinutes(), 2);
+}
+
+TEST_F(MainWindowFixture, AutoLogoutShowsTheLoginAfterTheMinutesRunOut)
+{
+    ASSERT_TRUE(Start());
+    Frm_Main->EditAutoLogoutMin->setText(QStringLiteral("2"));
+    QTest::keyClick(Frm_Main->EditAutoLogoutMin, Qt::Key_Return);
+    Frm_Main->TimerAutoLogoutTimer(); // the first tick sees the mouse "move" from (0, 0) or not
+    const int before = logins;
+    const int senderRequests = RequestCount(QStringLiteral("sendphone"));
+    for (int tick = 0; tick < 3 && logins == before; ++tick)
+        Frm_Main->TimerAutoLogoutTimer();
+    EXPECT_EQ(logins, before + 1);
+    EXPECT_EQ(RequestCount(QStringLiteral("sendphone")), senderRequests + 1) << "re-login reloads the senders";
+    EXPECT_TRUE(Frm_Main->TimerAutoLogout->isActive());
+    EXPECT_EQ(Frm_Main->AutoLogoutCounter(), 2);
+}
+
+TEST_F(MainWindowFixture, LogoutClearsTheComposeAreaAndLogsInAgain)
+{
+    ASSERT_TRUE(Start());
+    Frm_Main->show();
+    Frm_Main->EditTitle->setText(QStringLiteral("제목"));
+    Frm_Main->CheckBoxReserved->setChecked(true);
+    const int before = logins;
+    Frm_Main->ImageLogoutClick();
+    EXPECT_EQ(logins, before + 1);
+    EXPECT_TRUE(Frm_Main->EditTitle->text().isEmpty());
+    EXPECT_FALSE(Frm_Main->CheckBoxReserved->isChecked());
+    EXPECT_FALSE(Frm_Main->DateTimePicker->isEnabled());
+    EXPECT_TRUE(Frm_Main->isVisible());
+    EXPECT_EQ(ProtocolModule->login->userpw, QStringLiteral("demo1234"));
+
+    cancelLogin = true;
+    Frm_Main->ImageLogoutClick();
+    EXPECT_FALSE(Frm_Main->isVisible()) << "a cancelled login leaves the window hidden while the program ends";
+}
+
+TEST_F(MainWindowFixture, FirstAccountPageLogsInAgainLaterOnesOnlyRedraw)
+{
+    ASSERT_TRUE(Start());
+    const int before = RequestCount(QStringLiteral("login"));
+    Frm_Main->m_menuSelector.SelectTopMenu(4);
+    EXPECT_EQ(RequestCount(QStringLiteral("login")), before + 1);
+    EXPECT_EQ(Frm_Main->ImageSetting->CurrentPicture(), QStringLiteral("BTN_TOP_SETTING_PRS"));
+    EXPECT_FALSE(Frm_Main->m_isSendView);
+    Frm_Main->m_menuSelector.SelectTopMenu(0);
+    EXPECT_EQ(RequestCount(QStringLiteral("login")), before + 1);
+    EXPECT_NE(Frm_Main->m_frameDockManager.Webview(), nullptr);
+    Frm_Main->m_menuSelector.SelectSendType(MainMenuSelector::kLms);
+    EXPECT_EQ(Frm_Main->m_frameDockManager.Webview(), nullptr) << "a type choice frees the web view";
+    EXPECT_EQ(Frm_Main->ImageSetting->CurrentPicture(), QStringLiteral("BTN_TOP_SETTING_NOR"));
+    EXPECT_EQ(Frm_Main->Label90ByeDesc->text(), QStringLiteral("/ 2000byte"));
+}
+
+TEST_F(MainWindowFixture, NoticePageOpensInTheBrowser)
+{
+    ASSERT_TRUE(Start());
+    Frm_Main->m_menuSelector.SelectTopMenu(2);
+    ASSERT_EQ(opener.urls.size(), 1);
+    EXPECT_EQ(opener.urls.first(),
+              QStringLiteral("https://%1/rboard/rboard.html?db=notice").arg(service->hostPort()));
+}
+
+TEST_F(MainWindowFixture, SmsForgetsTheAttachedPicture)
+{
+    ASSERT_TRUE(Start());
+    Frm_Main->m_menuSelector.SelectSendType(MainMenuSelector::kMms);
+    EXPECT_TRUE(Frm_Main->btnAttachImage->isEnabled());
+    Frm_Main->m_attachedImageName = QStringLiteral("demo_20261213101010.jpg");
+    ProtocolModule->file = QStringLiteral("/tmp/x.jpg");
+    Frm_Main->EditTitle->setText(QStringLiteral("제목"));
+    Frm_Main->m_menuSelector.SelectSendType(MainMenuSelector::kSms);
+    EXPECT_TRUE(Frm_Main->m_attachedImageName.isEmpty());
+    EXPECT_TRUE(ProtocolModule->file.isEmpty());
+    EXPECT_TRUE(Frm_Main->EditTitle->text().isEmpty());
+    EXPECT_FALSE(Frm_Main->btnAttachImage->isEnabled());
+    EXPECT_EQ(Frm_Main->Label90ByeDesc->text(), QStringLiteral("/ 90byte"));
+}
+
+} // namespace
