@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Denyutil.h"
 #include "Framedockmanager.h"
 #include "Inistore.h"
 #include "Mainmenuselector.h"
@@ -71,6 +72,8 @@ public:
     QString m_attachedImageName;
     bool m_hasNameField = false;
     ModuleSelector m_moduleSelector;
+    // The opt-out cache; made with the window, it loads the cache file.
+    DenyUtil m_denyUtil;
 
     // Controls, named as the window's designer named them.
     QFrame* PanelTop = nullptr;

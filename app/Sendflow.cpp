@@ -15,10 +15,6 @@
 #include "Sendmsgdata.h"
 #include "TrayIcon.h"
 
-#if __has_include("Denyutil.h")
-#include "Denyutil.h"
-#define QUILLON_HAS_DENYUTIL 1
-#endif
 
 #include <QAbstractItemView>
 #include <algorithm>
@@ -80,15 +76,6 @@ QStringList FrameLines(QWidget* frame)
 
 const ResponseLogin& Login() { return *ProtocolModule->login; }
 
-#ifdef QUILLON_HAS_DENYUTIL
-// Every DenyUtil works on the one list of the opt-out reply; one instance made on the first
-// filtered send spares loading the cache twice per send.
-DenyUtil& SharedDenyUtil()
-{
-    static DenyUtil deny;
-    return deny;
-}
-#endif
 
 bool DenyTypeForced() { return Login().denytype == QLatin1String("Y"); }
 
@@ -346,14 +333,8 @@ QString TFrm_Main::ApplyMergeFields(const QString& text, int index) const
 bool TFrm_Main::RefreshDenyList()
 {
     CodeSiteMethod method("TFrm_Main::RefreshDenyList");
-#ifdef QUILLON_HAS_DENYUTIL
-    DenyUtil& deny = SharedDenyUtil();
-    deny.SetMessageSink([this](const QString& text) { ShowToast(text); });
-    return deny.RefreshDenyList(this) != DenyUtil::Refresh::NoList;
-#else
-    CodeSite::SendError(QStringLiteral("TFrm_Main::RefreshDenyList: no opt-out cache in this build"));
-    return false;
-#endif
+    m_denyUtil.SetMessageSink([this](const QString& text) { ShowToast(text); });
+    return m_denyUtil.RefreshDenyList(this) != DenyUtil::Refresh::NoList;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -491,9 +472,7 @@ void SendFlow::Run()
     pass.pump = [] { QApplication::processEvents(); };
     const bool merge = mergeTab && m_main.m_excelColumnList && !m_main.m_excelColumnList->isEmpty();
     if (Filtering()) {
-#ifdef QUILLON_HAS_DENYUTIL
-        pass.isDenied = [](const QString& number) { return SharedDenyUtil().IsDenyNumber(number); };
-#endif
+        pass.isDenied = [this](const QString& number) { return m_main.m_denyUtil.IsDenyNumber(number); };
         if (merge) {
             const QAbstractItemModel* grid = MergeGrid(m_main.m_frameDockManager.ExcelSendModeFrame());
             pass.denyNumberOf = [grid, receiverColumn](int i) { return GridCell(grid, receiverColumn, i + 1); };

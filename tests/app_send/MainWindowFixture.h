@@ -170,8 +170,10 @@ protected:
         }
     }
 
+    // A message box left on screen takes the activation: the main window gets it back first.
     void FocusMemo()
     {
+        QApplication::setActiveWindow(main);
         main->MemoContents->setFocus();
         QApplication::processEvents();
         ASSERT_TRUE(main->MemoContents->hasFocus());
@@ -179,8 +181,18 @@ protected:
 
     void LeaveMemo()
     {
+        QApplication::setActiveWindow(main);
         main->EditFake->setFocus();
         QApplication::processEvents();
+    }
+
+    QList<devservice::RecordedRequest> RequestsTo(const QString& endpoint) const
+    {
+        QList<devservice::RecordedRequest> out;
+        for (const auto& r : service->requests())
+            if (r.endpoint == endpoint)
+                out.append(r);
+        return out;
     }
 
     QStringList SendFilesLeft() const

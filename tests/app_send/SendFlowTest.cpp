@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "Composerules.h"
+#include "Inimodule.h"
 #include "Mainmenuselector.h"
 #include "Picturebutton.h"
 #include "Responsesendmsg.h"
@@ -11,18 +12,85 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QTest>
+
+#include "TrayIcon.h"
 
 namespace {
 
 const QString kSeparator = QStringLiteral(",\t\t\t\t\t\t   ");
 
+// Records the balloons instead of showing them.
+class RecordingTray : public ITrayIcon
+{
+public:
+    using ITrayIcon::ITrayIcon;
+    bool IsAvailable() const override { return true; }
+    void Show(const QIcon&, const QString&) override {}
+    void Hide() override {}
+    void ShowBalloon(const QString& title, const QString& text, int msecs) override
+    {
+        balloons.append({title, text, msecs});
+    }
+    struct Balloon
+    {
+        QString title, text;
+        int msecs;
+    };
+    QList<Balloon> balloons;
+};
+
+// The merge tab's frame as the send flow sees it: the receiver column list, the duplicate
+// box and the grid whose row 0 holds the column titles.
+class MergeFrame : public QFrame, public IRecipientFrame
+{
+public:
+    explicit MergeFrame(QWidget* owner) : QFrame(owner)
+    {
+        setObjectName(QStringLiteral("FrameExcelSendMode"));
+        receiver = new QComboBox(this);
+        receiver->setObjectName(QStringLiteral("ComboBoxSelectRecvNum"));
+        duplicate = new QCheckBox(this);
+        duplicate->setObjectName(QStringLiteral("CheckBoxDuplicate"));
+        grid = new QTableWidget(0, 3, this);
+        grid->setObjectName(QStringLiteral("ListView"));
+    }
+    void SetRows(const QList<QStringList>& rows)
+    {
+        grid->setRowCount(rows.size());
+        for (int r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < rows.at(r).size(); ++c)
+                grid->setItem(r, c, new QTableWidgetItem(rows.at(r).at(c)));
+        receiver->clear();
+        receiver->addItems(rows.first());
+        receiver->setCurrentIndex(-1);
+    }
+    // Name in column 0, receiver column as chosen; the title row is no number.
+    QStringList GetRecipientLines() const override
+    {
+        QStringList lines;
+        if (receiver->currentIndex() < 0)
+            return lines;
+        for (int r = 1; r < grid->rowCount(); ++r)
+            lines.append(grid->item(r, 0)->text() + QLatin1Char('=') + grid->item(r, receiver->currentIndex())->text());
+        return lines;
+    }
+    int GetAddressCount() const override { return GetRecipientLines().size(); }
+
+    QComboBox* receiver;
+    QCheckBox* duplicate;
+    QTableWidget* grid;
+};
+
 class SendFlowTest : public MainWindowFixture
 {
 protected:
+    // What entering the memo does, without depending on which window a message box left
+    // active.
     void Compose(const QString& text)
     {
-        FocusMemo();
+        main->ClearMemoPlaceholder();
         main->MemoContents->setPlainText(text);
     }
 
@@ -116,6 +184,79 @@ TEST_F(SendFlowTest, ReservedLmsCarriesTitleReservationAndSplit)
     EXPECT_EQ(header.value(QStringLiteral("splitmin")), QStringLiteral("10"));
     EXPECT_EQ(header.value(QStringLiteral("splitman")), QStringLiteral("1000"));
     EXPECT_TRUE(Balance().contains(QStringLiteral("499,950"))) << Balance().toStdString();
+}
+
+TEST_F(SendFlowTest, ReservedSendWithAutoSaveStoresTheTextAndShowsTheBalloon)
+{
+    auto* tray = new RecordingTray(main);
+    main->TrayIcon = tray;
+    main->m_menuSelector.SelectSendType(MainMenuSelector::kLms);
+    Compose(QStringLiteral("보관할 \"내용\"\n둘째 줄"));
+    main->EditTitle->setText(QStringLiteral("보관 제목"));
+    SetRecipients({QStringLiteral("김=01012345678")});
+    main->CheckBoxReserved->setChecked(true);
+    main->DateTimePicker->setDate(QDate::currentDate().addDays(2));
+    main->CheckBoxAutoSaveMsg->setChecked(true);
+    ToastAnswerer answerer(ToastAnswerer::Ok);
+    Send();
+
+    ASSERT_EQ(service->sendJobs().size(), 1);
+    EXPECT_TRUE(ToastText().endsWith(SendFlowRules::AutoSavedLine())) << ToastText().toStdString();
+    bool saved = false;
+    for (const auto& message : service->savedMessages(QStringLiteral("demo")))
+        saved = saved || (message.content == QStringLiteral("보관할 \"내용\"\n둘째 줄") && message.title == QStringLiteral("보관 제목"));
+    EXPECT_TRUE(saved);
+    ASSERT_EQ(tray->balloons.size(), 1);
+    EXPECT_EQ(tray->balloons.first().title, QStringLiteral("퀼론 알림"));
+    EXPECT_EQ(tray->balloons.first().text, SendFlowRules::ReservedBalloonText(true));
+    EXPECT_EQ(tray->balloons.first().msecs, 53000);
+}
+
+TEST_F(SendFlowTest, SendFileThatCannotBeEncryptedStopsBeforeTheUpload)
+{
+    main->m_menuSelector.SelectSendType(MainMenuSelector::kLms);
+    Compose(QStringLiteral("내용"));
+    SetRecipients({QStringLiteral("김=01012345678")});
+    ProtocolModule->login->aeskey = QStringLiteral("short");
+    ToastAnswerer answerer(ToastAnswerer::Ok);
+    Send();
+    EXPECT_EQ(ToastText(), SendFlowRules::SendFileFailedText());
+    ExpectNothingSent();
+    EXPECT_TRUE(RequestsTo(QStringLiteral("sendmsg")).isEmpty());
+    EXPECT_TRUE(Balance().contains(QStringLiteral("500,000")));
+}
+
+TEST_F(SendFlowTest, MergeSendCarriesEachRecipientsTextAndNeedsAReceiverColumn)
+{
+    MergeFrame* merge = nullptr;
+    main->m_frameDockManager.SetExcelSendModeFrameFactory([&merge](QWidget* owner) {
+        merge = new MergeFrame(owner);
+        return merge;
+    });
+    main->m_menuSelector.SelectSendType(MainMenuSelector::kLms);
+    main->m_menuSelector.SelectSendTab(2);
+    ASSERT_NE(merge, nullptr);
+    merge->SetRows({{QStringLiteral("이름"), QStringLiteral("휴대폰"), QStringLiteral("금액")},
+                    {QStringLiteral("김철수"), QStringLiteral("010-1234-5678"), QStringLiteral("5,000")},
+                    {QStringLiteral("이영희"), QStringLiteral("01098765432"), QString()}});
+    *main->m_excelColumnList = QStringList{QStringLiteral("1=<이름>"), QStringLiteral("2=<금액>")};
+    Compose(QStringLiteral("<이름>님\n<금액>원"));
+    ToastAnswerer answerer(ToastAnswerer::Ok);
+
+    Send();
+    EXPECT_EQ(ToastText(), SendFlowRules::NoReceiverColumnText());
+    ExpectNothingSent();
+
+    merge->receiver->setCurrentIndex(1);
+    merge->duplicate->setChecked(true);
+    Send();
+    const QList<devservice::SendJob> jobs = service->sendJobs();
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs.first().msgcontents,
+              (QStringList{QStringLiteral("김철수님\n5,000원"), QStringLiteral("이영희님\n<금액>원")}));
+    EXPECT_EQ(jobs.first().header.value(QStringLiteral("msgcontent")), QStringLiteral("<이름>님\n<금액>원"));
+    EXPECT_EQ(jobs.first().phones, (QStringList{QStringLiteral("01012345678"), QStringLiteral("01098765432")}));
+    EXPECT_TRUE(jobs.first().fields.contains({QStringLiteral("allowphone"), QStringLiteral("Y")}));
 }
 
 TEST_F(SendFlowTest, EachCheckStopsWithItsMessageAndSendsNothing)
@@ -227,6 +368,112 @@ TEST_F(SendFlowTest, SuccessfulMmsLetsThePictureGo)
     EXPECT_EQ(jobs.first().header.value(QStringLiteral("imgfilename")), QStringLiteral("QU10001_pic.jpg"));
     EXPECT_EQ(main->m_attachedImageName, QString());
     EXPECT_TRUE(Balance().contains(QStringLiteral("499,850"))) << Balance().toStdString();
+}
+
+// The opt-out list on the service: two numbers, changed last on the given date.
+class FilteredSendTest : public SendFlowTest
+{
+protected:
+    void SetUp() override
+    {
+        SendFlowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        service->setOptOut(QStringLiteral("demo"),
+                           {{QStringLiteral("D1"), QStringLiteral("01099990001"), kServiceDate},
+                            {QStringLiteral("D2"), QStringLiteral("01099990002"), kServiceDate}},
+                           kServiceDate);
+        main->m_menuSelector.SelectSendType(MainMenuSelector::kLms);
+        main->CheckBoxDenyNumber->click(); // the advertisement template becomes the text
+        cachePath = main->m_denyUtil.GetDenyListPath();
+    }
+
+    int ListDownloads() const
+    {
+        int downloads = 0;
+        for (const auto& request : service->requests())
+            if (request.endpoint == QLatin1String("denyphone")
+                && request.fields.contains({QStringLiteral("scale"), QStringLiteral("500000")}))
+                ++downloads;
+        return downloads;
+    }
+
+    const QString kServiceDate = QStringLiteral("2026-11-01 09:00:00");
+    QString cachePath;
+};
+
+TEST_F(FilteredSendTest, WithoutCacheTheListIsDownloadedSavedAndOptedOutNumbersAreLeftOut)
+{
+    QFile::remove(cachePath);
+    SetRecipients({QStringLiteral("김=010-9999-0001"), QStringLiteral("이=01012345678")});
+    ToastAnswerer answerer(ToastAnswerer::Ok);
+    Send();
+    ASSERT_EQ(answerer.questions.size(), 1);
+    EXPECT_TRUE(answerer.questions.first().contains(QStringLiteral("수신거부 사용함\n\n위 내용으로")));
+
+    EXPECT_EQ(ListDownloads(), 1);
+    const QList<devservice::SendJob> jobs = service->sendJobs();
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs.first().phones, QStringList{QStringLiteral("01012345678")});
+    EXPECT_EQ(jobs.first().names, QStringList{QStringLiteral("이")});
+    EXPECT_TRUE(jobs.first().fields.contains({QStringLiteral("denyoption"), QStringLiteral("Y")}));
+    EXPECT_TRUE(ToastText().contains(QStringLiteral("[수신거부된 건수 : 1건]"))) << ToastText().toStdString();
+    EXPECT_TRUE(QFile::exists(cachePath));
+    EXPECT_EQ(IniMod->ReadPreference(QStringLiteral("maxdentdate"), QString()), kServiceDate);
+    EXPECT_TRUE(SendFilesLeft().isEmpty());
+}
+
+TEST_F(FilteredSendTest, ACurrentCacheIsUsedWithoutDownloading)
+{
+    // The cache knows a number the service's list does not: only the cache can skip it.
+    ASSERT_TRUE(main->m_denyUtil.SaveFileDenyList({QStringLiteral("01012345678")}));
+    IniMod->WritePreference(QStringLiteral("maxdentdate"), kServiceDate);
+    SetRecipients({QStringLiteral("김=010-1234-5678"), QStringLiteral("이=01055556666")});
+    ToastAnswerer answerer(ToastAnswerer::Ok);
+    Send();
+    EXPECT_EQ(ListDownloads(), 0);
+    const QList<devservice::SendJob> jobs = service->sendJobs();
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs.first().phones, QStringList{QStringLiteral("01055556666")});
+}
+
+TEST_F(FilteredSendTest, EveryRecipientOptedOutSendsNothing)
+{
+    QFile::remove(cachePath);
+    SetRecipients({QStringLiteral("김=010-9999-0001"), QStringLiteral("이=01099990002")});
+    ToastAnswerer answerer(ToastAnswerer::Ok);
+    Send();
+    EXPECT_EQ(ToastText(), SendFlowRules::AllOptedOutText());
+    ExpectNothingSent();
+}
+
+TEST_F(FilteredSendTest, NoListAtAllStopsInsteadOfSendingUnfiltered)
+{
+    QFile::remove(cachePath);
+    service->setFault(QStringLiteral("denyphone"), devservice::Fault{devservice::FaultKind::Status500, 0});
+    SetRecipients({QStringLiteral("김=010-9999-0001"), QStringLiteral("이=01012345678")});
+    ToastAnswerer answerer(ToastAnswerer::Ok);
+    Send();
+    EXPECT_EQ(ToastText(), SendFlowRules::NoOptOutListText());
+    ExpectNothingSent();
+    EXPECT_FALSE(QFile::exists(cachePath));
+}
+
+TEST_F(FilteredSendTest, TheAccountsOwnOptOutSettingFiltersWithoutTheBox)
+{
+    QFile::remove(cachePath);
+    main->CheckBoxDenyNumber->click(); // unticked: the text goes
+    Compose(QStringLiteral("안내 문자"));
+    ProtocolModule->login->denytype = QStringLiteral("Y");
+    SetRecipients({QStringLiteral("김=010-9999-0001"), QStringLiteral("이=01012345678")});
+    ToastAnswerer answerer(ToastAnswerer::Ok);
+    Send();
+    ASSERT_EQ(answerer.questions.size(), 1);
+    EXPECT_FALSE(answerer.questions.first().contains(QStringLiteral("수신거부 사용함")));
+    const QList<devservice::SendJob> jobs = service->sendJobs();
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs.first().phones, QStringList{QStringLiteral("01012345678")});
+    EXPECT_TRUE(jobs.first().fields.contains({QStringLiteral("denyoption"), QStringLiteral("Y")}));
 }
 
 } // namespace
