@@ -1,0 +1,399 @@
+#include "Frmlogin.h"
+
+#include "CodeSite.h"
+#include "Denyutil.h"
+#include "Deployment.h"
+#include "Dragmover.h"
+#include "Formtoast.h"
+#include "Frmweb.h"
+#include "Inimodule.h"
+#include "Loginrules.h"
+#include "Opener.h"
+#include "Picturebutton.h"
+#include "Protocolmanager.h"
+#include "Protocolmod.h"
+#include "Responselogin.h"
+#include "Systemutil.h"
+#include "Utilmodule.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFile>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QScreen>
+
+#include <optional>
+
+namespace {
+
+const QString kSaveIdChecked = QStringLiteral("login_save_id_checked");
+const QString kLastLoginId = QStringLiteral("lastloginid");
+const QString kMaxDenyDate = QStringLiteral("maxdentdate");
+
+constexpr int kMaxInputLength = 20;
+
+// The settings' way of writing a flag: -1 for true, 0 for false.
+QString FlagText(bool value) { return value ? QStringLiteral("-1") : QStringLiteral("0"); }
+
+// Reads a stored flag as the settings wrote it (a number, 0 meaning false) or as a word;
+// anything else leaves the box as it is.
+std::optional<bool> ParseFlag(const QString& text)
+{
+    bool isNumber = false;
+    const int number = text.trimmed().toInt(&isNumber);
+    if (isNumber)
+        return number != 0;
+    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    return std::nullopt;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setGeometry(geometry);
+    return label;
+}
+
+// A picture the resource library lacks leaves the control empty; the window still works.
+void SetPicture(QLabel* control, const char* name)
+{
+    if (!UtilModule)
+        return;
+    try {
+        control->setPixmap(UtilModule->GetBitmap(QLatin1String(name)));
+    } catch (const std::exception& e) {
+        CodeSite::SendException(QStringLiteral("TFrm_Login::LoadPictures"), e);
+    }
+}
+
+void SetButtonPictures(PictureButton* button, const QString& normal, const QString& pressed)
+{
+    try {
+        button->SetPictures(normal, pressed);
+    } catch (const std::exception& e) {
+        CodeSite::SendException(QStringLiteral("TFrm_Login::LoadPictures"), e);
+    }
+}
+
+} // namespace
+
+TFrm_Login::TFrm_Login(QWidget* owner)
+    : QDialog(owner, Qt::Window | Qt::FramelessWindowHint)
+{
+    CodeSiteMethod guard("TFrm_Login::TFrm_Login");
+    setObjectName(QStringLiteral("Frm_Login"));
+    setWindowTitle(QStringLiteral("로그인"));
+    setFixedSize(766, 712);
+    setModal(true);
+    m_toast = new TFrmToast(this);
+    BuildControls();
+    FormCreate();
+}
+
+void TFrm_Login::BuildControls()
+{
+    BuildTop();
+    BuildMain();
+    for (QWidget* area : {static_cast<QWidget*>(ImageTopFrame), static_cast<QWidget*>(ImageTopLog),
+                          static_cast<QWidget*>(PanelTop), static_cast<QWidget*>(PanelMainPanel)})
+        DragMover::Install(area);
+    for (QLabel* link : {lbl_pw, LabelCompany, LabelReg}) {
+        link->setCursor(Qt::PointingHandCursor);
+        link->installEventFilter(this);
+    }
+    connect(ImageLogin, &PictureButton::clicked, this, &TFrm_Login::btnOKClick);
+    connect(ImageExit, &PictureButton::clicked, this, &TFrm_Login::ButtonExitClick);
+    connect(ImageMini, &PictureButton::clicked, this, &TFrm_Login::ImageMiniClick);
+    connect(txtShopID, &QLineEdit::returnPressed, this, &TFrm_Login::btnOKClick);
+    connect(txtPassword, &QLineEdit::returnPressed, this, &TFrm_Login::btnOKClick);
+    connect(CheckBoxIdSave, &QCheckBox::clicked, this, &TFrm_Login::CheckBoxIdSaveClick);
+}
+
+void TFrm_Login::BuildTop()
+{
+    PanelTop = new QFrame(this);
+    PanelTop->setObjectName(QStringLiteral("PanelTop"));
+    PanelTop->setGeometry(0, 0, 766, 37);
+    ImageTopFrame = MakeLabel(PanelTop, "ImageTopFrame", QString(), QRect(0, 0, 766, 37));
+    ImageTopLog = MakeLabel(PanelTop, "ImageTopLog", QString(), QRect(10, 5, 150, 27));
+    LabelVersion = MakeLabel(PanelTop, "LabelVersion", QString(), QRect(160, 12, 120, 16));
+    ImageMini = new PictureButton(PanelTop);
+    ImageMini->setObjectName(QStringLiteral("ImageMini"));
+    ImageMini->setGeometry(700, 6, 25, 25);
+    ImageExit = new PictureButton(PanelTop);
+    ImageExit->setObjectName(QStringLiteral("ImageExit"));
+    ImageExit->setGeometry(732, 6, 25, 25);
+    for (PictureButton* button : {ImageMini, ImageExit})
+        button->setToolTip(QStringLiteral("종료하기"));
+}
+
+void TFrm_Login::BuildMain()
+{
+    PanelMainPanel = new QFrame(this);
+    PanelMainPanel->setObjectName(QStringLiteral("PanelMainPanel"));
+    PanelMainPanel->setGeometry(0, 37, 766, 675);
+    ImageTopLogo = MakeLabel(PanelMainPanel, "ImageTopLogo", QString(), QRect(233, 40, 300, 60));
+    ImageTopDiver = MakeLabel(PanelMainPanel, "ImageTopDiver", QString(), QRect(133, 118, 500, 2));
+
+    txtShopID = new QLineEdit(PanelMainPanel);
+    txtShopID->setObjectName(QStringLiteral("txtShopID"));
+    txtShopID->setGeometry(233, 140, 300, 40);
+    txtShopID->setMaxLength(kMaxInputLength);
+    txtPassword = new QLineEdit(PanelMainPanel);
+    txtPassword->setObjectName(QStringLiteral("txtPassword"));
+    txtPassword->setGeometry(233, 190, 300, 40);
+    txtPassword->setMaxLength(kMaxInputLength);
+    txtPassword->setEchoMode(QLineEdit::Password);
+
+    CheckBoxIdSave = new QCheckBox(QStringLiteral("아이디 저장"), PanelMainPanel);
+    CheckBoxIdSave->setObjectName(QStringLiteral("CheckBoxIdSave"));
+    CheckBoxIdSave->setGeometry(233, 240, 150, 22);
+    CheckBoxIdSave->setChecked(true);
+
+    ImageLogin = new PictureButton(PanelMainPanel);
+    ImageLogin->setObjectName(QStringLiteral("ImageLogin"));
+    ImageLogin->setGeometry(233, 275, 300, 50);
+
+    ImageBottomDiver = MakeLabel(PanelMainPanel, "ImageBottomDiver", QString(), QRect(133, 345, 500, 2));
+    lbl_pw = MakeLabel(PanelMainPanel, "lbl_pw", QStringLiteral("아이디 / 비밀번호 찾기"), QRect(233, 360, 200, 20));
+    LabelReg = MakeLabel(PanelMainPanel, "LabelReg", QStringLiteral("계정"), QRect(233, 390, 30, 20));
+    LabelRegTailWord =
+        MakeLabel(PanelMainPanel, "LabelRegTailWord", QStringLiteral("이 아직 없으세요?"), QRect(263, 390, 120, 20));
+    LabelCompany = MakeLabel(PanelMainPanel, "LabelCompany", QStringLiteral("회원가입 바로가기"), QRect(400, 390, 133, 20));
+    LabelCompany->setToolTip(QStringLiteral("회원가입 홈페이지로 이동"));
+    ImageDesc = MakeLabel(PanelMainPanel, "ImageDesc", QString(), QRect(133, 425, 500, 160));
+    ImageBottom = MakeLabel(PanelMainPanel, "ImageBottom", QString(), QRect(0, 595, 766, 40));
+    PanelMainFormBottom = new QFrame(PanelMainPanel);
+    PanelMainFormBottom->setObjectName(QStringLiteral("PanelMainFormBottom"));
+    PanelMainFormBottom->setGeometry(0, 635, 766, 40);
+}
+
+void TFrm_Login::FormCreate()
+{
+    CodeSiteMethod guard("TFrm_Login::FormCreate");
+    if (IniMod) {
+        const QString saveChecked = IniMod->ReadPreference(kSaveIdChecked, QString());
+        if (!saveChecked.isEmpty()) {
+            if (const auto flag = ParseFlag(saveChecked))
+                CheckBoxIdSave->setChecked(*flag);
+        }
+        // The saved id comes back whatever the box says: unticking only stops saving.
+        txtShopID->setText(IniMod->LoadId());
+    }
+    setResult(kResultClosed);
+    if (m_moduleSelector.IsZepra()) {
+        for (QWidget* control : {static_cast<QWidget*>(lbl_pw), static_cast<QWidget*>(LabelRegTailWord),
+                                 static_cast<QWidget*>(LabelReg), static_cast<QWidget*>(LabelCompany),
+                                 static_cast<QWidget*>(ImageDesc)})
+            control->hide();
+    }
+    LabelVersion->setText(QStringLiteral("V.") + GetFileVersionString());
+    LoadPictures();
+    LabelVersion->adjustSize();
+    LabelVersion->move(ImageTopLog->geometry().right() + 1, LabelVersion->y());
+    PanelTop->setStyleSheet(QStringLiteral("QFrame#PanelTop { background-color: #E0E0E0; }"));
+    PanelMainFormBottom->setStyleSheet(QStringLiteral("QFrame#PanelMainFormBottom { background-color: #F4F4F4; }"));
+}
+
+void TFrm_Login::LoadPictures()
+{
+    SetButtonPictures(ImageExit, QStringLiteral("BTN_CLOSE_NOR"), QStringLiteral("BTN_CLOSE_PRS"));
+    SetButtonPictures(ImageMini, QStringLiteral("BTN_MINI_NOR"), QStringLiteral("BTN_MINI_PRS"));
+    SetButtonPictures(ImageLogin, QStringLiteral("BTN_LOGIN"), QString());
+    SetPicture(ImageTopLog, "BG_TOP_LOGO");
+    SetPicture(ImageTopFrame, "BG_MAIN_TOP");
+    SetPicture(ImageTopLogo, "BG_LOGIN_TITLE");
+    SetPicture(ImageTopDiver, "BG_LOGIN_LINE_TOP");
+    SetPicture(ImageBottomDiver, "BG_LOGIN_LINE_BOT");
+    SetPicture(ImageDesc, "BG_LOGIN_DESC");
+    SetPicture(ImageBottom, "BG_LOGIN_BOTTOM");
+}
+
+void TFrm_Login::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TFrm_Login::FormShow()
+{
+    CodeSiteMethod guard("TFrm_Login::FormShow");
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+    raise();
+    activateWindow();
+    if (!txtShopID->text().isEmpty() && txtPassword->isEnabled())
+        txtPassword->setFocus();
+    if (m_moduleSelector.IsBrandEdition())
+        lbl_pw->hide();
+}
+
+bool TFrm_Login::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (watched == lbl_pw) {
+            lbl_pwClick();
+            return true;
+        }
+        if (watched == LabelCompany || watched == LabelReg) {
+            LabelCompanyClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFrm_Login::keyPressEvent(QKeyEvent* event)
+{
+    // Enter belongs to the edit boxes (it logs in); the dialog's own Enter handling would
+    // press a default button of the message box and close the message it just showed.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TFrm_Login::reject()
+{
+    done(kResultClosed);
+}
+
+void TFrm_Login::btnOKClick()
+{
+    CodeSiteMethod guard("TFrm_Login::btnOKClick");
+    // The request's wait keeps the window responsive; a second Enter must not start
+    // another login meanwhile.
+    if (m_busy)
+        return;
+    m_busy = true;
+    try {
+        const QString message = LoginRules::InputMessage(txtShopID->text(), txtPassword->text());
+        if (!message.isEmpty())
+            ShowToast(message);
+        else if (RequestLogin())
+            OnLoggedIn();
+    } catch (const std::exception& e) {
+        CodeSite::SendException(QStringLiteral("TFrm_Login::btnOKClick"), e);
+    }
+    m_busy = false;
+}
+
+bool TFrm_Login::RequestLogin()
+{
+    CodeSiteMethod guard("TFrm_Login::RequestLogin");
+    // The id and password go exactly as typed; the request makes them ANSI text.
+    ProtocolManager::login(this, txtShopID->text(), txtPassword->text());
+    return CheckLoginResult();
+}
+
+bool TFrm_Login::CheckLoginResult()
+{
+    CodeSiteMethod guard("TFrm_Login::CheckLoginResult");
+    ResponseLogin& reply = *ProtocolModule->login;
+    CodeSite::Send(QStringLiteral("login code"), reply.code);
+    if (reply.code == 200) {
+        // Kept in memory only, for the main window's re-login.
+        reply.userpw = txtPassword->text();
+        return true;
+    }
+    const QString question = LoginRules::RefusalQuestion(reply.code, m_moduleSelector.IsBrandEdition());
+    if (!question.isEmpty() && AskRefusalQuestion(question)) {
+        const QString homepage = GetHomepageUrl();
+        if (!homepage.isEmpty())
+            Opener::OpenWebUrl(homepage);
+    }
+    ShowToast(reply.msg);
+    return false;
+}
+
+bool TFrm_Login::AskRefusalQuestion(const QString& question)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("안내"), question, QMessageBox::Yes | QMessageBox::No,
+                    this);
+    box.setObjectName(QStringLiteral("RefusalQuestion"));
+    box.setTextFormat(Qt::PlainText);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void TFrm_Login::OnLoggedIn()
+{
+    CodeSiteMethod guard("TFrm_Login::OnLoggedIn");
+    const QString id = txtShopID->text();
+    if (IniMod) {
+        if (CheckBoxIdSave->isChecked())
+            IniMod->SaveId(id);
+        if (LoginRules::IsAnotherUser(id, IniMod->ReadPreference(kLastLoginId, QString())))
+            ForgetOtherUsersCache();
+        IniMod->WritePreference(kLastLoginId, id);
+    }
+    done(kResultLoggedIn);
+}
+
+void TFrm_Login::ForgetOtherUsersCache()
+{
+    CodeSiteMethod guard("TFrm_Login::ForgetOtherUsersCache");
+    // The cache and its date belong to the previous user: the next filtered send then finds
+    // no cache and fetches the new user's whole list.
+    const QString path = GetMyDocumentsPath(DenyUtil::GetDenyListFileName());
+    if (QFile::exists(path) && !QFile::remove(path))
+        CodeSite::SendError(QStringLiteral("Opt-out cache could not be deleted: ") + path);
+    IniMod->WritePreference(kMaxDenyDate, QString());
+}
+
+void TFrm_Login::ShowToast(const QString& text)
+{
+    m_toast->ShowMessage(text);
+}
+
+void TFrm_Login::ButtonExitClick()
+{
+    done(kResultClosed);
+}
+
+void TFrm_Login::ImageMiniClick()
+{
+    showMinimized();
+}
+
+void TFrm_Login::lbl_pwClick()
+{
+    CodeSiteMethod guard("TFrm_Login::lbl_pwClick");
+    Opener::OpenWebUrl(MakeFindPwUrl(m_moduleSelector.GetHomeUrl()));
+}
+
+void TFrm_Login::LabelCompanyClick()
+{
+    CodeSiteMethod guard("TFrm_Login::LabelCompanyClick");
+    ShowAgreement();
+}
+
+void TFrm_Login::ShowAgreement()
+{
+    CodeSiteMethod guard("TFrm_Login::ShowAgreement");
+    if (!m_moduleSelector.IsCaldor()) {
+        Opener::OpenWebUrl(MakeAgreeUrl(m_moduleSelector.GetHomeUrl()));
+        return;
+    }
+    // Caldor shows the terms inside the program, from the main site over plain http.
+    TFrmWeb web(nullptr);
+    web.OpenUrl(MakeAppAgreeUrl(QStringLiteral("http://") + Deployment::MainHttpHost()));
+    web.exec();
+}
+
+void TFrm_Login::CheckBoxIdSaveClick()
+{
+    if (IniMod)
+        IniMod->WritePreference(kSaveIdChecked, FlagText(CheckBoxIdSave->isChecked()));
+}
