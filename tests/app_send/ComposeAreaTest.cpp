@@ -4,6 +4,7 @@
 #include "Mainmenuselector.h"
 #include "Moduleselector.h"
 #include "Picturebutton.h"
+#include "Specialcharselect.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -157,6 +158,25 @@ TEST_F(ComposeArea, SizeToggleSwitchesBetweenSmallAndLargeMemo)
     QTest::mouseClick(main->lblInputToggle, Qt::LeftButton);
     EXPECT_EQ(main->MemoContents->height(), ComposeRules::SmallMemoHeight);
     EXPECT_EQ(main->lblInputToggle->text(), QStringLiteral("입력창 크게"));
+}
+
+TEST_F(ComposeArea, SpecialCharacterPickerInsertsAtTheCaretUnderTheChangeRules)
+{
+    main->m_menuSelector.SelectSendType(MainMenuSelector::kLms);
+    QString inserted;
+    QTimer::singleShot(0, [&inserted] {
+        auto* picker = qobject_cast<TfrmSpecialCharSelcte*>(QApplication::activeModalWidget());
+        ASSERT_NE(picker, nullptr);
+        QLabel* first = picker->CharacterLabels().first();
+        inserted = first->text();
+        picker->Label1Click(first);
+        picker->ImageExitClick();
+    });
+    QTest::mouseClick(main->btnSelectSpecialChar, Qt::LeftButton);
+    ASSERT_FALSE(inserted.isEmpty());
+    // The placeholder made room for the character, which the byte counter counts.
+    EXPECT_EQ(MemoText(), inserted);
+    EXPECT_EQ(main->LabelByte->text(), QString::number(ComposeRules::ByteCount(inserted)));
 }
 
 } // namespace
