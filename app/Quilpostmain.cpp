@@ -3,6 +3,7 @@
 #include "CodeSite.h"
 #include "Dragmover.h"
 #include "Formtoast.h"
+#include "Frameaddressmanage.h"
 #include "Frmevent.h"
 #include "Frmlogin.h"
 #include "Frmweb.h"
@@ -408,6 +409,7 @@ void TFrm_Main::initForm()
             const ResponseLogin& login = *ProtocolModule->login;
             return FrameDockManager::Account{login.usercode, login.userid};
         });
+        InstallAddressFrame(m_frameDockManager);
         m_frameDockManager.ShowAddressFrame();
         EditSender->setCurrentText(ProtocolModule->login->phone_default);
     } catch (const std::exception& e) {

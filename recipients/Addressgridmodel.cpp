@@ -1,0 +1,182 @@
+#include "Addressgridmodel.h"
+
+#include "Jsonfields.h"
+
+const QString AddressGridModel::kTyped = QStringLiteral("직접입력");
+const QString AddressGridModel::kImported = QStringLiteral("엑셀입력");
+const QString AddressGridModel::kAddressBook = QStringLiteral("주소록");
+const QString AddressGridModel::kDeleteMark = QStringLiteral("삭제");
+
+namespace {
+constexpr int kWheelPage = 14;
+}
+
+AddressGridModel::AddressGridModel(QObject* parent) : QAbstractTableModel(parent), m_rows(1)
+{
+}
+
+int AddressGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int AddressGridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : kColumns;
+}
+
+QVariant AddressGridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    return Cell(index.row(), index.column());
+}
+
+bool AddressGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    SetCell(index.row(), index.column(), value.toString());
+    return true;
+}
+
+Qt::ItemFlags AddressGridModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.column() > PhoneColumn)
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+void AddressGridModel::SetRowCount(int rows)
+{
+    rows = std::max(rows, 1);
+    const int current = static_cast<int>(m_rows.size());
+    if (rows > current) {
+        beginInsertRows(QModelIndex(), current, rows - 1);
+        m_rows.resize(rows);
+        endInsertRows();
+    } else if (rows < current) {
+        beginRemoveRows(QModelIndex(), rows, current - 1);
+        m_rows.resize(rows);
+        endRemoveRows();
+    }
+}
+
+QString AddressGridModel::Cell(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= kColumns)
+        return {};
+    return m_rows.at(row)[static_cast<size_t>(column)];
+}
+
+void AddressGridModel::SetCell(int row, int column, const QString& text)
+{
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= kColumns)
+        return;
+    m_rows[row][static_cast<size_t>(column)] = text;
+    const QModelIndex cell = index(row, column);
+    emit dataChanged(cell, cell);
+}
+
+void AddressGridModel::ClearRow(int row)
+{
+    for (int column = 0; column < kColumns; ++column)
+        SetCell(row, column, QString());
+}
+
+void AddressGridModel::DeleteRow(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    if (m_rows.size() == 1) {
+        ClearRow(row);
+        return;
+    }
+    beginRemoveRows(QModelIndex(), row, row);
+    m_rows.removeAt(row);
+    endRemoveRows();
+}
+
+void AddressGridModel::AddAddress(const QString& name, const QString& phone, const QString& source)
+{
+    int row = 0;
+    if (!Cell(0, NameColumn).isEmpty() || !Cell(0, PhoneColumn).isEmpty()) {
+        row = static_cast<int>(m_rows.size());
+        SetRowCount(row + 1);
+    }
+    SetCell(row, NameColumn, name);
+    SetCell(row, PhoneColumn, phone);
+    SetCell(row, DeleteColumn, kDeleteMark);
+    SetCell(row, SourceColumn, source);
+}
+
+void AddressGridModel::SetExcelRow(int row, const QString& name, const QString& phone)
+{
+    SetCell(row, NameColumn, name);
+    SetCell(row, PhoneColumn, phone);
+    SetCell(row, DeleteColumn, kDeleteMark);
+    SetCell(row, SourceColumn, kImported);
+}
+
+int AddressGridModel::GetAddressCount() const
+{
+    int count = 0;
+    for (const Row& row : m_rows)
+        if (!JsonFields::Trim(row[PhoneColumn]).isEmpty())
+            ++count;
+    return count;
+}
+
+QStringList AddressGridModel::GetAddressList() const
+{
+    QStringList lines;
+    for (const Row& row : m_rows)
+        if (const auto line = RecipientLine(row[NameColumn], row[PhoneColumn]))
+            lines.append(*line);
+    return lines;
+}
+
+void AddressGridModel::AddPhonesTo(QStringList& target) const
+{
+    for (const Row& row : m_rows) {
+        const QString phone = JsonFields::Trim(row[PhoneColumn]);
+        if (!phone.isEmpty())
+            target.append(phone);
+    }
+}
+
+std::optional<QString> AddressGridModel::RecipientLine(const QString& name, const QString& phone)
+{
+    const QString number = JsonFields::Trim(phone);
+    if (number.isEmpty())
+        return std::nullopt;
+    return JsonFields::Trim(name) + QLatin1Char('=') + number;
+}
+
+namespace AddressGridWheel {
+
+std::optional<Move> Down(int top, int row, int rowCount)
+{
+    if ((top - 1) / kWheelPage + 1 == row / kWheelPage + 1 || row + 1 >= rowCount)
+        return std::nullopt;
+    return Move{row + 1, row + 1};
+}
+
+std::optional<Move> Up(int top, int row)
+{
+    if ((top - 1) / kWheelPage + 1 == (row - 2) / kWheelPage + 1 || row - 1 <= 1)
+        return std::nullopt;
+    return Move{std::max(row - kWheelPage, 0), row - 1};
+}
+
+} // namespace AddressGridWheel
+
+QString FilterPhoneTyping(const QString& text)
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (QChar c : text)
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-'))
+            kept.append(c);
+    return kept;
+}

@@ -1,0 +1,202 @@
+#include "Frameaddrrow.h"
+
+#include "Addressgridmodel.h"
+#include "CodeSite.h"
+#include "Dragmover.h"
+#include "Frameaddressmanage.h"
+#include "Jsonfields.h"
+#include "Mainwindowaccess.h"
+#include "Picturebutton.h"
+
+#include <QFocusEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <exception>
+
+namespace {
+
+const QString kPhoneMissing = QStringLiteral("전화번호를 입력해주세요.(필수)");
+const QString kShortBalance = QStringLiteral("잔액이 부족합니다.");
+
+// Leaving the box by the user's own move, not because another window (a warning box, the
+// message box) came up or this one closed.
+bool IsUserFocusMove(Qt::FocusReason reason)
+{
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason ||
+           reason == Qt::ShortcutFocusReason;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& bounds)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setGeometry(bounds);
+    return label;
+}
+
+QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& hint, const QRect& bounds)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setPlaceholderText(hint);
+    edit->setGeometry(bounds);
+    return edit;
+}
+
+} // namespace
+
+TFrameAddrRow::TFrameAddrRow(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("FrameAddrRow"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setFixedSize(422, 89);
+    QFont font(QStringLiteral("나눔바른고딕"));
+    font.setPixelSize(12);
+    setFont(font);
+    BuildControls();
+    FormCreate();
+}
+
+void TFrameAddrRow::BuildControls()
+{
+    PanelMain = new QFrame(this);
+    PanelMain->setObjectName(QStringLiteral("PanelMain"));
+    PanelMain->setGeometry(0, 0, 422, 89);
+    PanelMain->setFrameShape(QFrame::StyledPanel);
+    PanelMain->setAutoFillBackground(true);
+    QPalette palette = PanelMain->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    PanelMain->setPalette(palette);
+    DragMover::Install(PanelMain);
+
+    Label1 = MakeLabel(PanelMain, "Label1", QStringLiteral("연락처 추가 입력"), QRect(12, 8, 200, 18));
+    Label2 = MakeLabel(PanelMain, "Label2", QStringLiteral("이름: "), QRect(12, 40, 36, 22));
+    EditName = MakeEdit(PanelMain, "EditName", QStringLiteral("이름 입력"), QRect(48, 40, 100, 24));
+    Label3 = MakeLabel(PanelMain, "Label3", QStringLiteral("번호: "), QRect(158, 40, 36, 22));
+    EditPhone = MakeEdit(PanelMain, "EditPhone", QStringLiteral("전화번호 입력(필수)"), QRect(194, 40, 120, 24));
+    ImageAddAddress = new PictureButton(PanelMain);
+    ImageAddAddress->setObjectName(QStringLiteral("ImageAddAddress"));
+    ImageAddAddress->setToolTip(QStringLiteral("연락처를 추가합니다."));
+    ImageAddAddress->setGeometry(322, 34, 90, 36);
+    ImageExit = new PictureButton(PanelMain);
+    ImageExit->setObjectName(QStringLiteral("ImageExit"));
+    ImageExit->setToolTip(QStringLiteral("창닫기"));
+    ImageExit->setGeometry(396, 4, 20, 20);
+
+    connect(EditPhone, &QLineEdit::textChanged, this, &TFrameAddrRow::EditPhoneChange);
+    connect(ImageAddAddress, &PictureButton::clicked, this, &TFrameAddrRow::ImageAddAddressClick);
+    connect(ImageExit, &PictureButton::clicked, this, &TFrameAddrRow::ImageExitClick);
+    EditPhone->installEventFilter(this);
+    EditName->installEventFilter(this);
+}
+
+void TFrameAddrRow::FormCreate()
+{
+    CodeSiteMethod method("TFrameAddrRow::FormCreate");
+    try {
+        ImageAddAddress->SetPictureBase(QStringLiteral("BTN_ADD_INPUT"));
+        ImageExit->SetPictureBase(QStringLiteral("BTN_CLOSE"));
+    } catch (const std::exception& e) {
+        CodeSite::SendException(QStringLiteral("TFrameAddrRow::FormCreate"), e);
+    }
+}
+
+// Only digits and "-" can stand in the box: anything else is taken back at once, wherever
+// it was typed or pasted.
+void TFrameAddrRow::EditPhoneChange()
+{
+    const QString text = EditPhone->text();
+    const QString kept = FilterPhoneTyping(text);
+    if (kept == text)
+        return;
+    EditPhone->setText(kept);
+    EditPhone->setCursorPosition(static_cast<int>(kept.size()));
+}
+
+void TFrameAddrRow::EditPhoneExit()
+{
+    const QString phone = EditPhone->text();
+    if (phone.isEmpty())
+        return;
+    if (MainWindowAccess::IsMobileNumber(phone))
+        MainWindowAccess::RefreshBalance(true);
+    else
+        RefocusEmptyPhone();
+}
+
+void TFrameAddrRow::RefocusEmptyPhone()
+{
+    EditPhone->clear();
+    // The focus is moving away right now; it is taken back once that move is done.
+    QTimer::singleShot(0, EditPhone, [edit = EditPhone] { edit->setFocus(); });
+}
+
+void TFrameAddrRow::EditPhoneKeyDown(int key)
+{
+    if (key == Qt::Key_Escape) {
+        reject();
+        return;
+    }
+    if (MainWindowAccess::IsMobileNumber(EditPhone->text()))
+        ImageAddAddressClick();
+    else
+        RefocusEmptyPhone();
+}
+
+void TFrameAddrRow::EditNameKeyDown(int key)
+{
+    if (key == Qt::Key_Escape)
+        reject();
+}
+
+void TFrameAddrRow::ImageAddAddressClick()
+{
+    CodeSiteMethod method("TFrameAddrRow::ImageAddAddressClick");
+    const QString phone = EditPhone->text();
+    if (phone.isEmpty()) {
+        MainWindowAccess::ShowToast(kPhoneMissing);
+        return;
+    }
+    if (!MainWindowAccess::IsMobileNumber(phone))
+        return;
+    if (m_addressFrame) {
+        if (m_addressFrame->GetAddressCount() >= MainWindowAccess::SendableLimit())
+            MainWindowAccess::ShowToast(kShortBalance);
+        m_addressFrame->AddAddress(JsonFields::Trim(EditName->text()),
+                                   JsonFields::Trim(phone).remove(QLatin1Char('-')), AddressGridModel::kTyped,
+                                   false);
+    }
+    MainWindowAccess::RefreshBalance(false);
+    accept();
+}
+
+void TFrameAddrRow::ImageExitClick()
+{
+    reject();
+}
+
+bool TFrameAddrRow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (watched == EditPhone && (enter || key == Qt::Key_Escape)) {
+            EditPhoneKeyDown(key);
+            return true;
+        }
+        if (watched == EditName && key == Qt::Key_Escape) {
+            EditNameKeyDown(key);
+            return true;
+        }
+    } else if (event->type() == QEvent::FocusOut && watched == EditPhone) {
+        if (IsUserFocusMove(static_cast<QFocusEvent*>(event)->reason()))
+            EditPhoneExit();
+    }
+    return QDialog::eventFilter(watched, event);
+}
