@@ -429,59 +429,17 @@ void SendFlow::Run()
         return;
     SendButtonGuard button(m_main);
     CodeSiteMethod method("TFrm_Main::btnSendMsgClick");
-
     SendMsgData job;
-    if (!FillJob(job))
-        return;
-    const int type = m_main.m_menuSelector.sendType;
-    const bool push = type == MainMenuSelector::kPush;
-    const bool mergeTab = m_main.m_menuSelector.sendTab == 2 && !push;
-    const int receiverColumn = ReceiverColumn();
-    QStringList lines = m_main.BuildRecipientList(job);
-    int count = lines.size();
-    if (mergeTab) {
-        auto* duplicate = m_main.m_frameDockManager.ExcelSendModeFrame()
-                              ? m_main.m_frameDockManager.ExcelSendModeFrame()->findChild<QCheckBox*>(
-                                  QStringLiteral("CheckBoxDuplicate"))
-                              : nullptr;
-        job.allowphone = Yes(duplicate && duplicate->isChecked());
-        if (receiverColumn < 0)
-            return;
-    }
-    const auto* pushFrame = dynamic_cast<const IPushRecipientFrame*>(m_main.m_frameDockManager.PushFrame());
-    if (push && pushFrame && pushFrame->SendAllChecked()) {
-        count = pushFrame->GetMemberCount();
-    } else if (lines.isEmpty()) {
-        m_main.ShowToast(SendFlowRules::NoRecipientText());
-        return;
-    }
-    if (type == MainMenuSelector::kMms && m_main.m_attachedImageName.isEmpty()) {
-        m_main.ShowToast(SendFlowRules::NoPictureText());
-        return;
-    }
-    if (!Confirm(job, count))
+    QStringList lines;
+    if (!FillJob(job) || !GatherRecipients(job, lines) || !Confirm(job, m_count))
         return;
     if (Filtering() && !m_main.RefreshDenyList()) {
         m_main.ShowToast(SendFlowRules::NoOptOutListText());
         return;
     }
-
     m_main.m_frameDockManager.ShowProgress(&m_main);
     SendRecipientArrays arrays;
-    SendFlowRules::RecipientPass pass;
-    pass.pump = [] { QApplication::processEvents(); };
-    const bool merge = mergeTab && m_main.m_excelColumnList && !m_main.m_excelColumnList->isEmpty();
-    if (Filtering()) {
-        pass.isDenied = [this](const QString& number) { return m_main.m_denyUtil.IsDenyNumber(number); };
-        if (merge) {
-            const QAbstractItemModel* grid = MergeGrid(m_main.m_frameDockManager.ExcelSendModeFrame());
-            pass.denyNumberOf = [grid, receiverColumn](int i) { return GridCell(grid, receiverColumn, i + 1); };
-        }
-    }
-    if (merge)
-        pass.mergedText = [this, &job](int i) { return m_main.ApplyMergeFields(job.msgcontent, i); };
-    pass.withMusercodes = push || !job.musercodes.isEmpty();
-    const int skipped = SendFlowRules::FillRecipients(arrays, lines, job.musercodes, pass);
+    const int skipped = FillArrays(job, lines, arrays);
     if (!lines.isEmpty() && skipped == lines.size()) {
         m_main.m_frameDockManager.HideProgress();
         m_main.ShowToast(SendFlowRules::AllOptedOutText());
@@ -491,6 +449,55 @@ void SendFlow::Run()
         return;
     Report(skipped);
     Finish();
+}
+
+bool SendFlow::GatherRecipients(SendMsgData& job, QStringList& lines)
+{
+    const bool push = m_main.m_menuSelector.sendType == MainMenuSelector::kPush;
+    m_mergeTab = m_main.m_menuSelector.sendTab == 2 && !push;
+    m_receiverColumn = ReceiverColumn();
+    lines = m_main.BuildRecipientList(job);
+    m_count = lines.size();
+    if (m_mergeTab) {
+        QWidget* merge = m_main.m_frameDockManager.ExcelSendModeFrame();
+        const auto* duplicate = merge ? merge->findChild<QCheckBox*>(QStringLiteral("CheckBoxDuplicate")) : nullptr;
+        job.allowphone = Yes(duplicate && duplicate->isChecked());
+        if (m_receiverColumn < 0)
+            return false; // BuildRecipientList has said so
+    }
+    const auto* pushFrame = dynamic_cast<const IPushRecipientFrame*>(m_main.m_frameDockManager.PushFrame());
+    if (push && pushFrame && pushFrame->SendAllChecked()) {
+        // The service sends to every member: the listed members are confirmed, and the send
+        // goes on with whatever members are ticked, none included.
+        m_count = pushFrame->GetMemberCount();
+    } else if (lines.isEmpty()) {
+        m_main.ShowToast(SendFlowRules::NoRecipientText());
+        return false;
+    }
+    if (m_main.m_menuSelector.sendType == MainMenuSelector::kMms && m_main.m_attachedImageName.isEmpty()) {
+        m_main.ShowToast(SendFlowRules::NoPictureText());
+        return false;
+    }
+    return true;
+}
+
+int SendFlow::FillArrays(const SendMsgData& job, const QStringList& lines, SendRecipientArrays& arrays)
+{
+    SendFlowRules::RecipientPass pass;
+    pass.pump = [] { QApplication::processEvents(); };
+    const bool merge = m_mergeTab && m_main.m_excelColumnList && !m_main.m_excelColumnList->isEmpty();
+    if (Filtering()) {
+        pass.isDenied = [this](const QString& number) { return m_main.m_denyUtil.IsDenyNumber(number); };
+        if (merge) {
+            const QAbstractItemModel* grid = MergeGrid(m_main.m_frameDockManager.ExcelSendModeFrame());
+            const int column = m_receiverColumn;
+            pass.denyNumberOf = [grid, column](int i) { return GridCell(grid, column, i + 1); };
+        }
+    }
+    if (merge)
+        pass.mergedText = [this, &job](int i) { return m_main.ApplyMergeFields(job.msgcontent, i); };
+    pass.withMusercodes = m_main.m_menuSelector.sendType == MainMenuSelector::kPush || !job.musercodes.isEmpty();
+    return SendFlowRules::FillRecipients(arrays, lines, job.musercodes, pass);
 }
 
 bool SendFlow::Upload(SendMsgData& job, const SendRecipientArrays& arrays)

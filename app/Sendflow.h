@@ -115,12 +115,17 @@ public:
 private:
     bool CheckBeforeStart();
     bool FillJob(SendMsgData& job);
+    bool GatherRecipients(SendMsgData& job, QStringList& lines);
     bool Confirm(const SendMsgData& job, int count);
     bool Filtering() const;
     int ReceiverColumn() const;
+    int FillArrays(const SendMsgData& job, const QStringList& lines, SendRecipientArrays& arrays);
     bool Upload(SendMsgData& job, const SendRecipientArrays& arrays);
     void Report(int skipped);
     void Finish();
 
     TFrm_Main& m_main;
+    bool m_mergeTab = false;
+    int m_receiverColumn = -1;
+    int m_count = 0;
 };
