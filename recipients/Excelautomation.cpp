@@ -1,0 +1,21 @@
+#include "Excelautomation.h"
+
+namespace {
+
+ExcelAutomation* g_instance = nullptr;
+
+} // namespace
+
+ExcelAutomation& ExcelAutomation::Instance()
+{
+    static UnavailableExcel unavailable;
+    return g_instance ? *g_instance : unavailable;
+}
+
+void ExcelAutomation::SetInstance(ExcelAutomation* excel) { g_instance = excel; }
+
+bool UnavailableExcel::OpenWorkbook(const QString&) { return false; }
+bool UnavailableExcel::ReadUsedRange(UsedRange&) { return false; }
+bool UnavailableExcel::SaveAsCsv(const QString&) { return false; }
+void UnavailableExcel::Close() {}
+bool UnavailableExcel::ExportSheet(const QString&, const QString&, const QList<QStringList>&) { return false; }

@@ -1,0 +1,181 @@
+#include "Tabulonbinding.h"
+
+#include "CodeSite.h"
+#include "Systemutil.h"
+
+#include <QFile>
+
+#include <dlfcn.h>
+
+namespace tabulon {
+namespace {
+
+// The library's module handle and the exports the program calls through. Either all of it
+// is set or all of it is null.
+struct CHandle
+{
+    void* module = nullptr;
+    decltype(&::LoadXLSX_) LoadXLSX_ = nullptr;
+    decltype(&::UnloadXLSX_) UnloadXLSX_ = nullptr;
+    decltype(&::GetSheetCount_) GetSheetCount_ = nullptr;
+    decltype(&::GetSheetByIndex_) GetSheetByIndex_ = nullptr;
+    decltype(&::GetSheetByName_) GetSheetByName_ = nullptr;
+    decltype(&::GetSheetName_) GetSheetName_ = nullptr;
+    decltype(&::GetRecordCount_) GetRecordCount_ = nullptr;
+    decltype(&::GetRecordByIndex_) GetRecordByIndex_ = nullptr;
+    decltype(&::GetValueCount_) GetValueCount_ = nullptr;
+    decltype(&::GetValue_) GetValue_ = nullptr;
+};
+
+QString g_pathForTests;
+
+CHandle* GetHandle()
+{
+    static CHandle handle; // never freed: a bound library stays loaded until the process ends
+    return &handle;
+}
+
+template <typename F>
+bool Lookup(void* module, const char* name, F& target)
+{
+    target = reinterpret_cast<F>(dlsym(module, name));
+    return target != nullptr;
+}
+
+void BindXlsxReader(CHandle* table)
+{
+    if (table->module)
+        return;
+    const QByteArray path = QFile::encodeName(XlsxReaderPath());
+    // An absolute path: the library search order never decides which file is loaded.
+    void* module = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!module)
+    {
+        const char* reason = dlerror();
+        CodeSite::SendError(QStringLiteral("Failed load libray "));
+        CodeSite::SendError(reason ? QString::fromLocal8Bit(reason) : GetLastErrorText());
+        return;
+    }
+    CHandle bound;
+    bound.module = module;
+    const bool all = Lookup(module, "LoadXLSX_", bound.LoadXLSX_)
+                     && Lookup(module, "UnloadXLSX_", bound.UnloadXLSX_)
+                     && Lookup(module, "GetSheetCount_", bound.GetSheetCount_)
+                     && Lookup(module, "GetSheetByIndex_", bound.GetSheetByIndex_)
+                     && Lookup(module, "GetSheetByName_", bound.GetSheetByName_)
+                     && Lookup(module, "GetSheetName_", bound.GetSheetName_)
+                     && Lookup(module, "GetRecordCount_", bound.GetRecordCount_)
+                     && Lookup(module, "GetRecordByIndex_", bound.GetRecordByIndex_)
+                     && Lookup(module, "GetValueCount_", bound.GetValueCount_)
+                     && Lookup(module, "GetValue_", bound.GetValue_);
+    if (!all)
+    {
+        dlclose(module);
+        return; // the table stays empty; the next call tries again
+    }
+    *table = bound;
+}
+
+CHandle* Bound()
+{
+    CHandle* table = GetHandle();
+    BindXlsxReader(table);
+    return table;
+}
+
+} // namespace
+
+QString XlsxReaderPath()
+{
+    return g_pathForTests.isEmpty() ? GetProgramFolder() + QStringLiteral("libtabulon.so") : g_pathForTests;
+}
+
+void SetXlsxReaderPathForTests(const QString& path) { g_pathForTests = path; }
+
+void ResetXlsxReaderForTests()
+{
+    CHandle* table = GetHandle();
+    if (table->module)
+        dlclose(table->module);
+    *table = CHandle{};
+}
+
+bool IsXlsxReaderBound() { return Bound()->module != nullptr; }
+
+TabulonWorkbook* LoadXLSX(const QString& path)
+{
+    CodeSite::SendNote(QStringLiteral("LoadXLSX::filename = ") + path);
+    CHandle* t = Bound();
+    return t->LoadXLSX_ ? t->LoadXLSX_(QFile::encodeName(path).constData()) : nullptr;
+}
+
+void UnloadXLSX(TabulonWorkbook* workbook)
+{
+    CHandle* t = Bound();
+    if (t->UnloadXLSX_)
+        t->UnloadXLSX_(workbook);
+}
+
+int GetSheetCount(const TabulonWorkbook* workbook)
+{
+    CHandle* t = Bound();
+    return t->GetSheetCount_ ? t->GetSheetCount_(workbook) : 0;
+}
+
+TabulonSheet* GetSheetByIndex(const TabulonWorkbook* workbook, int index)
+{
+    CHandle* t = Bound();
+    return t->GetSheetByIndex_ ? t->GetSheetByIndex_(workbook, index) : nullptr;
+}
+
+const char16_t* GetSheetName(const TabulonSheet* sheet)
+{
+    CHandle* t = Bound();
+    return t->GetSheetName_ ? t->GetSheetName_(sheet) : nullptr;
+}
+
+int GetRecordCount(const TabulonSheet* sheet)
+{
+    CHandle* t = Bound();
+    return t->GetRecordCount_ ? t->GetRecordCount_(sheet) : 0;
+}
+
+TabulonRecord* GetRecordByIndex(const TabulonSheet* sheet, int index)
+{
+    CHandle* t = Bound();
+    return t->GetRecordByIndex_ ? t->GetRecordByIndex_(sheet, index) : nullptr;
+}
+
+int GetValueCount(const TabulonRecord* record)
+{
+    CHandle* t = Bound();
+    return t->GetValueCount_ ? t->GetValueCount_(record) : 0;
+}
+
+const char16_t* GetValue(const TabulonRecord* record, int index)
+{
+    CHandle* t = Bound();
+    return t->GetValue_ ? t->GetValue_(record, index) : nullptr;
+}
+
+QString ToQString(const char16_t* text)
+{
+    return text ? QString::fromUtf16(text) : QString();
+}
+
+std::unique_ptr<CWorkBook> CWorkBook::Open(const QString& path)
+{
+    std::unique_ptr<CWorkBook> book(new CWorkBook);
+    book->m_handle = LoadXLSX(path);
+    if (!book->m_handle)
+        return nullptr;
+    return book;
+}
+
+CWorkBook::~CWorkBook()
+{
+    if (m_handle)
+        UnloadXLSX(m_handle);
+}
+
+} // namespace tabulon

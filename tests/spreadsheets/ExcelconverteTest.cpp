@@ -1,0 +1,191 @@
+#include "Excelconverte.h"
+
+#include "AnsiCodec.h"
+#include "Deployment.h"
+#include "Excelautomation.h"
+#include "SheetFixtures.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using sheets_test::WriteFile;
+using sheets_test::WriteScript;
+
+namespace {
+
+// The table of CSV texts and the tab-separated lines they give.
+struct CsvCase
+{
+    const char* name;
+    QByteArray bytes;
+    QStringList lines;
+    int columns;
+};
+
+TEST(CsvReading, FieldsByRfc4180AndTextByBomUtf8OrCp949)
+{
+    const QString hong = QStringLiteral("홍길동");
+    const std::vector<CsvCase> cases = {
+        {"plain utf8", "이름,전화\n홍길동,01012345678\n", {QStringLiteral("이름\t전화"), hong + QStringLiteral("\t01012345678")}, 2},
+        {"utf8 bom crlf", "\xEF\xBB\xBF" "a,b,c\r\n1,2,3\r\n", {QStringLiteral("a\tb\tc"), QStringLiteral("1\t2\t3")}, 3},
+        {"cp949", AnsiCodec::ToAnsi(QStringLiteral("홍길동,010\n")), {hong + QStringLiteral("\t010")}, 2},
+        {"quoted comma and quote", "\"Kim, Lee\",\"say \"\"hi\"\"\",010\n",
+         {QStringLiteral("Kim, Lee\tsay \"hi\"\t010")}, 3},
+        {"line break and tab in quotes", "\"two\nlines\",\"a\tb\"\nlast,row", {QStringLiteral("two lines\ta b"), QStringLiteral("last\trow")}, 2},
+        {"blank line and empty fields", "a,,c\n\n,,\n", {QStringLiteral("a\t\tc"), QString(), QStringLiteral("\t\t")}, 3},
+        {"empty", "", {}, 0},
+    };
+    QTemporaryDir dir;
+    for (const CsvCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const QString file = WriteFile(dir.filePath(QStringLiteral("list.CSV")), c.bytes); // any case
+        QStringList rows{QStringLiteral("old")};
+        int columns = -1;
+        EXPECT_EQ(CExcelConverte().LoadXlsx(file, rows, columns), c.lines.size());
+        if (!c.lines.isEmpty())
+            EXPECT_EQ(rows, c.lines);
+        EXPECT_EQ(columns, c.columns);
+    }
+}
+
+TEST(CsvReading, OtherExtensionsAndMissingFilesLoadNothing)
+{
+    QTemporaryDir dir;
+    QStringList rows{QStringLiteral("kept")};
+    int columns = 7;
+    EXPECT_EQ(CExcelConverte().LoadXlsx(WriteFile(dir.filePath(QStringLiteral("a.txt")), "a,b"), rows, columns), 0);
+    EXPECT_EQ(CExcelConverte().LoadXlsx(dir.filePath(QStringLiteral("gone.csv")), rows, columns), 0);
+    EXPECT_EQ(rows, QStringList{QStringLiteral("kept")});
+}
+
+// The outside converter replaced by a script, named through the deployment file.
+class ConverterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tools.isValid() && user.isValid());
+        config = tools.filePath(QStringLiteral("quillon.conf"));
+        qputenv("QUILLON_CONFIG", QFile::encodeName(config));
+    }
+    void TearDown() override
+    {
+        qunsetenv("QUILLON_CONFIG");
+        Deployment::Reload();
+    }
+    void UseConverter(const QByteArray& body)
+    {
+        const QString script = WriteScript(tools.filePath(QStringLiteral("fake-xlsx2csv")), body);
+        WriteFile(config, "[converter]\ncommand=" + QFile::encodeName(script) + "\n");
+        Deployment::Reload();
+    }
+    QString UserFile(const QByteArray& bytes, const QString& name = QStringLiteral("명단.xlsx"))
+    {
+        return WriteFile(user.filePath(name), bytes);
+    }
+    QStringList UserFolder() const { return QDir(user.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    QTemporaryDir tools;
+    QTemporaryDir user;
+    QString config;
+};
+
+TEST_F(ConverterTest, ReadsTheFirstSheetsCsvFromAPrivateFolder)
+{
+    // The converter gets a copy, in a folder that is not the user's, and writes the CSV of
+    // each sheet beside it; the first sheet's name comes from the library ("Data").
+    UseConverter("case \"$1\" in \"" + QFile::encodeName(user.path()) + "\"/*) exit 3;; esac\n"
+                 "[ \"$(pwd)\" = \"$(dirname \"$1\")\" ] || exit 4\n"
+                 "printf '이름,전화\\n\"Kim, Lee\",01012345678\\n' > \"$1.Data.csv\"\n"
+                 "printf 'x\\n' > \"$1.Other.csv\"");
+    const QString file = UserFile(sheets_test::XlsxBytes({{"ignored"}}, "Data"));
+    QStringList rows;
+    int columns = 0;
+    EXPECT_EQ(CExcelConverte().LoadXlsx(file, rows, columns), 2);
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("이름\t전화"), QStringLiteral("Kim, Lee\t01012345678")}));
+    EXPECT_EQ(columns, 2);
+    EXPECT_EQ(UserFolder(), QStringList{QStringLiteral("명단.xlsx")});
+}
+
+TEST_F(ConverterTest, UnreadableWorkbookAssumesSheet1)
+{
+    UseConverter("printf 'a,b\\n' > \"$1.Sheet1.csv\"");
+    QStringList rows;
+    int columns = 0;
+    EXPECT_EQ(CExcelConverte().LoadXlsx(UserFile("not a zip"), rows, columns), 1);
+    EXPECT_EQ(rows, QStringList{QStringLiteral("a\tb")});
+}
+
+TEST_F(ConverterTest, NoOutputTimeOutOrNoCommandGiveNoRows)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray body; // empty: no converter configured
+    };
+    for (const Case& c : {Case{"no output", "exit 0"}, Case{"time-out", "exec sleep 30"},
+                          Case{"fails", "exit 1"}, Case{"no command", ""}})
+    {
+        SCOPED_TRACE(c.name);
+        if (c.body.isEmpty())
+        {
+            WriteFile(config, "[converter]\ncommand=\n");
+            Deployment::Reload();
+        }
+        else
+            UseConverter(c.body);
+        QStringList rows;
+        int columns = 5;
+        EXPECT_EQ(CExcelConverte(300).LoadXlsx(UserFile("not a zip"), rows, columns), 0);
+        EXPECT_TRUE(rows.isEmpty());
+        EXPECT_EQ(columns, 0);
+        EXPECT_EQ(UserFolder(), QStringList{QStringLiteral("명단.xlsx")});
+    }
+}
+
+// Records what the converter asked of Excel.
+class SavingExcel : public UnavailableExcel
+{
+public:
+    bool SaveAsCsv(const QString& target) override
+    {
+        saved = target;
+        return WriteFile(target, "a,b\n") == target;
+    }
+    QString saved;
+};
+
+TEST_F(ConverterTest, ConvertToCsvNamesItsResultBesideTheWorkbook)
+{
+    UseConverter("printf 'a,b\\n' > \"$1.Data.csv\"");
+    UnavailableExcel noExcel;
+    const QString xlsx = UserFile(sheets_test::XlsxBytes({{"a"}}, "Data"), QStringLiteral("report.XLSX"));
+    const QString csv = CExcelConverte().ConvertToCsv(xlsx, noExcel);
+    EXPECT_EQ(csv, user.filePath(QStringLiteral("report.XLSX.(변환).csv")));
+    QFile out(csv);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(out.readAll(), QByteArray("a,b\n"));
+    EXPECT_EQ(UserFolder().size(), 2);
+
+    SavingExcel excel;
+    const QString xls = UserFile("x", QStringLiteral("list.xls"));
+    EXPECT_EQ(CExcelConverte().ConvertToCsv(xls, excel), user.filePath(QStringLiteral("list(변환).csv")));
+    EXPECT_EQ(excel.saved, user.filePath(QStringLiteral("list(변환).csv")));
+    // Without Excel a .xls file is not converted; other files are handed back unchanged.
+    EXPECT_EQ(CExcelConverte().ConvertToCsv(xls, noExcel), QString());
+    EXPECT_EQ(CExcelConverte().ConvertToCsv(user.filePath(QStringLiteral("a.csv")), noExcel),
+              user.filePath(QStringLiteral("a.csv")));
+}
+
+TEST_F(ConverterTest, ConvertToCsvWithoutOutputGivesNoPath)
+{
+    UseConverter("exit 0");
+    UnavailableExcel noExcel;
+    EXPECT_EQ(CExcelConverte(300).ConvertToCsv(UserFile("not a zip", QStringLiteral("r.xlsx")), noExcel), QString());
+    EXPECT_EQ(UserFolder(), QStringList{QStringLiteral("r.xlsx")});
+}
+
+} // namespace

@@ -1,0 +1,96 @@
+#pragma once
+
+// Small spreadsheet files made in code for the reading tests.
+
+#include "WorkbookFixture.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileDevice>
+#include <QLoggingCategory>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <string>
+#include <vector>
+
+namespace sheets_test
+{
+
+inline QString WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    file.write(bytes);
+    return path;
+}
+
+// An inline-string cell; Tabulon reads it like a shared string.
+inline std::string Cell(const std::string& ref, const std::string& text)
+{
+    return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+}
+
+// A one-sheet .xlsx whose rows hold the given texts (columns A, B, ...).
+inline QByteArray XlsxBytes(const std::vector<std::vector<std::string>>& rows,
+                            const std::string& sheetName = "Sheet1")
+{
+    std::string xml;
+    for (size_t r = 0; r < rows.size(); ++r)
+    {
+        const std::string n = std::to_string(r + 1);
+        xml += "<row r=\"" + n + "\">";
+        for (size_t c = 0; c < rows[r].size(); ++c)
+            if (!rows[r][c].empty())
+                xml += Cell(std::string(1, char('A' + c)) + n, rows[r][c]);
+        xml += "</row>";
+    }
+    tabulon_test::WorkbookBuilder builder;
+    builder.AddSheet(sheetName, tabulon_test::SheetXml(xml));
+    const std::string bytes = builder.Build();
+    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+}
+
+// An executable shell script.
+inline QString WriteScript(const QString& path, const QByteArray& body)
+{
+    if (WriteFile(path, "#!/bin/sh\n" + body + "\n").isEmpty())
+        return {};
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
+// Collects what the debug logger writes while it lives.
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        s_lines.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("quillon=true"));
+        m_previous = qInstallMessageHandler(&LogCapture::Handler);
+    }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(m_previous);
+        QLoggingCategory::setFilterRules(QString());
+    }
+    int Count(const QString& text) const
+    {
+        int n = 0;
+        for (const QString& line : s_lines)
+            n += line.contains(text) ? 1 : 0;
+        return n;
+    }
+    const QStringList& Lines() const { return s_lines; }
+
+private:
+    static void Handler(QtMsgType, const QMessageLogContext&, const QString& text) { s_lines.append(text); }
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+
+} // namespace sheets_test
