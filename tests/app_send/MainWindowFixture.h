@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 // Records web pages instead of opening them.
@@ -71,6 +72,8 @@ public:
     void SetAnswer(Answer answer) { m_answer = answer; }
     QStringList questions;
     QStringList importantTexts;
+    // Runs while a question is on screen, before it is answered.
+    std::function<void()> onAsked;
 
 private:
     void Poll()
@@ -81,6 +84,8 @@ private:
         questions.append(toast->Message());
         if (auto* important = toast->findChild<QLabel*>(QStringLiteral("Impotant")); important && important->isVisible())
             importantTexts.append(important->text());
+        if (onAsked)
+            onAsked();
         if (m_answer == Close)
             toast->reject();
         else

@@ -186,6 +186,25 @@ TEST_F(SendFlowTest, ReservedLmsCarriesTitleReservationAndSplit)
     EXPECT_TRUE(Balance().contains(QStringLiteral("499,950"))) << Balance().toStdString();
 }
 
+TEST_F(SendFlowTest, ASecondSendCommandWhileOneRunsDoesNothing)
+{
+    Compose(QStringLiteral("한 번만"));
+    SetRecipients({QStringLiteral("김=01012345678")});
+    ToastAnswerer answerer(ToastAnswerer::Ok);
+    bool disabledWhileAsking = false;
+    answerer.onAsked = [this, &disabledWhileAsking] {
+        disabledWhileAsking = !main->btnSendMsg->isEnabled();
+        // The push frame's own send button calls the same command while the first run
+        // waits in its question.
+        main->btnSendMsgClick();
+    };
+    Send();
+    EXPECT_TRUE(disabledWhileAsking);
+    EXPECT_EQ(answerer.questions.size(), 1);
+    EXPECT_EQ(service->sendJobs().size(), 1);
+    EXPECT_TRUE(main->btnSendMsg->isEnabled());
+}
+
 TEST_F(SendFlowTest, ReservedSendWithAutoSaveStoresTheTextAndShowsTheBalloon)
 {
     auto* tray = new RecordingTray(main);
