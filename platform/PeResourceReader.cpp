@@ -87,7 +87,7 @@ bool PeResourceReader::ReadU32(std::uint64_t offset, std::uint32_t* value) const
 bool PeResourceReader::ParseHeaders()
 {
     const auto size = static_cast<std::uint64_t>(m_data.size());
-    if (size < kDosHeaderSize || m_data[0] != 'M' || m_data[1] != 'Z')
+    if (size < kDosHeaderSize || m_data.at(0) != 'M' || m_data.at(1) != 'Z')
         return Fail(QStringLiteral("no DOS header"));
     std::uint32_t peOffset = 0;
     ReadU32(kDosLfanew, &peOffset);

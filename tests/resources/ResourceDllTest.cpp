@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -158,7 +159,7 @@ protected:
 
 TEST_F(ModuleSelectorResources, FindsTheLibraryBesideTheProgramWhateverTheWorkingFolder)
 {
-    ASSERT_EQ(GetProgramFolder(), QStringLiteral(QUILLON_BIN_DIR "/"));
+    ASSERT_EQ(GetProgramFolder(), QFileInfo(QStringLiteral(QUILLON_BIN_DIR)).canonicalFilePath() + "/");
     for (const char* program : {"/opt/x/quillon", "/opt/x/tovik", "/opt/x/merlo.exe"}) {
         SetProgramPath(program);
         EXPECT_TRUE(ModuleSelector().EnsureResourceDll()) << program;
