@@ -255,6 +255,30 @@ TEST_F(AddressFrameTest, HandEntryRefusesMissingAndInvalidNumbers)
     EXPECT_EQ(frame->GetAddressCount(), 0);
 }
 
+TEST_F(AddressFrameTest, LeavingThePhoneBoxChecksTheNumber)
+{
+    ASSERT_TRUE(WithEntryWindow([&](TFrameAddrRow& entry) {
+        entry.EditPhone->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(entry.EditPhone->hasFocus());
+        // An invalid number is emptied and the box takes the focus back.
+        QTest::keyClicks(entry.EditPhone, QStringLiteral("02112345678"));
+        QTest::keyClick(entry.EditPhone, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(entry.EditPhone->text().isEmpty());
+        EXPECT_TRUE(entry.EditPhone->hasFocus());
+        EXPECT_EQ(warnings, QStringList{kWrongNumber});
+        // A valid one stays, and the focus moves on.
+        QTest::keyClicks(entry.EditPhone, QStringLiteral("01055556666"));
+        QTest::keyClick(entry.EditPhone, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(entry.EditPhone->text(), QStringLiteral("01055556666"));
+        EXPECT_FALSE(entry.EditPhone->hasFocus());
+        EXPECT_EQ(warnings.size(), 1);
+    }));
+    EXPECT_EQ(frame->GetAddressCount(), 0); // leaving the box adds nothing
+}
+
 TEST_F(AddressFrameTest, TypedPhoneIsMarkedOnEnterAndAnInvalidOneDeletesItsRow)
 {
     frame->AddAddress(QStringLiteral("가"), QStringLiteral("01011112222"), AddressGridModel::kAddressBook, true);
