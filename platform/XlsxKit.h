@@ -1,0 +1,22 @@
+#pragma once
+
+// The .xlsx (Office Open XML) side of the XLS kit, written through libxlsxwriter: one sheet of
+// text cells with the given name and number formats. libxlsxwriter builds the package in a
+// private temporary folder; the finished file then replaces the target in one rename.
+
+#include "XlsSheet.h"
+
+#include <QString>
+
+namespace XlsKit
+{
+
+class XlsxKit
+{
+public:
+    // Writes `sheet` to `path` as an .xlsx workbook; on failure nothing at `path` changes and
+    // `error` (when given) says why.
+    static bool Write(const QString& path, const Sheet& sheet, QString* error);
+};
+
+} // namespace XlsKit
