@@ -1,0 +1,100 @@
+#pragma once
+
+#include "Tabulon.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class ExcelAutomation;
+
+// The diagnostic log file of one spreadsheet object: header lines when it is made, footer
+// lines when it is closed. It records the steps of an Excel attempt, never cell contents.
+class FileLogger
+{
+public:
+    bool Open(const QString& path);
+    void WriteLine(const QString& line);
+    void Close();
+    bool IsOpen() const { return m_open; }
+
+    int m_warnings = 0;
+    int m_errors = 0;
+
+private:
+    QFile m_file;
+    bool m_open = false;
+};
+
+// The program's spreadsheet object, made for one user action: it reads the first sheet of a
+// workbook into tab-separated lines (through Excel when it can be started, else freexl for
+// .xls, Tabulon for .xlsx, and the CSV converter last), checks mobile numbers, and exports
+// the address book and the opt-out list as workbooks.
+class CExcelUtil
+{
+public:
+    // Chooses a file: the dialog's filter and initial folder in, the chosen path out (empty
+    // when cancelled). Tests install their own.
+    using FileChooser = std::function<QString(const QString& filter, const QString& folder)>;
+    // Shows a message to the user (the main window's message box by default).
+    using MessageHook = std::function<void(const QString& text)>;
+
+    static void SetFileChooser(FileChooser chooser);
+    static void SetMessageHook(MessageHook hook);
+
+    CExcelUtil();
+    ~CExcelUtil();
+    CExcelUtil(const CExcelUtil&) = delete;
+    CExcelUtil& operator=(const CExcelUtil&) = delete;
+
+    void InitExcelObject();
+    void WriteLog(const QString& text);
+    void OpenExcelFile(const QString& fileName, bool visible);
+    void CloseExcelFile();
+    // The chosen spreadsheet (or text) file; empty when cancelled or when it does not exist.
+    QString OpenFile(bool spreadsheet);
+    // The first sheet of the file as tab-separated lines (m_rows).
+    QStringList& PrePareExcel(const QString& fileName, bool isXls);
+    void LoadXlsxByConverter(const QString& fileName);
+    static bool IsEmptyRow(const TabulonRecord* record);
+
+    static bool IsMobileNumber(const QString& phone);
+    // listRows: the sub-items of each list row (the list view's columns from 1 on).
+    void ExportAddressBook(const QList<QStringList>& listRows, const QString& fileName);
+    void ExportDenyList(const QList<QStringList>& listRows, const QString& fileName);
+
+    // True for a ".xls" name, in any case.
+    static bool IsXlsName(const QString& fileName);
+    // "QuillonLog_(<am/pm>)_HH.txt" for the time given.
+    static QString LogFileName(const QDateTime& time);
+
+    static const QString kXlsUnreadable;
+    static const QString kWrongFormat;
+    static const QString kExportFailed;
+
+    int m_sheetCount = 0;
+    int m_columnCount = 0;
+    int m_rowCount = 0;
+    int m_lineCount = 0;
+    QStringList m_takenPhones; // kept sorted
+    QStringList m_rows;
+    FileLogger m_logger;
+    bool m_isLibraryLoadMode = false;
+
+private:
+    void ReadThroughExcel();
+    void ReadXls(const QString& fileName);
+    void ReadXlsx(const QString& fileName);
+    void ReadTabText(const QString& fileName);
+    void ShowMessage(const QString& text) const;
+    // Writes the sheet with Excel when it can, else with the XLS kit; a failure is shown.
+    void Export(const QString& fileName, const QString& excelSheetName, const QList<QStringList>& rows,
+                const QStringList& kitColumnFormats);
+
+    ExcelAutomation* m_excel = nullptr;
+    bool m_excelOpen = false;
+};
