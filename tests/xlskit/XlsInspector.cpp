@@ -155,7 +155,14 @@ QString Chars(const QByteArray& data, qsizetype at, int count, bool high)
 // Reads the SST and its CONTINUE records as Excel does: a string at a record boundary starts the
 // next record with its own header; a string cut inside its characters resumes after an option
 // byte. A header cut in two is a fault.
-bool ReadSst(const QList<QByteArray>& parts, BiffWorkbook& book)
+struct StringStart
+{
+    quint32 streamPosition;
+    quint16 recordOffset;
+};
+
+bool ReadSst(const QList<QByteArray>& parts, const QList<qsizetype>& offsets, BiffWorkbook& book,
+             QList<StringStart>* starts)
 {
     if (parts.isEmpty() || parts.first().size() < 8)
         return false;
@@ -171,6 +178,7 @@ bool ReadSst(const QList<QByteArray>& parts, BiffWorkbook& book)
         }
         if (at + 3 > parts.at(part).size())
             return false;
+        starts->append({quint32(offsets.at(part) + 4 + at), quint16(4 + at)});
         const int count = U16(parts.at(part), at);
         const quint8 options = quint8(parts.at(part).at(at + 2));
         if (options & 0x0C)
@@ -203,6 +211,21 @@ bool ReadSst(const QList<QByteArray>& parts, BiffWorkbook& book)
         book.sst.append(text);
     }
     return part == parts.size() - 1 && at == parts.last().size();
+}
+
+// Excel finds strings through this index: entry k names where string k * dsst begins.
+void CheckExtSst(const QByteArray& payload, const QList<StringStart>& starts, BiffWorkbook& book)
+{
+    const int perBucket = U16(payload, 0);
+    book.extSstBuckets = int((payload.size() - 2) / 8);
+    const int expected = perBucket ? int((starts.size() + perBucket - 1) / perBucket) : -1;
+    if (perBucket < 8 || book.extSstBuckets != expected || book.extSstBuckets > 128)
+        ++book.extSstMismatches;
+    for (int k = 0; k < book.extSstBuckets && perBucket; ++k) {
+        const StringStart want = starts.value(k * perBucket, {0, 0});
+        if (U32(payload, 2 + 8 * k) != want.streamPosition || U16(payload, 6 + 8 * k) != want.recordOffset)
+            ++book.extSstMismatches;
+    }
 }
 
 void ReadCell(const Record& r, BiffWorkbook& book)
@@ -239,16 +262,21 @@ BiffWorkbook ReadBiff(const QByteArray& stream)
     BiffWorkbook book;
     const QList<Record> records = Records(stream, &book.largestPayload);
     QList<QByteArray> sstParts;
+    QList<qsizetype> sstOffsets;
+    QList<StringStart> starts;
     bool inSst = false;
     for (const Record& r : records) {
         const bool continues = inSst && r.type == 0x003C;
-        if (inSst && !continues && !ReadSst(sstParts, book))
+        if (inSst && !continues && !ReadSst(sstParts, sstOffsets, book, &starts))
             book.error = QStringLiteral("string table does not read back");
         inSst = r.type == 0x00FC || continues;
-        if (inSst)
+        if (inSst) {
             sstParts.append(r.payload);
+            sstOffsets.append(r.offset);
+        }
         book.continueRecords += continues ? 1 : 0;
         switch (r.type) {
+        case 0x00FF: CheckExtSst(r.payload, starts, book); break;
         case 0x0042: book.codePage = U16(r.payload, 0); break;
         case 0x041E: {
             const int count = U16(r.payload, 2);

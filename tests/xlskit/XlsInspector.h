@@ -48,6 +48,8 @@ struct BiffWorkbook
     int stringsOverThreeRecords = 0; // strings whose characters span three records or more
     int surrogatePairsSplit = 0;
     int largestPayload = 0;
+    int extSstBuckets = 0;
+    int extSstMismatches = 0; // index entries that do not point at their string's header
     int otherCellRecords = 0; // numbers, formulas or inline labels: none expected
     quint32 dimensionRows = 0;
     quint16 dimensionColumns = 0;

@@ -31,6 +31,7 @@ Sheet OptOutSheet()
         {"5", "0", "00123"},
     };
     sheet.columnFormats = {"0", "@", "@"};
+    sheet.columnWidths = {6, 16, 0, 12}; // column C keeps the default; D has no cells
     return sheet;
 }
 
@@ -88,6 +89,8 @@ TEST_F(XlsWriterTest, SheetOffsetPointsAtTheSheetAndEachTextIsStoredOnce)
     EXPECT_EQ(book.sheetName, QStringLiteral("Sheet1"));
     EXPECT_EQ(book.sst, QStringList({"번호", "a"}));
     EXPECT_EQ(book.sstReferences, 6u);
+    EXPECT_EQ(book.extSstBuckets, 1);
+    EXPECT_EQ(book.extSstMismatches, 0);
 }
 
 // A table large enough for many CONTINUE records, with strings of both storage kinds cut at
@@ -109,6 +112,8 @@ TEST_F(XlsWriterTest, LargeStringTableSplitsOverContinueRecordsAndReadsBack)
     EXPECT_GE(book.stringsSplitUtf16, 3);
     EXPECT_EQ(book.sst.size(), 6000);
     EXPECT_EQ(book.sstReferences, 6002u);
+    EXPECT_EQ(book.extSstBuckets, 128);
+    EXPECT_EQ(book.extSstMismatches, 0);
 
     const FreexlSheet read = ReadWithFreexl(Path("big.xls"));
     ASSERT_EQ(read.error, QString());

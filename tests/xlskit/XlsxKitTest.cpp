@@ -22,6 +22,7 @@ protected:
             {"3", "김"},
         };
         sheet.columnFormats = {"0", "@", "@", "@", "@"};
+        sheet.columnWidths = {6, 12, 16};
         return sheet;
     }
 };
