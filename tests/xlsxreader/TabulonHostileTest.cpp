@@ -1,0 +1,238 @@
+// Hostile files: each one gives NULL, quickly, without touching memory it does not own (this
+// suite is also built with AddressSanitizer as tabulon_asan_tests, without the tests of the
+// caps, which need hundreds of megabytes and check limits rather than memory safety).
+
+#include "WorkbookFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+
+using namespace tabulon_test;
+
+namespace
+{
+const std::string kRows = R"(<row><c r="A1" t="s"><v>0</v></c><c r="B1"><v>1</v></c></row>)";
+
+// The tests of the caps fill hundreds of megabytes before they refuse: slower on a busy machine.
+constexpr double kCapSeconds = 60.0;
+
+// Loads `bytes`, expecting NULL within `seconds` (generous: tests run side by side, and this
+// suite runs under AddressSanitizer too).
+void ExpectRefused(const std::string& bytes, const std::string& what, double seconds = 15.0)
+{
+    const auto start = std::chrono::steady_clock::now();
+    WorkbookPtr book = LoadBytes(bytes);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(book, nullptr) << what;
+    EXPECT_LT(took.count(), seconds) << what;
+}
+
+// A one-sheet workbook whose sheet member is written with `options`.
+std::string WithSheetMember(const std::string& sheetXml, const MemberOptions& options)
+{
+    WorkbookBuilder b;
+    b.AddSheetEntry({"S", "rId1", "", "", "worksheets/sheet1.xml"}).SharedStrings(PlainStrings({"s"}));
+    b.Member("xl/worksheets/sheet1.xml", sheetXml, options);
+    return b.Build();
+}
+
+} // namespace
+
+TEST(TabulonHostile, TheWellFormedBaseLoads)
+{
+    EXPECT_NE(LoadBytes(WithSheetMember(SheetXml(kRows), {})), nullptr);
+}
+
+TEST(TabulonHostile, DeclaredSizesThatLie)
+{
+    const std::string sheet = SheetXml(kRows);
+    MemberOptions huge;
+    huge.uncompressedSize = 0xFFFFFFFF;
+    ExpectRefused(WithSheetMember(sheet, huge), "deflated, uncompressed size 0xFFFFFFFF");
+
+    MemberOptions storedHuge;
+    storedHuge.method = 0;
+    storedHuge.compressedSize = 0xFFFFFFFF;
+    storedHuge.uncompressedSize = 0xFFFFFFFF;
+    ExpectRefused(WithSheetMember(sheet, storedHuge), "stored, sizes 0xFFFFFFFF");
+
+    MemberOptions compressedHuge;
+    compressedHuge.compressedSize = 0xFFFFFFFF;
+    ExpectRefused(WithSheetMember(sheet, compressedHuge), "compressed size 0xFFFFFFFF");
+
+    MemberOptions small;
+    small.uncompressedSize = 10;
+    ExpectRefused(WithSheetMember(sheet, small), "uncompressed size smaller than the data");
+
+    MemberOptions large;
+    large.uncompressedSize = static_cast<std::uint32_t>(sheet.size() + 1);
+    ExpectRefused(WithSheetMember(sheet, large), "uncompressed size larger than the data");
+
+    MemberOptions descriptorHuge;
+    descriptorHuge.dataDescriptor = true;
+    descriptorHuge.uncompressedSize = 0xFFFFFFFF;
+    ExpectRefused(WithSheetMember(sheet, descriptorHuge), "central directory size 0xFFFFFFFF");
+}
+
+#ifndef TABULON_SANITIZED_SUBSET
+TEST(TabulonHostile, DeflateBombs)
+{
+    // 300 MB of zeros deflate to about 300 KB.
+    const std::size_t size = 300u << 20;
+    MemberOptions bomb;
+    bomb.payload = DeflatePieces({{std::string(1, '\0'), size}});
+    bomb.uncompressedSize = 0xFFFFFFFF;
+    ExpectRefused(WithSheetMember("", bomb), "declared 0xFFFFFFFF");
+    bomb.uncompressedSize = static_cast<std::uint32_t>(size);
+    ExpectRefused(WithSheetMember("", bomb), "declared truthfully, over the member cap");
+    bomb.uncompressedSize = 4096;
+    ExpectRefused(WithSheetMember("", bomb), "declared small");
+    bomb.dataDescriptor = true;
+    ExpectRefused(WithSheetMember("", bomb), "declared small in the central directory");
+}
+
+#endif
+
+TEST(TabulonHostile, LengthsThatPointOutsideTheFile)
+{
+    const std::string sheet = SheetXml(kRows);
+    for (std::uint16_t length : {0xFFFF, 0x8000, 0xFFFE})
+    {
+        MemberOptions extra;
+        extra.extraLength = length;
+        ExpectRefused(WithSheetMember(sheet, extra), "extra length " + std::to_string(length));
+    }
+
+    MemberOptions descriptors;
+    descriptors.dataDescriptor = true;
+    const std::string base = OneSheet(kRows, PlainStrings({"s"}), descriptors);
+    ASSERT_NE(LoadBytes(base), nullptr);
+    for (std::uint32_t offset : {0xFFFFFF00u, static_cast<std::uint32_t>(base.size()), 0x7FFFFFFFu})
+    {
+        ZipWriter zip;
+        WorkbookBuilder b;
+        b.AddSheet("S", SheetXml(kRows));
+        zip.Add("xl/workbook.xml", b.Workbook(), descriptors).Add("xl/worksheets/sheet1.xml", SheetXml(kRows), descriptors);
+        ExpectRefused(zip.Finish({}, offset), "directory offset " + std::to_string(offset));
+    }
+
+    // Local header offsets in the central directory past the end.
+    std::string damaged = base;
+    const std::size_t central = damaged.rfind(std::string("PK\x01\x02", 4));
+    ASSERT_NE(central, std::string::npos);
+    damaged.replace(central + 42, 4, std::string("\xF0\xFF\xFF\x7F", 4));
+    ExpectRefused(damaged, "local header offset past the end");
+}
+
+TEST(TabulonHostile, TruncatedFiles)
+{
+    for (const MemberOptions& options : {MemberOptions{}, [] { MemberOptions o; o.dataDescriptor = true; return o; }()})
+    {
+        const std::string whole = OneSheet(kRows, PlainStrings({"s"}), options);
+        ASSERT_NE(LoadBytes(whole), nullptr);
+        const std::size_t sheetAt = whole.find("xl/worksheets/sheet1.xml");
+        ASSERT_NE(sheetAt, std::string::npos);
+        for (std::size_t cut : {std::size_t{0}, std::size_t{3}, std::size_t{29}, sheetAt, sheetAt + 30, whole.size() / 2,
+                                whole.size() - 30, whole.size() - 1})
+            ExpectRefused(whole.substr(0, std::min(cut, whole.size() - 1)), "cut at " + std::to_string(cut));
+    }
+}
+
+TEST(TabulonHostile, RandomBytes)
+{
+    std::mt19937 random(20261213);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (const std::string& head : {std::string(), std::string("PK\x03\x04", 4), std::string("\x1F\x8B", 2),
+                                    std::string("\x1F\x8B\x08\xFF", 4)})
+        for (std::size_t size : {1u, 4u, 30u, 100u, 4096u, 100000u})
+        {
+            std::string bytes = head;
+            while (bytes.size() < size)
+                bytes.push_back(static_cast<char>(byte(random)));
+            ExpectRefused(bytes, "random bytes of " + std::to_string(size));
+        }
+}
+
+#ifndef TABULON_SANITIZED_SUBSET
+TEST(TabulonHostile, CapOnCells)
+{
+    // 2,100 rows reaching column XFD: 34 million values.
+    std::string rows;
+    for (int r = 1; r <= 2100; ++r)
+        rows += "<row><c r=\"XFD" + std::to_string(r) + "\"><v>1</v></c></row>";
+    ExpectRefused(OneSheet(rows), "too many cells", kCapSeconds);
+}
+
+TEST(TabulonHostile, CapOnColumns)
+{
+    std::string wide = "<row>";
+    for (int c = 0; c < 16385; ++c)
+        wide += "<c/>";
+    ExpectRefused(OneSheet(wide + "</row>"), "more than 16384 columns");
+}
+
+TEST(TabulonHostile, CapOnRows)
+{
+    std::string many;
+    many.reserve(6u * (4u << 20) + 100);
+    for (int r = 0; r < (4 << 20) + 1; ++r)
+        many += "<row/>";
+    ExpectRefused(OneSheet(many), "more than 4 Mi rows", kCapSeconds);
+}
+
+TEST(TabulonHostile, CapOnText)
+{
+    // 70 cells of 1 MB text each: past 64 Mi UTF-16 code units. (Shared strings cost nothing
+    // more when cells repeat them: the cells point into the one table.)
+    std::vector<std::pair<std::string, std::size_t>> pieces = {{"<worksheet><sheetData><row>", 1}};
+    for (int c = 0; c < 70; ++c)
+    {
+        pieces.push_back({"<c t=\"str\"><v>", 1});
+        pieces.push_back({"x", 1u << 20});
+        pieces.push_back({"</v></c>", 1});
+    }
+    pieces.push_back({"</row></sheetData></worksheet>", 1});
+    MemberOptions options;
+    options.payload = DeflatePieces(pieces);
+    options.uncompressedSize = 0;
+    for (const auto& [piece, count] : pieces)
+        options.uncompressedSize = *options.uncompressedSize + static_cast<std::uint32_t>(piece.size() * count);
+    ExpectRefused(WithSheetMember("", options), "too much text", kCapSeconds);
+
+    // A shared string of 1 MB in 70 cells loads: one copy of the text.
+    const std::string megabyte(1u << 20, 'x');
+    std::string refs = "<row>";
+    for (int c = 0; c < 70; ++c)
+        refs += "<c t=\"s\"><v>0</v></c>";
+    const auto book = LoadBytes(OneSheet(refs + "</row>", PlainStrings({megabyte})));
+    ASSERT_NE(book, nullptr);
+    const TabulonRecord* row = GetRecordByIndex_(GetSheetByIndex_(book.get(), 0), 0);
+    ASSERT_EQ(GetValueCount_(row), 70);
+    EXPECT_EQ(std::u16string(GetValue_(row, 69)).size(), megabyte.size());
+}
+
+#endif
+
+TEST(TabulonHostile, DeepNesting)
+{
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+    ExpectRefused(OneSheet("<row><c r=\"A1\"><v>" + deep + "</v></c></row>"), "deep sheet");
+    ExpectRefused(WorkbookBuilder().AddSheet("S", SheetXml(kRows)).WorkbookXml("<workbook><sheets>" + deep).Build(),
+                  "deep workbook");
+    ExpectRefused(OneSheet("<row><c r=\"A1\" t=\"s\"><v>0</v></c></row>", SharedStringsXml("<si>" + deep)),
+                  "deep shared strings");
+}
+
+TEST(TabulonHostile, DeclarationsAreNotExpanded)
+{
+    const std::string laughs = XmlDecl() +
+                               "<!DOCTYPE worksheet [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">]>"
+                               "<worksheet><sheetData><row><c r=\"A1\" t=\"str\"><v>&b;</v></c></row></sheetData></worksheet>";
+    bool loaded = false;
+    EXPECT_EQ(FirstSheetRows(WorkbookBuilder().AddSheet("S", laughs).Build(), &loaded), (std::vector<Row>{{u"&b;"}}));
+    EXPECT_TRUE(loaded);
+}

@@ -1,0 +1,619 @@
+#include "XmlScanner.h"
+
+#include "Limits.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace xlsx
+{
+namespace
+{
+// Character classes, looked up per byte.
+constexpr unsigned char kSpace = 1;
+constexpr unsigned char kNameEnd = 2;
+
+constexpr auto kClasses = [] {
+    std::array<unsigned char, 256> classes{};
+    for (unsigned char c : {' ', '\t', '\n', '\r'})
+        classes[c] = kSpace | kNameEnd;
+    for (unsigned char c : {'/', '>', '=', '<', '"', '\''})
+        classes[c] = kNameEnd;
+    return classes;
+}();
+
+bool IsSpace(char c) { return kClasses[static_cast<unsigned char>(c)] & kSpace; }
+
+bool IsNameEnd(char c) { return kClasses[static_cast<unsigned char>(c)] & kNameEnd; }
+
+const char* Find(const char* from, const char* end, std::string_view what)
+{
+    while (from < end)
+    {
+        const void* hit = std::memchr(from, what[0], static_cast<std::size_t>(end - from));
+        if (!hit)
+            return nullptr;
+        const char* at = static_cast<const char*>(hit);
+        if (static_cast<std::size_t>(end - at) < what.size())
+            return nullptr;
+        if (std::memcmp(at, what.data(), what.size()) == 0)
+            return at;
+        from = at + 1;
+    }
+    return nullptr;
+}
+
+bool StartsWith(const char* at, const char* end, std::string_view what)
+{
+    return static_cast<std::size_t>(end - at) >= what.size() &&
+           std::memcmp(at, what.data(), what.size()) == 0;
+}
+
+void AppendCodePoint(std::uint32_t cp, std::string& out)
+{
+    if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+        cp = 0xFFFD;
+    if (cp < 0x80)
+        out.push_back(static_cast<char>(cp));
+    else if (cp < 0x800)
+    {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+    else if (cp < 0x10000)
+    {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+    else
+    {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+// The entity or character reference at raw[0] == '&': its length through ';' and its text,
+// or 0 when it is none (the '&' then stands for itself).
+std::size_t DecodeReference(std::string_view raw, std::string& out)
+{
+    static constexpr struct
+    {
+        std::string_view name;
+        char ch;
+    } kEntities[] = {{"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    for (const auto& e : kEntities)
+        if (raw.substr(0, e.name.size()) == e.name)
+        {
+            out.push_back(e.ch);
+            return e.name.size();
+        }
+    if (raw.size() < 4 || raw[1] != '#')
+        return 0;
+    const bool hex = raw[2] == 'x';
+    std::size_t i = hex ? 3 : 2;
+    std::uint32_t cp = 0;
+    const std::size_t digitsFrom = i;
+    for (; i < raw.size() && i < digitsFrom + 8; ++i)
+    {
+        const char c = raw[i];
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            break;
+        cp = cp * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
+    }
+    if (i == digitsFrom || i >= raw.size() || raw[i] != ';')
+        return 0;
+    AppendCodePoint(cp, out);
+    return i + 1;
+}
+
+bool NeedsDecoding(std::string_view raw)
+{
+    return std::memchr(raw.data(), '&', raw.size()) || std::memchr(raw.data(), '\r', raw.size());
+}
+
+void AppendNormalizedLineEnds(std::string_view raw, std::string& out)
+{
+    for (std::size_t i = 0; i < raw.size(); ++i)
+    {
+        if (raw[i] != '\r')
+            out.push_back(raw[i]);
+        else
+        {
+            out.push_back('\n');
+            if (i + 1 < raw.size() && raw[i + 1] == '\n')
+                ++i;
+        }
+    }
+}
+} // namespace
+
+void AppendXmlDecoded(std::string_view raw, std::string& out)
+{
+    std::size_t i = 0;
+    while (i < raw.size())
+    {
+        std::size_t j = i;
+        while (j < raw.size() && raw[j] != '&' && raw[j] != '\r')
+            ++j;
+        out.append(raw.data() + i, j - i);
+        if (j == raw.size())
+            break;
+        if (raw[j] == '\r')
+        {
+            out.push_back('\n');
+            i = (j + 1 < raw.size() && raw[j + 1] == '\n') ? j + 2 : j + 1;
+            continue;
+        }
+        const std::size_t used = DecodeReference(raw.substr(j), out);
+        if (used == 0)
+        {
+            out.push_back('&');
+            i = j + 1;
+        }
+        else
+            i = j + used;
+    }
+}
+
+void AppendUtf8AsUtf16(std::string_view utf8, std::u16string& out)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t n = utf8.size();
+    std::size_t i = 0;
+    while (i < n)
+    {
+        const unsigned char b = s[i];
+        if (b < 0x80)
+        {
+            std::size_t j = i + 1;
+            while (j < n && s[j] < 0x80)
+                ++j;
+            const std::size_t at = out.size();
+            out.resize(at + (j - i));
+            for (std::size_t k = i; k < j; ++k)
+                out[at + (k - i)] = static_cast<char16_t>(s[k]);
+            i = j;
+            continue;
+        }
+        std::size_t length;
+        unsigned char low = 0x80, high = 0xBF; // the range of the second byte
+        std::uint32_t cp;
+        if (b >= 0xC2 && b <= 0xDF)
+        {
+            length = 2;
+            cp = b & 0x1F;
+        }
+        else if (b >= 0xE0 && b <= 0xEF)
+        {
+            length = 3;
+            cp = b & 0x0F;
+            if (b == 0xE0)
+                low = 0xA0;
+            else if (b == 0xED)
+                high = 0x9F;
+        }
+        else if (b >= 0xF0 && b <= 0xF4)
+        {
+            length = 4;
+            cp = b & 0x07;
+            if (b == 0xF0)
+                low = 0x90;
+            else if (b == 0xF4)
+                high = 0x8F;
+        }
+        else
+        {
+            out.push_back(u'\uFFFD');
+            ++i;
+            continue;
+        }
+        std::size_t k = 1;
+        for (; k < length && i + k < n; ++k)
+        {
+            const unsigned char c = s[i + k];
+            if (k == 1 ? (c < low || c > high) : (c < 0x80 || c > 0xBF))
+                break;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        if (k < length)
+        {
+            out.push_back(u'\uFFFD'); // the valid start of a sequence counts as one error
+            i += k;
+            continue;
+        }
+        if (cp >= 0x10000)
+        {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        }
+        else
+            out.push_back(static_cast<char16_t>(cp));
+        i += length;
+    }
+}
+
+std::u16string Utf8ToWide(std::string_view utf8)
+{
+    std::u16string out;
+    out.reserve(utf8.size());
+    AppendUtf8AsUtf16(utf8, out);
+    return out;
+}
+
+// ------------------------------------------------------------------------------- XmlScanner
+
+XmlScanner::XmlScanner(const char* data, std::size_t size) : pos_(data), end_(data + size)
+{
+    if (StartsWith(pos_, end_, "\xEF\xBB\xBF"))
+        pos_ += 3; // a byte-order mark
+}
+
+XmlScanner::XmlScanner(XmlSource& source, std::size_t bufferSize) : source_(&source), final_(false)
+{
+    capacity_ = std::max<std::size_t>(bufferSize, 1);
+    buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+    pos_ = end_ = mark_ = buffer_.get();
+    while (!final_ && end_ - pos_ < 3)
+        if (!Refill())
+        {
+            failed_ = true;
+            return;
+        }
+    if (StartsWith(pos_, end_, "\xEF\xBB\xBF"))
+        pos_ += 3;
+}
+
+bool XmlScanner::Refill()
+{
+    if (!source_ || final_)
+        return false;
+    const auto keep = static_cast<std::size_t>(end_ - mark_);
+    if (keep > capacity_ / 2)
+    {
+        // One token fills most of the buffer: a larger one (the part's own size bounds it).
+        const std::size_t capacity = capacity_ * 2;
+        auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+        std::memcpy(larger.get(), mark_, keep);
+        buffer_ = std::move(larger);
+        capacity_ = capacity;
+    }
+    else if (keep > 0 && mark_ != buffer_.get())
+        std::memmove(buffer_.get(), mark_, keep);
+    const std::int64_t got = source_->Fill(buffer_.get() + keep, capacity_ - keep);
+    if (got < 0)
+        return false;
+    final_ = got == 0;
+    pos_ = mark_ = buffer_.get();
+    end_ = buffer_.get() + keep + got;
+    return true;
+}
+
+XmlScanner::Token XmlScanner::Fail()
+{
+    failed_ = true;
+    return Token::Error;
+}
+
+XmlScanner::Token XmlScanner::Short()
+{
+    if (final_)
+        return Fail();
+    short_ = true;
+    return Token::Error;
+}
+
+void XmlScanner::SkipSpace()
+{
+    while (pos_ < end_ && IsSpace(*pos_))
+        ++pos_;
+}
+
+bool XmlScanner::ReadName(std::string_view& name)
+{
+    const char* from = pos_;
+    while (pos_ < end_ && !IsNameEnd(*pos_))
+        ++pos_;
+    if (pos_ == from)
+        return false;
+    const char first = *from;
+    if ((first >= '0' && first <= '9') || first == '-' || first == '.')
+        return false;
+    name = std::string_view(from, static_cast<std::size_t>(pos_ - from));
+    return true;
+}
+
+XmlScanner::Token XmlScanner::Next()
+{
+    if (failed_)
+        return Token::Error;
+    if (pendingEnd_)
+    {
+        pendingEnd_ = false;
+        depth_ = open_.size();
+        closed_.swap(open_.back());
+        open_.pop_back();
+        name_ = closed_;
+        return Token::End;
+    }
+    for (;;)
+    {
+        mark_ = pos_;
+        const Token token = Scan();
+        if (token != Token::Error || !short_)
+            return token;
+        short_ = false;
+        if (!Refill())
+            return Fail();
+    }
+}
+
+XmlScanner::Token XmlScanner::Scan()
+{
+    for (;;)
+    {
+        mark_ = pos_; // what was skipped before here need not be kept
+        if (pos_ >= end_)
+        {
+            if (!final_)
+                return Short();
+            return open_.empty() && rootSeen_ ? Token::Done : Fail();
+        }
+        if (*pos_ != '<')
+        {
+            const void* lt = std::memchr(pos_, '<', static_cast<std::size_t>(end_ - pos_));
+            if (!lt && !final_)
+                return Short(); // the text may go on
+            const char* stop = lt ? static_cast<const char*>(lt) : end_;
+            const std::string_view text(pos_, static_cast<std::size_t>(stop - pos_));
+            pos_ = stop;
+            if (open_.empty())
+            {
+                for (char c : text)
+                    if (!IsSpace(c))
+                        return Fail(); // character data outside the root element
+                continue;
+            }
+            text_ = text;
+            textIsCData_ = false;
+            return Token::Text;
+        }
+        if (!final_ && end_ - pos_ < 9)
+            return Short(); // too few bytes to tell "<![CDATA[" from the rest
+        if (end_ - pos_ < 2 || (pos_[1] != '?' && pos_[1] != '!'))
+            return ReadTag(); // the common case: a start or end tag
+        if (pos_[1] == '?')
+        {
+            const char* close = Find(pos_ + 2, end_, "?>");
+            if (!close)
+                return Short();
+            pos_ = close + 2;
+            continue;
+        }
+        if (StartsWith(pos_, end_, "<!--"))
+        {
+            const char* close = Find(pos_ + 4, end_, "-->");
+            if (!close)
+                return Short();
+            pos_ = close + 3;
+            continue;
+        }
+        if (StartsWith(pos_, end_, "<![CDATA["))
+        {
+            const char* from = pos_ + 9;
+            const char* close = Find(from, end_, "]]>");
+            if (!close)
+                return Short();
+            if (open_.empty())
+                return Fail();
+            text_ = std::string_view(from, static_cast<std::size_t>(close - from));
+            textIsCData_ = true;
+            pos_ = close + 3;
+            return Token::Text;
+        }
+        if (StartsWith(pos_, end_, "<!"))
+        {
+            // A document type declaration: skipped whole, internal subset included; nothing
+            // in it is used (no entity it declares is ever expanded).
+            if (rootSeen_)
+                return Fail();
+            int brackets = 0;
+            const char* p = pos_ + 2;
+            for (; p < end_; ++p)
+            {
+                if (*p == '[')
+                    ++brackets;
+                else if (*p == ']')
+                    --brackets;
+                else if (*p == '>' && brackets <= 0)
+                    break;
+            }
+            if (p >= end_)
+                return Short();
+            pos_ = p + 1;
+            continue;
+        }
+        return ReadTag();
+    }
+}
+
+XmlScanner::Token XmlScanner::ReadTag()
+{
+    ++pos_; // '<'
+    if (pos_ >= end_)
+        return Short();
+    if (*pos_ == '/')
+    {
+        ++pos_;
+        std::string_view name;
+        const bool named = ReadName(name);
+        SkipSpace();
+        if (pos_ >= end_)
+            return Short();
+        if (!named || *pos_ != '>' || open_.empty() || open_.back() != name)
+            return Fail();
+        ++pos_;
+        depth_ = open_.size();
+        closed_.swap(open_.back());
+        open_.pop_back();
+        name_ = closed_;
+        return Token::End;
+    }
+
+    std::string_view name;
+    const bool named = ReadName(name);
+    if (pos_ >= end_)
+        return Short();
+    if (!named)
+        return Fail();
+    attrs_.clear();
+    bool empty = false;
+    for (;;)
+    {
+        const char* before = pos_;
+        SkipSpace();
+        if (pos_ >= end_)
+            return Short();
+        if (*pos_ == '>')
+        {
+            ++pos_;
+            break;
+        }
+        if (*pos_ == '/')
+        {
+            if (pos_ + 1 >= end_)
+                return Short();
+            if (pos_[1] != '>')
+                return Fail();
+            pos_ += 2;
+            empty = true;
+            break;
+        }
+        if (pos_ == before)
+            return Fail(); // attributes are separated by whitespace
+        Attr attr;
+        const bool attrNamed = ReadName(attr.name);
+        SkipSpace();
+        if (pos_ >= end_)
+            return Short();
+        if (!attrNamed || *pos_ != '=')
+            return Fail();
+        ++pos_;
+        SkipSpace();
+        if (pos_ >= end_)
+            return Short();
+        if (*pos_ != '"' && *pos_ != '\'')
+            return Fail();
+        const char quote = *pos_++;
+        const void* close = std::memchr(pos_, quote, static_cast<std::size_t>(end_ - pos_));
+        if (!close)
+            return Short();
+        attr.raw = std::string_view(pos_, static_cast<std::size_t>(static_cast<const char*>(close) - pos_));
+        if (std::memchr(attr.raw.data(), '<', attr.raw.size()))
+            return Fail();
+        pos_ = static_cast<const char*>(close) + 1;
+        attrs_.push_back(attr);
+    }
+
+    if (open_.empty())
+    {
+        if (rootSeen_)
+            return Fail(); // a second root element
+        rootSeen_ = true;
+    }
+    if (open_.size() >= tabulon_limits::kMaxXmlDepth)
+        return Fail();
+    open_.emplace_back(name);
+    depth_ = open_.size();
+    name_ = open_.back();
+    pendingEnd_ = empty;
+    return Token::Start;
+}
+
+bool XmlScanner::Attribute(std::string_view name, std::string_view& value, std::string& scratch) const
+{
+    for (const Attr& attr : attrs_)
+        if (attr.name == name)
+        {
+            if (NeedsDecoding(attr.raw))
+            {
+                scratch.clear();
+                AppendXmlDecoded(attr.raw, scratch);
+                value = scratch;
+            }
+            else
+                value = attr.raw;
+            return true;
+        }
+    return false;
+}
+
+bool XmlScanner::Attribute(std::string_view name, std::string& value) const
+{
+    for (const Attr& attr : attrs_)
+        if (attr.name == name)
+        {
+            value.clear();
+            if (NeedsDecoding(attr.raw))
+                AppendXmlDecoded(attr.raw, value);
+            else
+                value.assign(attr.raw);
+            return true;
+        }
+    return false;
+}
+
+void XmlScanner::AppendText(std::string& out) const
+{
+    if (textIsCData_)
+        AppendNormalizedLineEnds(text_, out);
+    else if (NeedsDecoding(text_))
+        AppendXmlDecoded(text_, out);
+    else
+        out.append(text_);
+}
+
+void XmlScanner::AppendTextUtf16(std::u16string& out, std::string& scratch) const
+{
+    if (!NeedsDecoding(text_))
+    {
+        AppendUtf8AsUtf16(text_, out);
+        return;
+    }
+    scratch.clear();
+    AppendText(scratch);
+    AppendUtf8AsUtf16(scratch, out);
+}
+
+bool XmlScanner::SkipElement()
+{
+    const std::size_t depth = depth_;
+    for (;;)
+    {
+        switch (Next())
+        {
+        case Token::End:
+            if (depth_ == depth)
+                return true;
+            break;
+        case Token::Error:
+        case Token::Done:
+            return false;
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace xlsx

@@ -1,0 +1,165 @@
+#include "FuzzEntries.h"
+
+#include "FileSystem.h"
+#include "Workbook.h"
+#include "XmlScanner.h"
+#include "ZipWriter.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace tabulon_fuzz
+{
+namespace
+{
+// Reads every text of the workbook to its terminating zero; the sum keeps the reads.
+int Walk(const std::shared_ptr<xlsx::SWorkBook>& book)
+{
+    if (!book)
+        return 0;
+    std::size_t units = 0;
+    for (int s = 0; s < book->GetSheetCount(); ++s)
+    {
+        const auto sheet = book->GetSheetByIndex(static_cast<unsigned>(s));
+        units += std::char_traits<char16_t>::length(sheet->GetName());
+        if (book->GetSheetByName(sheet->GetName()) == nullptr)
+            __builtin_trap(); // every name finds a sheet
+        for (int r = 0; r < sheet->GetRecordCount(); ++r)
+        {
+            const auto record = sheet->GetRecordByIndex(static_cast<unsigned>(r));
+            for (int v = 0; v < record->GetValueCount(); ++v)
+                units += std::char_traits<char16_t>::length(record->GetValue(static_cast<unsigned>(v)));
+            if (record->GetValue(static_cast<unsigned>(record->GetValueCount())) != nullptr)
+                __builtin_trap();
+        }
+    }
+    return static_cast<int>(units & 1);
+}
+
+std::vector<std::string_view> Split(std::string_view text, std::size_t parts)
+{
+    std::vector<std::string_view> out;
+    while (out.size() + 1 < parts)
+    {
+        const std::size_t zero = text.find('\0');
+        if (zero == std::string_view::npos)
+            break;
+        out.push_back(text.substr(0, zero));
+        text.remove_prefix(zero + 1);
+    }
+    out.push_back(text);
+    out.resize(parts);
+    return out;
+}
+} // namespace
+
+namespace
+{
+// Hands out the part a few bytes at a time.
+class PieceSource : public xlsx::XmlSource
+{
+public:
+    PieceSource(std::string_view bytes, std::size_t piece) : bytes_(bytes), piece_(piece) {}
+    std::int64_t Fill(char* to, std::size_t capacity) override
+    {
+        const std::size_t n = std::min({capacity, piece_, bytes_.size()});
+        std::copy_n(bytes_.data(), n, to);
+        bytes_.remove_prefix(n);
+        return static_cast<std::int64_t>(n);
+    }
+
+private:
+    std::string_view bytes_;
+    std::size_t piece_;
+};
+
+// One token as the consumers see it.
+std::string Describe(xlsx::XmlScanner& x, xlsx::XmlScanner::Token token)
+{
+    using Token = xlsx::XmlScanner::Token;
+    std::string d(1, static_cast<char>('0' + static_cast<int>(token)));
+    if (token == Token::Start || token == Token::End)
+    {
+        d.append(x.Name()).append("@" + std::to_string(x.Depth()));
+        std::string value;
+        for (std::string_view name : {"r", "t", "name", "r:id", "Id", "Target"})
+            if (token == Token::Start && x.Attribute(name, value))
+                d.append("|").append(name).append("=").append(value);
+    }
+    else if (token == Token::Text)
+    {
+        x.AppendText(d);
+        std::u16string wide;
+        std::string scratch;
+        x.AppendTextUtf16(wide, scratch);
+        d.append("#" + std::to_string(wide.size()));
+    }
+    return d;
+}
+} // namespace
+
+int ScanXml(const std::uint8_t* data, std::size_t size)
+{
+    using Token = xlsx::XmlScanner::Token;
+    if (size == 0)
+        return 0;
+    const std::size_t piece = 1 + data[0] % 64;
+    const std::string_view part(reinterpret_cast<const char*>(data) + 1, size - 1);
+    xlsx::XmlScanner whole(part.data(), part.size());
+    PieceSource source(part, piece);
+    xlsx::XmlScanner pieces(source, piece);
+    for (int steps = 0;; ++steps)
+    {
+        const Token a = whole.Next();
+        const std::string expected = Describe(whole, a);
+        const Token b = pieces.Next();
+        if (Describe(pieces, b) != expected)
+            __builtin_trap(); // reading in pieces changed what the part says
+        if (a == Token::Done || a == Token::Error)
+            return steps & 1;
+    }
+}
+
+int ReadRaw(const std::uint8_t* data, std::size_t size)
+{
+    auto file = std::make_shared<io::CMemoryFile>(data, static_cast<std::int64_t>(size), "fuzz.xlsx");
+    return Walk(xlsx::OpenWorkbook(file));
+}
+
+std::string PackParts(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return {};
+    const std::uint8_t options = data[0];
+    const auto parts = Split(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1), 4);
+    tabulon_test::MemberOptions member;
+    member.method = (options & kDeflate) ? 8 : 0;
+    member.dataDescriptor = (options & kDataDescriptors) != 0;
+    const std::string folder = (options & kFlat) ? "" : "xl/";
+    tabulon_test::ZipWriter zip;
+    zip.Add(folder + "workbook.xml", parts[0], member);
+    if (!parts[1].empty())
+        zip.Add(folder + "sharedStrings.xml", parts[1], member);
+    zip.Add(folder + ((options & kFlat) ? "" : "worksheets/") + "sheet1.xml", parts[2], member);
+    if (options & kRelationships)
+        zip.Add(folder + ((options & kFlat) ? "" : "_rels/") + "workbook.xml.rels", parts[3], member);
+    return zip.Finish();
+}
+
+int ReadParts(const std::uint8_t* data, std::size_t size)
+{
+    const std::string archive = PackParts(data, size);
+    return ReadRaw(reinterpret_cast<const std::uint8_t*>(archive.data()), archive.size());
+}
+
+std::string PartsInput(std::uint8_t options, std::string_view workbook, std::string_view strings,
+                       std::string_view sheet, std::string_view relationships)
+{
+    std::string input(1, static_cast<char>(options));
+    input.append(workbook).push_back('\0');
+    input.append(strings).push_back('\0');
+    input.append(sheet).push_back('\0');
+    input.append(relationships);
+    return input;
+}
+} // namespace tabulon_fuzz

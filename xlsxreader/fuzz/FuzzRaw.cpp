@@ -1,0 +1,8 @@
+// libFuzzer target: any bytes as a workbook file.
+#include "FuzzEntries.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    tabulon_fuzz::ReadRaw(data, size);
+    return 0;
+}
