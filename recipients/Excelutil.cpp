@@ -113,6 +113,11 @@ void FileLogger::Close()
 // ---- CExcelUtil: construction, log, Excel ----
 
 void CExcelUtil::SetFileChooser(FileChooser chooser) { g_chooser = std::move(chooser); }
+
+QString CExcelUtil::ChooseFile(const QString& filter, const QString& folder)
+{
+    return g_chooser ? g_chooser(filter, folder) : ChooseWithDialog(filter, folder);
+}
 void CExcelUtil::SetMessageHook(MessageHook hook) { g_messageHook = std::move(hook); }
 
 QString CExcelUtil::LogFileName(const QDateTime& time)
@@ -202,7 +207,7 @@ QString CExcelUtil::OpenFile(bool spreadsheet)
                                        : QStringLiteral("Text files (*.txt)");
     const QString key = spreadsheet ? QStringLiteral("ExcelPath") : QStringLiteral("TextFilePath");
     const QString folder = IniMod ? FolderOf(IniMod->ReadPreference(key, QString())) : QString();
-    const QString chosen = g_chooser ? g_chooser(filter, folder) : ChooseWithDialog(filter, folder);
+    const QString chosen = ChooseFile(filter, folder);
     if (chosen.isEmpty())
     {
         CodeSite::SendWarning(QStringLiteral("OpenDialogExcel canceled..."));

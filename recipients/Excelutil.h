@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class AddressGridModel;
 class ExcelAutomation;
 
 // The diagnostic log file of one spreadsheet object: header lines when it is made, footer
@@ -62,6 +63,29 @@ public:
     void LoadXlsxByConverter(const QString& fileName);
     static bool IsEmptyRow(const TabulonRecord* record);
 
+    // Recipient import into the address grid. A workbook import replaces the grid's rows; a
+    // text-file import appends to them. Both check and normalise every number, drop
+    // duplicates, stop where the balance pays for no more and end with a summary.
+    void LoadExcelToAddressGrid(AddressGridModel& grid, const QString& fileName, bool skipOpen);
+    void LoadTextFile(AddressGridModel& grid, const QString& fileName);
+    bool AddRowToGrid(AddressGridModel& grid, const QString& name, const QString& phone, int& duplicates,
+                      int& accepted);
+    // The CSV file made of the workbook (empty when none could be made).
+    QString ConvertExcelToCsv(const QString& fileName);
+    static bool IsNumeric(const QString& text);
+    static void SplitFirstField(QString& line, QString& field, QChar separator);
+    // The number as it is stored and compared: blanks, "-" and "." removed.
+    static QString NormalizePhone(const QString& phone);
+    // The file choice through the installed chooser (the open dialog by default).
+    static QString ChooseFile(const QString& filter, const QString& folder);
+    // How many messages the balance pays for (the main window's by default); tests set it.
+    using BalanceCap = std::function<int()>;
+    static void SetBalanceCap(BalanceCap cap);
+
+    static const QString kBalanceShort;
+    static const QString kWorkbookDone;
+    static const QString kTextDone;
+
     static bool IsMobileNumber(const QString& phone);
     // listRows: the sub-items of each list row (the list view's columns from 1 on).
     void ExportAddressBook(const QList<QStringList>& listRows, const QString& fileName);
@@ -95,6 +119,11 @@ private:
     void Export(const QString& fileName, const QString& excelSheetName, const QList<QStringList>& rows,
                 const QStringList& kitColumnFormats);
 
+    void TakePhone(const QString& key);
+    bool IsTaken(const QString& key) const;
+    bool BalanceStop(int cap, int accepted) const;
+
     ExcelAutomation* m_excel = nullptr;
+    int m_firstGridRow = 0; // where AddRowToGrid writes the first accepted row
     bool m_excelOpen = false;
 };

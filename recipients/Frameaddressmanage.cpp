@@ -3,16 +3,21 @@
 #include "Addressgridmodel.h"
 #include "Addressgridview.h"
 #include "CodeSite.h"
+#include "Excelutil.h"
 #include "Formtoast.h"
 #include "Frameaddrrow.h"
 #include "Framedockmanager.h"
 #include "Inimodule.h"
 #include "Jsonfields.h"
 #include "Mainwindowaccess.h"
+#include "Opener.h"
 #include "Picturebutton.h"
 #include "Quilpostmain.h"
+#include "TrayIcon.h"
 
+#include <QCoreApplication>
 #include <QCursor>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QMenu>
 #include <QToolButton>
@@ -245,9 +250,10 @@ void TFrameAddressManage::ResetOnLogout()
 
 void TFrameAddressManage::ImportDroppedFile(const QString& path)
 {
-    // Dropped spreadsheets are read by the spreadsheet import, which is not part of this
-    // frame yet.
-    CodeSite::Send(QStringLiteral("TFrameAddressManage::ImportDroppedFile"), path);
+    CodeSiteMethod method("TFrameAddressManage::ImportDroppedFile");
+    CExcelUtil excel;
+    excel.LoadExcelToAddressGrid(*m_model, path, false);
+    MainWindowAccess::RefreshBalance(true);
 }
 
 void TFrameAddressManage::WarnLargeSendWithoutSplit()
@@ -282,17 +288,70 @@ void TFrameAddressManage::ImageShowAddressClick()
 
 void TFrameAddressManage::ImageSelectExcelClick()
 {
-    // Wired by the spreadsheet import.
+    CodeSiteMethod method("TFrameAddressManage::ImageSelectExcelClick");
+    ListView->DiscardEditor();
+    CExcelUtil excel;
+    excel.LoadExcelToAddressGrid(*m_model, QString(), false);
+    MainWindowAccess::RefreshBalance(false);
+    WarnLargeSendWithoutSplit();
 }
 
 void TFrameAddressManage::ImageSelectTextClick()
 {
-    // Wired by the spreadsheet import.
+    CodeSiteMethod method("TFrameAddressManage::ImageSelectTextClick");
+    const QString mode = IniMod ? IniMod->ReadPreference(kSplitMode, QString()) : QString();
+    if (mode.isEmpty())
+    {
+        // The separator is chosen first.
+        PopupMenu1->popup(QCursor::pos());
+        return;
+    }
+    ListView->DiscardEditor();
+    CExcelUtil excel;
+    excel.LoadTextFile(*m_model, QString());
+    MainWindowAccess::RefreshBalance(false);
 }
 
 void TFrameAddressManage::ImageCsvConverteClick()
 {
-    // Wired by the spreadsheet import.
+    CodeSiteMethod method("TFrameAddressManage::ImageCsvConverteClick");
+    const QString saved = IniMod ? IniMod->ReadPreference(QStringLiteral("ExcelPath"), QString()) : QString();
+    const QString folder = saved.isEmpty() ? QString() : QFileInfo(saved).absolutePath();
+    const QString file = CExcelUtil::ChooseFile(QStringLiteral("EXCEL files (*.xls *.xlsx)"), folder);
+    if (file.isEmpty())
+        return;
+    QCoreApplication::processEvents();
+    if (!QFileInfo::exists(file))
+    {
+        CodeSite::SendError(QStringLiteral("Not Found File = ") + file);
+        return;
+    }
+    CExcelUtil excel;
+    const QString csv = excel.ConvertExcelToCsv(file);
+    if (csv.isEmpty() || !QFileInfo::exists(csv))
+    {
+        // No converted file: say so instead of reporting a success.
+        MainWindowAccess::ShowToast(QStringLiteral("CSV파일변환에 실패했습니다."));
+        return;
+    }
+    if (Frm_Main && Frm_Main->TrayIcon)
+        Frm_Main->TrayIcon->ShowBalloon(QStringLiteral("퀼론 알림"),
+                                        QStringLiteral("파일 변환 성공\n\n변환된 파일 경로 : ") + csv, 15000);
+    const int answer = Frm_Main && Frm_Main->m_toast
+                           ? Frm_Main->m_toast->Ask(QStringLiteral("CSV파일변환이 완료되었습니다.\n\n해당 파일을 바로 첨부하시겠습니까?"),
+                                                    QStringLiteral("수신번호로 등록"), QStringLiteral("취소"))
+                           : TFrmToast::kResultCancel;
+    if (answer == TFrmToast::kResultOk)
+    {
+        excel.CloseExcelFile();
+        ListView->DiscardEditor();
+        excel.LoadExcelToAddressGrid(*m_model, csv, false);
+        MainWindowAccess::RefreshBalance(false);
+        if (GetAddressCount() > kLargeSendCount && !MainWindowAccess::IsSplitSendTicked())
+            MainWindowAccess::ShowToast(QStringLiteral(
+                "5만건 이상 대량 문자 발송 시\n분할 발송으로 발송 부탁드립니다.\n예) 10분당 10,000건씩 발송"));
+    }
+    Opener::OpenFolder(QFileInfo(csv).absolutePath());
 }
 
 void TFrameAddressManage::ImageClearClick()
