@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -543,8 +544,11 @@ void TFrm_Main::CheckEventUrl()
     }
     if (!FrmWeb)
         FrmWeb = new TFrmWeb(this);
-    if (login.eventHeight > 0 && login.eventWidth > 0)
-        FrmWeb->resize(login.eventWidth, login.eventHeight);
+    if (login.eventHeight > 0 && login.eventWidth > 0) {
+        // The service's size is clamped to the screen so the window's bar stays reachable.
+        const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+        FrmWeb->resize(qMin(login.eventWidth, screen.width()), qMin(login.eventHeight, screen.height()));
+    }
     if (!FrmWeb->OpenUrl(login.eventurl))
         return;
     FrmWeb->ShowBottomPanel();

@@ -2,11 +2,15 @@
 
 #include "Inimodule.h"
 #include "Moneycalculator.h"
+#include "Frmweb.h"
 #include "Picturebutton.h"
+#include "Programstart.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
+#include <QScreen>
 #include <QDateEdit>
 #include <QTimer>
 #include <QLabel>
@@ -273,6 +277,96 @@ TEST_F(MainWindowFixture, SmsForgetsTheAttachedPicture)
     EXPECT_TRUE(Frm_Main->EditTitle->text().isEmpty());
     EXPECT_FALSE(Frm_Main->btnAttachImage->isEnabled());
     EXPECT_EQ(Frm_Main->Label90ByeDesc->text(), QStringLiteral("/ 90byte"));
+}
+
+} // namespace
+
+namespace {
+
+class MainWindowPages : public MainWindowFixture
+{
+protected:
+    void TearDown() override
+    {
+        FrmWeb = nullptr; // owned by the main window, freed with it
+        MainWindowFixture::TearDown();
+    }
+    void SetEvent(const QString& expires, int width, int height)
+    {
+        devservice::Account demo = Demo();
+        demo.eventPage = QJsonObject{{"eventurl", QStringLiteral("http://127.0.0.1:1/event.html")},
+                                     {"expiredEvent", expires},
+                                     {"eventHeight", height},
+                                     {"eventWidth", width}};
+        service->setAccount(demo);
+    }
+};
+
+QString InDays(int days)
+{
+    return QDateTime::currentDateTime().addDays(days).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+TEST_F(MainWindowPages, EventPageOpensSizedToFitTheScreen)
+{
+    SetEvent(InDays(3), 6000, 5000);
+    ASSERT_TRUE(Start());
+    ASSERT_NE(FrmWeb, nullptr);
+    EXPECT_TRUE(FrmWeb->isVisible());
+    const QRect screen = Frm_Main->screen()->availableGeometry();
+    EXPECT_LE(FrmWeb->width(), screen.width());
+    EXPECT_LE(FrmWeb->height(), screen.height());
+}
+
+TEST_F(MainWindowPages, EventPageStaysClosedWhenExpiredHiddenOrUnreadable)
+{
+    const struct
+    {
+        QString expires;
+        QString hiddenUntil;
+    } cases[] = {
+        {InDays(-1), QString()},
+        {InDays(3), InDays(1)},
+        {QStringLiteral("not a date"), QString()},
+    };
+    for (const auto& c : cases) {
+        SetEvent(c.expires, 300, 200);
+        {
+            IniStore store;
+            const QString path = GetMyDocumentsPath(TFrm_Main::GetIniFileName());
+            store.SetFileName(path);
+            TIniMod(&store, path).WritePreference(QStringLiteral("HideEventViewOneDay"), c.hiddenUntil);
+        }
+        ASSERT_TRUE(Start());
+        EXPECT_TRUE(FrmWeb == nullptr || !FrmWeb->isVisible()) << c.expires.toStdString();
+        delete Frm_Main;
+        Frm_Main = nullptr;
+        FrmWeb = nullptr;
+    }
+}
+
+TEST_F(MainWindowPages, PasswordPageOpensOnlyAsAWebAddress)
+{
+    const struct
+    {
+        QString url;
+        QString opened;
+    } cases[] = {
+        {QStringLiteral("https://example.test/pw.html"), QStringLiteral("https://example.test/pw.html?userid=demo")},
+        {QStringLiteral("javascript:alert(1)"), QString()},
+        {QStringLiteral("file:///etc/passwd"), QString()},
+    };
+    for (const auto& c : cases) {
+        devservice::Account demo = Demo();
+        demo.passwd_status = QStringLiteral("false");
+        demo.passwd_url = c.url;
+        service->setAccount(demo);
+        opener.urls.clear();
+        ASSERT_TRUE(Start());
+        EXPECT_EQ(opener.urls.isEmpty() ? QString() : opener.urls.first(), c.opened);
+        delete Frm_Main;
+        Frm_Main = nullptr;
+    }
 }
 
 } // namespace
