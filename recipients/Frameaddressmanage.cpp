@@ -251,9 +251,10 @@ void TFrameAddressManage::ResetOnLogout()
 void TFrameAddressManage::ImportDroppedFile(const QString& path)
 {
     CodeSiteMethod method("TFrameAddressManage::ImportDroppedFile");
+    ListView->DiscardEditor();
     CExcelUtil excel;
     excel.LoadExcelToAddressGrid(*m_model, path, false);
-    MainWindowAccess::RefreshBalance(true);
+    // The main window refreshes the balance, with its shortage warning, after the drop.
 }
 
 void TFrameAddressManage::WarnLargeSendWithoutSplit()
