@@ -103,12 +103,12 @@ QString CExcelUtil::NormalizePhone(const QString& phone)
 
 void CExcelUtil::TakePhone(const QString& key)
 {
-    m_takenPhones.insert(std::lower_bound(m_takenPhones.begin(), m_takenPhones.end(), key), key);
+    m_takenPhones.insert(key);
 }
 
 bool CExcelUtil::IsTaken(const QString& key) const
 {
-    return std::binary_search(m_takenPhones.begin(), m_takenPhones.end(), key);
+    return m_takenPhones.contains(key);
 }
 
 bool CExcelUtil::BalanceStop(int cap, int accepted) const

@@ -51,12 +51,7 @@ QString XlsCellText(const FreeXL_CellValue& cell)
     case FREEXL_CELL_INT:
         return QString::number(cell.value.int_value);
     case FREEXL_CELL_DOUBLE:
-    {
-        const double v = cell.value.double_value;
-        if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15)
-            return QString::number(static_cast<long long>(v));
-        return QString::number(v, 'g', QLocale::FloatingPointShortest);
-    }
+        return CExcelUtil::XlsNumberText(cell.value.double_value);
     case FREEXL_CELL_TEXT:
     case FREEXL_CELL_SST_TEXT:
     case FREEXL_CELL_DATE:
@@ -228,6 +223,14 @@ void CExcelUtil::ShowMessage(const QString& text) const
         g_messageHook(text);
     else
         MainWindowAccess::ShowToast(text);
+}
+
+QString CExcelUtil::XlsNumberText(double value)
+{
+    // A phone column stored as numbers must keep its digits, never become "1.01e+09".
+    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
+        return QString::number(static_cast<long long>(value));
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
 bool CExcelUtil::IsXlsName(const QString& fileName)

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -93,6 +94,8 @@ public:
 
     // True for a ".xls" name, in any case.
     static bool IsXlsName(const QString& fileName);
+    // The text of a numeric .xls cell: its digits, an integral number without ".0".
+    static QString XlsNumberText(double value);
     // "QuillonLog_(<am/pm>)_HH.txt" for the time given.
     static QString LogFileName(const QDateTime& time);
 
@@ -104,7 +107,7 @@ public:
     int m_columnCount = 0;
     int m_rowCount = 0;
     int m_lineCount = 0;
-    QStringList m_takenPhones; // kept sorted
+    QSet<QString> m_takenPhones; // numbers taken during one import (hashed: imports run to 100,000 rows)
     QStringList m_rows;
     FileLogger m_logger;
     bool m_isLibraryLoadMode = false;

@@ -252,6 +252,15 @@ TEST_F(ExcelUtilTest, OpenFileUsesTheSavedFolderAndRefusesMissingFiles)
     IniMod = nullptr;
 }
 
+TEST(XlsNumberText, NumericCellsGiveTheirDigits)
+{
+    EXPECT_EQ(CExcelUtil::XlsNumberText(1012345678.0), QStringLiteral("1012345678"));
+    EXPECT_EQ(CExcelUtil::XlsNumberText(0.0), QStringLiteral("0"));
+    EXPECT_EQ(CExcelUtil::XlsNumberText(-42.0), QStringLiteral("-42"));
+    EXPECT_EQ(CExcelUtil::XlsNumberText(3.25), QStringLiteral("3.25"));
+    EXPECT_EQ(CExcelUtil::XlsNumberText(82101234567890.0), QStringLiteral("82101234567890"));
+}
+
 TEST(IsMobileNumber, OnlyTheSevenPrefixesCount)
 {
     for (const char* yes : {"010", "0101234", "011-1", "016", "017", "018", "019abc", "070.1"})
