@@ -4,7 +4,9 @@
 #include "Frameaddressmanage.h"
 #include "Inimodule.h"
 #include "Inistore.h"
+#include "Deployment.h"
 #include "Moneycalculator.h"
+#include "Opener.h"
 #include "Protocolmod.h"
 #include "Quilpostmain.h"
 #include "Responselogin.h"
@@ -12,16 +14,20 @@
 #include "Systemutil.h"
 #include "Utilmodule.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -114,6 +120,90 @@ TEST_F(AddressFrameImportTest, SpreadsheetButtonImportsTheChosenFileUpToTheBalan
     EXPECT_EQ(frame->GridModel()->GetAddressList(), QStringList{QStringLiteral("홍길동=01012345678")});
     EXPECT_EQ(Toast(), CExcelUtil::kBalanceShort);
     EXPECT_EQ(IniMod->ReadPreference(QStringLiteral("ExcelPath"), QString()), dir.path() + QStringLiteral("/"));
+}
+
+// Records the folders the program would show instead of opening a file manager.
+class RecordingOpener : public IOpener
+{
+public:
+    bool OpenUrl(const QUrl&) override { return false; }
+    bool OpenFolder(const QString& path) override
+    {
+        folders.append(path);
+        return true;
+    }
+    QStringList folders;
+};
+
+// The CSV button with a fake converter: the converted file lies beside the workbook, the
+// question is answered, and the folder is shown either way.
+class CsvButtonTest : public AddressFrameImportTest
+{
+protected:
+    void SetUp() override
+    {
+        AddressFrameImportTest::SetUp();
+        if (IsSkipped())
+            return;
+        const QString script = sheets_test::WriteScript(dir.filePath(QStringLiteral("conv")),
+                                                        "printf '이름,번호\\n가,01011112222\\n' > \"$1.Sheet1.csv\"");
+        sheets_test::WriteFile(dir.filePath(QStringLiteral("quillon.conf")),
+                               "[converter]\ncommand=" + QFile::encodeName(script) + "\n");
+        qputenv("QUILLON_CONFIG", QFile::encodeName(dir.filePath(QStringLiteral("quillon.conf"))));
+        Deployment::Reload();
+        previous = Opener::SetInstance(&opener);
+        workbook = sheets_test::WriteFile(dir.filePath(QStringLiteral("report.xlsx")),
+                                          sheets_test::XlsxBytes({{"x"}}, "Sheet1"));
+        CExcelUtil::SetFileChooser([this](const QString&, const QString&) { return workbook; });
+    }
+    void TearDown() override
+    {
+        Opener::SetInstance(previous);
+        qunsetenv("QUILLON_CONFIG");
+        Deployment::Reload();
+        AddressFrameImportTest::TearDown();
+    }
+    // Presses the button and answers the question with the button given.
+    QString PressAndAnswer(bool attach)
+    {
+        QString asked;
+        // The handler pumps the event queue before it asks: answer once the question is up.
+        std::function<void()> answer = [&] {
+            if (QApplication::activeModalWidget() != main->m_toast)
+            {
+                QTimer::singleShot(10, answer);
+                return;
+            }
+            asked = main->m_toast->Message();
+            if (attach)
+                main->m_toast->findChild<QPushButton*>(QStringLiteral("ButtonOk"))->click();
+            else
+                main->m_toast->reject();
+        };
+        QTimer::singleShot(0, answer);
+        frame->ImageCsvConverteClick();
+        return asked;
+    }
+
+    RecordingOpener opener;
+    IOpener* previous = nullptr;
+    QString workbook;
+};
+
+TEST_F(CsvButtonTest, ConvertedFileCanBeAttached)
+{
+    const QString asked = PressAndAnswer(true);
+    EXPECT_EQ(asked, QStringLiteral("CSV파일변환이 완료되었습니다.\n\n해당 파일을 바로 첨부하시겠습니까?"));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("report.xlsx.(변환).csv"))));
+    EXPECT_EQ(frame->GridModel()->GetAddressList(), QStringList{QStringLiteral("가=01011112222")});
+    EXPECT_EQ(opener.folders, QStringList{dir.path()});
+}
+
+TEST_F(CsvButtonTest, DeclinedAttachLeavesTheGrid)
+{
+    PressAndAnswer(false);
+    EXPECT_EQ(frame->GridModel()->GetAddressCount(), 0);
+    EXPECT_EQ(opener.folders, QStringList{dir.path()});
 }
 
 } // namespace
