@@ -7,6 +7,7 @@
 #include "Inistore.h"
 #include "SheetFixtures.h"
 #include "Systemutil.h"
+#include "XlsInspector.h"
 #include "XlsKit.h"
 
 #include <QDateTime>
@@ -343,6 +344,26 @@ TEST_F(ExcelUtilTest, ExportsWithoutExcelWriteSheet1WithTheKit)
     EXPECT_EQ(sheetName, QStringLiteral("Sheet1"));
     util.ExportDenyList(kDenyList, dir.filePath(QStringLiteral("deny.xls")));
     EXPECT_EQ(ReadXlsBack(dir.filePath(QStringLiteral("deny.xls")), &sheetName), kDenySheet);
+
+    // Number formats: "@" for every title and address cell; the opt-out list's numbering
+    // column "0" below its title, its other columns "@".
+    const auto formats = [](const QString& path) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        const BiffWorkbook book = ReadBiff(ReadCompoundFile(file.readAll()).streams.value(QStringLiteral("Workbook")));
+        QHash<QPair<int, int>, QString> byCell;
+        for (const BiffCell& cell : book.cells)
+            byCell.insert({cell.row, cell.column}, book.FormatOf(cell));
+        return byCell;
+    };
+    const auto address = formats(dir.filePath(QStringLiteral("book.xls")));
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 5; ++c)
+            EXPECT_EQ(address.value({r, c}), QStringLiteral("@")) << r << "," << c;
+    const auto deny = formats(dir.filePath(QStringLiteral("deny.xls")));
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(deny.value({r, c}), r > 0 && c == 0 ? QStringLiteral("0") : QStringLiteral("@")) << r << "," << c;
 
     // An .xlsx name gets a real .xlsx workbook, which the import reads back.
     util.ExportDenyList(kDenyList, dir.filePath(QStringLiteral("deny.xlsx")));
