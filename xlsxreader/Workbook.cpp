@@ -81,6 +81,8 @@ public:
         return stream ? std::make_unique<PartSource>(std::move(stream)) : nullptr;
     }
 
+    std::int64_t Size() const { return stream_->Size(); }
+
     std::int64_t Fill(char* to, std::size_t capacity) override
     {
         const auto want = static_cast<std::uint32_t>(std::min<std::size_t>(capacity, UINT32_MAX));
@@ -249,6 +251,9 @@ bool LoadSharedStrings(io::IFileArchive& archive, SharedStrings& strings, Budget
     const auto source = PartSource::Open(archive, "xl/sharedStrings.xml");
     if (!source)
         return true;
+    // Room for the texts at once (untouched memory costs nothing until written): they hold at
+    // most one UTF-16 code unit per byte of the part, and no more than the cap.
+    strings.text.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(source->Size(), kMaxTextUnits)));
     XmlScanner x(*source);
     std::string scratch;
     bool itemsStarted = false;
@@ -336,10 +341,7 @@ private:
     {
         // The column now, while the attributes are in view; the type is kept for after the children.
         std::string_view attribute;
-        int decoded = -1;
-        const bool hasRef = x_.Attribute("r", attribute, scratch_);
-        if (hasRef)
-            decoded = DecodeColumn(attribute);
+        const int decoded = x_.Attribute("r", attribute, scratch_) ? DecodeColumn(attribute) : -1;
         if (x_.Attribute("t", attribute, scratch_))
             type_.assign(attribute);
         else
@@ -382,7 +384,7 @@ private:
         // Placing: the column of its reference, or the next column when it has none (or one
         // that is not a column, or lies before a cell already placed).
         std::uint32_t column = next_;
-        if (hasRef && decoded >= 0 && static_cast<std::uint32_t>(decoded) >= next_)
+        if (decoded >= 0 && static_cast<std::uint32_t>(decoded) >= next_)
             column = static_cast<std::uint32_t>(decoded);
         if (column >= kMaxColumns || !budget_.AddCells(column - next_ + 1))
             return false;
@@ -602,9 +604,16 @@ T* Arena<T>::Allocate(std::size_t count)
     {
         const std::size_t size = capacity_ == 0 ? kFirstBlock : std::min(capacity_ * 2, kLastBlock);
         std::size_t bytes = std::max(size, count) * sizeof(T);
-        blocks_.reserve(blocks_.size() + 1);
         T* data = static_cast<T*>(AllocateBlock(bytes));
-        blocks_.push_back({data, bytes});
+        try
+        {
+            blocks_.push_back({data, bytes});
+        }
+        catch (...)
+        {
+            FreeBlock(data, bytes);
+            throw;
+        }
         capacity_ = bytes / sizeof(T);
         used_ = 0;
     }
@@ -613,23 +622,34 @@ T* Arena<T>::Allocate(std::size_t count)
     return at;
 }
 
-template class Arena<std::uint32_t>;
+template class Arena<std::uint64_t>;
 
 std::shared_ptr<SRecord> CSheet::GetRecordByIndex(unsigned index)
 {
     if (index >= records_.size())
         return nullptr;
-    return std::shared_ptr<SRecord>(shared_from_this(), &records_[index]);
+    return std::shared_ptr<SRecord>(shared_from_this(), records_[index]);
+}
+
+CSheet::~CSheet()
+{
+    for (CRecord* record : records_)
+        record->~CRecord();
 }
 
 void CSheet::AppendRecord(const RowValues& row)
 {
+    // One block of 8-byte words: the record, then its 4-byte references, then its texts.
+    constexpr std::size_t kRecordWords = (sizeof(CRecord) + 7) / 8;
+    static_assert(alignof(CRecord) <= 8);
     const std::size_t count = row.refs.size();
-    const std::size_t textWords = (row.text.size() + 1) / 2;
-    std::uint32_t* block = rows_.Allocate(count + textWords);
-    std::copy(row.refs.begin(), row.refs.end(), block);
-    std::copy(row.text.begin(), row.text.end(), reinterpret_cast<char16_t*>(block + count));
-    records_.emplace_back(block, static_cast<std::uint32_t>(count), strings_->text.data());
+    const std::size_t bytes = count * sizeof(std::uint32_t) + row.text.size() * sizeof(char16_t);
+    std::uint64_t* block = rows_.Allocate(kRecordWords + (bytes + 7) / 8);
+    auto* refs = reinterpret_cast<std::uint32_t*>(block + kRecordWords);
+    std::copy(row.refs.begin(), row.refs.end(), refs);
+    std::copy(row.text.begin(), row.text.end(), reinterpret_cast<char16_t*>(refs + count));
+    // (Should the list fail to grow, the record holds nothing that needs its destructor.)
+    records_.push_back(new (block) CRecord(refs, static_cast<std::uint32_t>(count), strings_->text.data()));
 }
 
 std::shared_ptr<SSheet> CWorkBook::GetSheetByName(std::u16string_view name) const

@@ -4,7 +4,6 @@
 // .xlsx file (a ZIP archive of SpreadsheetML parts). The model is read-only once loaded.
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -151,6 +150,9 @@ public:
         : name_(std::move(name)), strings_(std::move(strings))
     {
     }
+    ~CSheet() override;
+    CSheet(const CSheet&) = delete;
+    CSheet& operator=(const CSheet&) = delete;
     int Count() const override { return static_cast<int>(records_.size()); }
     std::shared_ptr<SRecord> GetRecordByIndex(unsigned index) override;
     const char16_t* GetName() const override { return name_.c_str(); }
@@ -160,8 +162,8 @@ public:
 private:
     std::u16string name_;
     std::shared_ptr<const SharedStrings> strings_; // what the rows' shared values point into
-    std::deque<CRecord> records_;                  // never moved once appended
-    Arena<std::uint32_t> rows_; // each row's references, then its texts
+    std::vector<CRecord*> records_;                // each in front of its references in rows_
+    Arena<std::uint64_t> rows_; // each row: its CRecord, its references, its texts
 };
 
 class CWorkBook final : public SWorkBook

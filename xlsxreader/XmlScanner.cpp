@@ -176,14 +176,12 @@ void AppendUtf8AsUtf16(std::string_view utf8, std::u16string& out)
         const unsigned char b = s[i];
         if (b < 0x80)
         {
-            std::size_t j = i + 1;
-            while (j < n && s[j] < 0x80)
-                ++j;
-            const std::size_t at = out.size();
-            out.resize(at + (j - i));
-            for (std::size_t k = i; k < j; ++k)
-                out[at + (k - i)] = static_cast<char16_t>(s[k]);
-            i = j;
+            // A run of ASCII, widened through a small buffer (no zero-filling of `out`).
+            char16_t wide[128];
+            std::size_t k = 0;
+            while (i < n && s[i] < 0x80 && k < std::size(wide))
+                wide[k++] = static_cast<char16_t>(s[i++]);
+            out.append(wide, k);
             continue;
         }
         std::size_t length;
@@ -554,21 +552,6 @@ bool XmlScanner::Attribute(std::string_view name, std::string_view& value, std::
             }
             else
                 value = attr.raw;
-            return true;
-        }
-    return false;
-}
-
-bool XmlScanner::Attribute(std::string_view name, std::string& value) const
-{
-    for (const Attr& attr : attrs_)
-        if (attr.name == name)
-        {
-            value.clear();
-            if (NeedsDecoding(attr.raw))
-                AppendXmlDecoded(attr.raw, value);
-            else
-                value.assign(attr.raw);
             return true;
         }
     return false;

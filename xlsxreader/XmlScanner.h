@@ -49,9 +49,8 @@ public:
     // Start or End: the element's name, and its depth (1 for the root element).
     std::string_view Name() const { return name_; }
     std::size_t Depth() const { return depth_; }
-    // Start: the decoded value of the first attribute named `name`; false when there is none.
-    bool Attribute(std::string_view name, std::string& value) const;
-    // The same as a view, valid until the next call of Next; `scratch` holds it when decoded.
+    // Start: the decoded value of the first attribute named `name`, valid until the next call
+    // of Next (`scratch` holds it when it needed decoding); false when there is none.
     bool Attribute(std::string_view name, std::string_view& value, std::string& scratch) const;
     // Text: appends the decoded text (UTF-8) to `out`.
     void AppendText(std::string& out) const;

@@ -81,9 +81,10 @@ std::string Describe(xlsx::XmlScanner& x, xlsx::XmlScanner::Token token)
     if (token == Token::Start || token == Token::End)
     {
         d.append(x.Name()).append("@" + std::to_string(x.Depth()));
-        std::string value;
+        std::string_view value;
+        std::string scratch;
         for (std::string_view name : {"r", "t", "name", "r:id", "Id", "Target"})
-            if (token == Token::Start && x.Attribute(name, value))
+            if (token == Token::Start && x.Attribute(name, value, scratch))
                 d.append("|").append(name).append("=").append(value);
     }
     else if (token == Token::Text)
