@@ -1,4 +1,5 @@
-// Recipient import of CExcelUtil: workbooks and text files into the address grid.
+// Recipient import of CExcelUtil: workbooks and text files into the address grid, the
+// clipboard into the paste frame's grid.
 #include "Excelutil.h"
 
 #include "Addressgridmodel.h"
@@ -7,12 +8,16 @@
 #include "Excelconverte.h"
 #include "Inimodule.h"
 #include "Mainwindowaccess.h"
+#include "Pastegrid.h"
 #include "Quilpostmain.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -20,6 +25,7 @@ const QString CExcelUtil::kBalanceShort =
     QStringLiteral("잔액이 부족하여 모든 연락처를 불러오지 못했습니다.\n\n충전 후 사용해주세요.");
 const QString CExcelUtil::kWorkbookDone = QStringLiteral("엑셀정보 불러오기를 마쳤습니다.");
 const QString CExcelUtil::kTextDone = QStringLiteral("텍스트파일 불러오기 완료.");
+const QString CExcelUtil::kPasteDone = QStringLiteral("엑셀 붙여넣기 주소록 추가 완료.");
 
 namespace {
 
@@ -66,6 +72,67 @@ public:
             Frm_Main->m_frameDockManager.HideProgress();
     }
 };
+
+// The clipboard is emptied when a paste that held lines ends, however it ends.
+class ClipboardCleared
+{
+public:
+    explicit ClipboardCleared(QClipboard* clipboard) : m_clipboard(clipboard) {}
+    ~ClipboardCleared() { m_clipboard->clear(); }
+    ClipboardCleared(const ClipboardCleared&) = delete;
+    ClipboardCleared& operator=(const ClipboardCleared&) = delete;
+
+private:
+    QClipboard* m_clipboard;
+};
+
+// Which field of the lines holds the phone, judged by one line: 1 (name first) when its
+// second tab-separated field reads as a number, else 2.
+int OrderOfSample(QString sample)
+{
+    if (!sample.contains(u'\t'))
+        return 2;
+    QString first, second;
+    CExcelUtil::SplitFirstField(sample, first, u'\t');
+    CExcelUtil::SplitFirstField(sample, second, u'\t');
+    return CExcelUtil::IsNumeric(RemoveAll(second, {u'-', u'.'})) ? 1 : 2;
+}
+
+const QString kNameTitle = QStringLiteral("이름");
+const QString kPhoneTitle = QStringLiteral("번호");
+
+// The column order of the rows a paste grid already holds, so that a second paste does not
+// mix the columns: its title row tells, else its first filled row; 0 when it holds none.
+int HeldOrder(const PasteGrid& grid)
+{
+    int filled = -1;
+    for (int row = 1; row < grid.RowCount() && filled < 0; ++row)
+        if (!TrimLow(grid.Cell(row, 0)).isEmpty() || !TrimLow(grid.Cell(row, 1)).isEmpty())
+            filled = row;
+    if (filled < 0)
+        return 0;
+    const QString left = TrimLow(grid.Cell(0, 0));
+    const QString right = TrimLow(grid.Cell(0, 1));
+    if (left == kNameTitle && right == kPhoneTitle)
+        return 1;
+    if (left == kPhoneTitle && right == kNameTitle)
+        return 2;
+    if (CExcelUtil::IsNumeric(CExcelUtil::NormalizePhone(TrimLow(grid.Cell(filled, 1)))))
+        return 1;
+    if (CExcelUtil::IsNumeric(CExcelUtil::NormalizePhone(TrimLow(grid.Cell(filled, 0)))))
+        return 2;
+    return 0;
+}
+
+// The clipboard's text as string-list lines: CR LF, CR or LF; a final break adds no line.
+QStringList ClipboardLines(const QString& text)
+{
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = text.split(breaks);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
 
 QString Summary(const QString& head, const char* format, int total, int accepted, int duplicates)
 {
@@ -163,19 +230,8 @@ void CExcelUtil::LoadExcelToAddressGrid(AddressGridModel& grid, const QString& f
     CloseExcelFile();
     if (lines.isEmpty())
         return;
-    int order = 0;
-    if (lines.size() >= 2)
-    {
-        QString sample = TrimLow(lines.at(1));
-        order = 2;
-        if (sample.contains(u'\t'))
-        {
-            QString first, second;
-            SplitFirstField(sample, first, u'\t');
-            SplitFirstField(sample, second, u'\t');
-            order = IsNumeric(RemoveAll(second, {u'-', u'.'})) ? 1 : 2;
-        }
-    }
+    // The first line is taken to be a title row: the second one tells the order.
+    const int order = lines.size() >= 2 ? OrderOfSample(TrimLow(lines.at(1))) : 0;
     const int cap = CurrentBalanceCap();
     m_firstGridRow = 0;
     m_takenPhones.clear(); // only numbers of the same file count as duplicates
@@ -264,6 +320,75 @@ void CExcelUtil::LoadTextFile(AddressGridModel& grid, const QString& fileName)
     ShowMessage(Summary(kTextDone, "\n[전체:%d], [정상:%d][잘못된번호:%d] [중복번호:%d]", total, accepted, duplicates));
     if (IniMod)
         IniMod->WritePreference(QStringLiteral("TextFilePath"), QFileInfo(path).absoluteFilePath());
+}
+
+int CExcelUtil::PasteFromClipboard(PasteGrid& grid)
+{
+    CodeSiteMethod method("CExcelUtil::PasteFromClipboard");
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    m_rows = ClipboardLines(clipboard->text());
+    if (m_rows.isEmpty())
+        return 0;
+    ClipboardCleared cleared(clipboard);
+    ProgressShown progress;
+
+    const int lineOrder = OrderOfSample(m_rows.first());
+    const int heldOrder = HeldOrder(grid);
+    const int order = heldOrder != 0 ? heldOrder : lineOrder;
+    const int phoneColumn = order == 1 ? 1 : 0;
+    const int nameColumn = 1 - phoneColumn;
+
+    // The numbers the grid already holds count as taken (the title's word never matches).
+    m_takenPhones.clear();
+    for (int row = 0; row < grid.RowCount(); ++row)
+    {
+        const QString held = NormalizePhone(TrimLow(grid.Cell(row, phoneColumn)));
+        if (!held.isEmpty())
+            TakePhone(held);
+    }
+
+    // Only as many lines as the balance pays for are examined; the rest are not reported.
+    const int examined = int(std::min<qsizetype>(m_rows.size(), std::max(CurrentBalanceCap(), 0)));
+    int next = std::max(grid.RowCount(), 1); // the row of the next line; row 0 is the title
+    grid.SetRowCount(next + examined);
+    grid.SetCell(0, nameColumn, kNameTitle);
+    grid.SetCell(0, phoneColumn, kPhoneTitle);
+    int accepted = 0, duplicates = 0;
+    for (int i = 0; i < examined; ++i)
+    {
+        QCoreApplication::processEvents();
+        QString line = TrimLow(m_rows.at(i));
+        if (line.size() < 2)
+        {
+            ++next; // an invalid line that keeps its (empty) row
+            continue;
+        }
+        QString first, second; // each line's fields start empty
+        SplitFirstField(line, first, u'\t');
+        SplitFirstField(line, second, u'\t');
+        QString phone = lineOrder == 1 ? second : first;
+        if (!phone.startsWith(u'0'))
+            phone.prepend(u'0');
+        // A wrong number or a duplicate takes its row away: the next line goes there.
+        if (!IsMobileNumber(phone))
+            continue;
+        const QString key = NormalizePhone(phone);
+        if (IsTaken(key))
+        {
+            ++duplicates;
+            continue;
+        }
+        grid.SetCell(next, nameColumn, lineOrder == 1 ? first : second);
+        grid.SetCell(next, phoneColumn, key);
+        ++next;
+        ++accepted;
+        TakePhone(key);
+    }
+    grid.SetRowCount(next);
+    m_rows.clear();
+    m_takenPhones.clear();
+    ShowMessage(Summary(kPasteDone, "\n[전체:%d], [정상:%d][잘못된번호:%d] [중복번호:%d]", examined, accepted, duplicates));
+    return order;
 }
 
 QString CExcelUtil::ConvertExcelToCsv(const QString& fileName)

@@ -13,6 +13,7 @@
 
 class AddressGridModel;
 class ExcelAutomation;
+class PasteGrid;
 
 // The diagnostic log file of one spreadsheet object: header lines when it is made, footer
 // lines when it is closed. It records the steps of an Excel attempt, never cell contents.
@@ -71,6 +72,12 @@ public:
     void LoadTextFile(AddressGridModel& grid, const QString& fileName);
     bool AddRowToGrid(AddressGridModel& grid, const QString& name, const QString& phone, int& duplicates,
                       int& accepted);
+    // Clipboard paste into the paste frame's grid: the new rows follow the grid's rows, in the
+    // grid's column order when it already holds rows; numbers checked and normalised,
+    // duplicates (with the grid's numbers too) dropped, no more lines examined than the
+    // balance pays for, a summary shown and the clipboard cleared. Returns the column order
+    // of the grid (1 name first, 2 phone first), or 0 when the clipboard held no line.
+    int PasteFromClipboard(PasteGrid& grid);
     // The CSV file made of the workbook (empty when none could be made).
     QString ConvertExcelToCsv(const QString& fileName);
     static bool IsNumeric(const QString& text);
@@ -86,6 +93,7 @@ public:
     static const QString kBalanceShort;
     static const QString kWorkbookDone;
     static const QString kTextDone;
+    static const QString kPasteDone;
 
     static bool IsMobileNumber(const QString& phone);
     // listRows: the sub-items of each list row (the list view's columns from 1 on).
