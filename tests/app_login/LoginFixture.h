@@ -9,6 +9,7 @@
 #include "Protocolmanager.h"
 #include "Protocolmod.h"
 #include "QtPrinters.h"
+#include "RecordingOpener.h"
 #include "Systemutil.h"
 
 #include <QApplication>
@@ -22,24 +23,6 @@
 
 #include <functional>
 #include <memory>
-
-// Records the addresses handed to the desktop instead of opening them.
-class RecordingOpener : public IOpener
-{
-public:
-    bool OpenUrl(const QUrl& url) override
-    {
-        urls.append(url.toString());
-        return true;
-    }
-    bool OpenFolder(const QString& path) override
-    {
-        folders.append(path);
-        return true;
-    }
-    QStringList urls;
-    QStringList folders;
-};
 
 // Records the programs the updater would start; starts nothing.
 class RecordingStarter : public IProcessStarter

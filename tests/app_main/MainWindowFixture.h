@@ -6,6 +6,7 @@
 #include "Formtoast.h"
 #include "Inimodule.h"
 #include "Opener.h"
+#include "RecordingOpener.h"
 #include "Protocolmanager.h"
 #include "Protocolmod.h"
 #include "Quilpostmain.h"
@@ -55,22 +56,6 @@ public:
 private:
     QString m_id, m_pw;
     bool m_cancel;
-};
-
-class RecordingOpener : public IOpener
-{
-public:
-    bool OpenUrl(const QUrl& url) override
-    {
-        urls.append(url.toString());
-        return true;
-    }
-    bool OpenFolder(const QString& path) override
-    {
-        folders.append(path);
-        return true;
-    }
-    QStringList urls, folders;
 };
 
 // The main window started for real against an in-process devservice, with a scripted login.

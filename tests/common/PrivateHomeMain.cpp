@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-// The windows need an application object, and the settings, the opt-out cache and the
-// installer land in the documents folder: that is a private home made for this run, so
-// the tests never touch the real user's files.
+// The windows need an application object, and the settings, the opt-out cache, the send
+// files and the installer land in the documents folder: that is a private home made for
+// this run, so the tests never touch the real user's files.
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
