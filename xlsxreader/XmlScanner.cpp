@@ -119,7 +119,22 @@ std::size_t DecodeReference(std::string_view raw, std::string& out)
 
 bool NeedsDecoding(std::string_view raw)
 {
-    return std::memchr(raw.data(), '&', raw.size()) || std::memchr(raw.data(), '\r', raw.size());
+    if (raw.size() > 32)
+        return std::memchr(raw.data(), '&', raw.size()) || std::memchr(raw.data(), '\r', raw.size());
+    for (char c : raw) // most texts and values are short: no calls
+        if (c == '&' || c == '\r')
+            return true;
+    return false;
+}
+
+bool SameName(const std::string& open, std::string_view name)
+{
+    if (open.size() != name.size())
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (open[i] != name[i])
+            return false;
+    return true;
 }
 
 void AppendNormalizedLineEnds(std::string_view raw, std::string& out)
@@ -298,6 +313,16 @@ bool XmlScanner::Refill()
     return true;
 }
 
+// The end of the innermost open element: its name stays in view until the next call of Next,
+// which closes it.
+XmlScanner::Token XmlScanner::EndOfTop()
+{
+    depth_ = open_.size();
+    name_ = open_.back();
+    popPending_ = true;
+    return Token::End;
+}
+
 XmlScanner::Token XmlScanner::Fail()
 {
     failed_ = true;
@@ -336,14 +361,15 @@ XmlScanner::Token XmlScanner::Next()
 {
     if (failed_)
         return Token::Error;
+    if (popPending_)
+    {
+        popPending_ = false; // the element whose end was handed out last
+        open_.pop_back();
+    }
     if (pendingEnd_)
     {
         pendingEnd_ = false;
-        depth_ = open_.size();
-        closed_.swap(open_.back());
-        open_.pop_back();
-        name_ = closed_;
-        return Token::End;
+        return EndOfTop();
     }
     for (;;)
     {
@@ -459,14 +485,10 @@ XmlScanner::Token XmlScanner::ReadTag()
         SkipSpace();
         if (pos_ >= end_)
             return Short();
-        if (!named || *pos_ != '>' || open_.empty() || open_.back() != name)
+        if (!named || *pos_ != '>' || open_.empty() || !SameName(open_.back(), name))
             return Fail();
         ++pos_;
-        depth_ = open_.size();
-        closed_.swap(open_.back());
-        open_.pop_back();
-        name_ = closed_;
-        return Token::End;
+        return EndOfTop();
     }
 
     std::string_view name;

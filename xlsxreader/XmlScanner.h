@@ -61,6 +61,7 @@ public:
 
 private:
     Token Fail();
+    Token EndOfTop();
     // The bytes end inside a token: more must be read (or, at the part's end, it is an error).
     Token Short();
     Token Scan();
@@ -78,7 +79,7 @@ private:
     bool final_ = true; // the bytes up to end_ are all there is
     bool short_ = false;
     std::vector<std::string> open_;
-    std::string closed_;
+    bool popPending_ = false; // the last token was an End: its element is still on open_
     struct Attr
     {
         std::string_view name;
