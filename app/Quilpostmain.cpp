@@ -602,11 +602,6 @@ void TFrm_Main::DestroyValues()
     m_excelColumnList = nullptr;
 }
 
-void TFrm_Main::OpenInBrowser(const QString& url)
-{
-    Opener::OpenWebUrl(url);
-}
-
 void TFrm_Main::closeEvent(QCloseEvent* event)
 {
     QWidget::closeEvent(event);

@@ -258,7 +258,6 @@ private:
     void SelectDefaultSender(int defaultIndex);
     void ShowSenderPage(bool reloadAfter);
     void KeepDigitsOnly(QLineEdit* edit);
-    void OpenInBrowser(const QString& url);
     void ImportDroppedFile(const QString& path);
     void PasteIntoPasteFrame();
 
