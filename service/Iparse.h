@@ -1,5 +1,8 @@
 #pragma once
 
+#include "CodeSite.h"
+#include "Jsonfields.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -30,6 +33,24 @@ public:
     int code = 0;
     QString mode;
     QString msg;
+
+protected:
+    // Runs one parse of a reply: a missing reply object is only noted, and a required key
+    // that is absent (JsonFields::Missing) ends the parse with what was read so far kept.
+    template <class Body>
+    static void ParseGuarded(const char* where, const std::unique_ptr<QJsonObject>& json, Body body)
+    {
+        const QString name = QString::fromLatin1(where);
+        if (!json) {
+            CodeSite::SendNote(name + QStringLiteral(": the reply is not a JSON object"));
+            return;
+        }
+        try {
+            body(*json);
+        } catch (const JsonFields::Missing& e) {
+            CodeSite::SendException(name, e);
+        }
+    }
 
 private:
     QString m_defaultMsg;

@@ -49,29 +49,25 @@ int ResponseGetDenyList::IndexOfPhone(const QString& phone) const
 void ResponseGetDenyList::parseJson(std::unique_ptr<QJsonObject> json)
 {
     CodeSiteMethod guard("ResponseGetDenyList::parseJson");
-    if (!json) {
-        CodeSite::SendNote(QStringLiteral("ResponseGetDenyList::parseJson: the reply is not a JSON object"));
-        return;
-    }
-    try {
-        if (Has(*json, "msg"))
-            msg = Text(*json, "msg");
-        if (Has(*json, "code"))
-            code = Int(*json, "code");
-        if (Has(*json, "total"))
-            total = Int(*json, "total");
-        if (Has(*json, "row"))
-            row = Int(*json, "row");
-        if (Has(*json, "denycode"))
-            denycode = Ansi(*json, "denycode");
+    ParseGuarded("ResponseGetDenyList::parseJson", json, [&](const QJsonObject& reply) {
+        if (Has(reply, "msg"))
+            msg = Text(reply, "msg");
+        if (Has(reply, "code"))
+            code = Int(reply, "code");
+        if (Has(reply, "total"))
+            total = Int(reply, "total");
+        if (Has(reply, "row"))
+            row = Int(reply, "row");
+        if (Has(reply, "denycode"))
+            denycode = Ansi(reply, "denycode");
         if (code != 200)
             return;
-        mode = Ansi(*json, "mode");
-        if (Has(*json, "maxdenydate"))
-            maxdenydate = Ansi(*json, "maxdenydate");
-        if (!Has(*json, "info"))
+        mode = Ansi(reply, "mode");
+        if (Has(reply, "maxdenydate"))
+            maxdenydate = Ansi(reply, "maxdenydate");
+        if (!Has(reply, "info"))
             return;
-        for (const QJsonValue& v : Array(*json, "info")) {
+        for (const QJsonValue& v : Array(reply, "info")) {
             const QJsonObject e = v.toObject();
             ResAddressData r;
             r.diarycode = Ansi(e, "denycode");
@@ -80,7 +76,5 @@ void ResponseGetDenyList::parseJson(std::unique_ptr<QJsonObject> json)
             rows.append(r);
             AddPhone(r.phone);
         }
-    } catch (const Missing& e) {
-        CodeSite::SendException(QStringLiteral("ResponseGetDenyList::parseJson"), e);
-    }
+    });
 }

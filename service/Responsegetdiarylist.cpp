@@ -15,21 +15,17 @@ ResponseGetDiaryList::ResponseGetDiaryList()
 void ResponseGetDiaryList::parseJson(std::unique_ptr<QJsonObject> json)
 {
     CodeSiteMethod guard("ResponseGetDiaryList::parseJson");
-    if (!json) {
-        CodeSite::SendNote(QStringLiteral("ResponseGetDiaryList::parseJson: the reply is not a JSON object"));
-        return;
-    }
-    try {
-        if (Has(*json, "msg"))
-            msg = Text(*json, "msg");
-        if (Has(*json, "code"))
-            code = Int(*json, "code");
-        if (Has(*json, "total"))
-            total = Int(*json, "total");
+    ParseGuarded("ResponseGetDiaryList::parseJson", json, [&](const QJsonObject& reply) {
+        if (Has(reply, "msg"))
+            msg = Text(reply, "msg");
+        if (Has(reply, "code"))
+            code = Int(reply, "code");
+        if (Has(reply, "total"))
+            total = Int(reply, "total");
         if (code != 200)
             return;
-        mode = Ansi(*json, "mode");
-        for (const QJsonValue& v : Array(*json, "info")) {
+        mode = Ansi(reply, "mode");
+        for (const QJsonValue& v : Array(reply, "info")) {
             const QJsonObject e = v.toObject();
             ResAddressData r;
             r.diarycode = Ansi(e, "diarycode");
@@ -45,7 +41,5 @@ void ResponseGetDiaryList::parseJson(std::unique_ptr<QJsonObject> json)
             r.musercode = Ansi(e, "musercode");
             rows.append(r);
         }
-    } catch (const Missing& e) {
-        CodeSite::SendException(QStringLiteral("ResponseGetDiaryList::parseJson"), e);
-    }
+    });
 }

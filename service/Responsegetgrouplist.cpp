@@ -12,18 +12,14 @@ ResponseGetGroupList::ResponseGetGroupList() : IParse(QStringLiteral("프로그�
 void ResponseGetGroupList::parseJson(std::unique_ptr<QJsonObject> json)
 {
     CodeSiteMethod guard("ResponseGetGroupList::parseJson");
-    if (!json) {
-        CodeSite::SendNote(QStringLiteral("ResponseGetGroupList::parseJson: the reply is not a JSON object"));
-        return;
-    }
-    try {
-        msg = Text(*json, "msg");
-        code = Int(*json, "code");
+    ParseGuarded("ResponseGetGroupList::parseJson", json, [&](const QJsonObject& reply) {
+        msg = Text(reply, "msg");
+        code = Int(reply, "code");
         if (code != 200)
             return;
         ClearList();
-        mode = Ansi(*json, "mode");
-        for (const QJsonValue& v : Array(*json, "info")) {
+        mode = Ansi(reply, "mode");
+        for (const QJsonValue& v : Array(reply, "info")) {
             const QJsonObject e = v.toObject();
             GroupData g;
             g.groupcode = Ansi(e, "groupcode");
@@ -33,7 +29,5 @@ void ResponseGetGroupList::parseJson(std::unique_ptr<QJsonObject> json)
             g.usercount = Ansi(e, "usercount");
             rows.append(g);
         }
-    } catch (const Missing& e) {
-        CodeSite::SendException(QStringLiteral("ResponseGetGroupList::parseJson"), e);
-    }
+    });
 }

@@ -12,22 +12,18 @@ ResponseGetMyMsgList::ResponseGetMyMsgList() : IParse(QStringLiteral("프로그�
 void ResponseGetMyMsgList::parseJson(std::unique_ptr<QJsonObject> json)
 {
     CodeSiteMethod guard("ResponseGetMyMsgList::parseJson");
-    if (!json) {
-        CodeSite::SendNote(QStringLiteral("ResponseGetMyMsgList::parseJson: the reply is not a JSON object"));
-        return;
-    }
-    try {
-        if (Has(*json, "msg"))
-            msg = Text(*json, "msg");
-        if (Has(*json, "code"))
-            code = Int(*json, "code");
+    ParseGuarded("ResponseGetMyMsgList::parseJson", json, [&](const QJsonObject& reply) {
+        if (Has(reply, "msg"))
+            msg = Text(reply, "msg");
+        if (Has(reply, "code"))
+            code = Int(reply, "code");
         if (code != 200)
             return;
-        if (Has(*json, "total"))
-            total = Int(*json, "total");
-        if (!Has(*json, "info"))
+        if (Has(reply, "total"))
+            total = Int(reply, "total");
+        if (!Has(reply, "info"))
             return;
-        for (const QJsonValue& v : Array(*json, "info")) {
+        for (const QJsonValue& v : Array(reply, "info")) {
             const QJsonObject e = v.toObject();
             MyMsgData m;
             m.mymsgcode = Ansi(e, "mymsgcode");
@@ -37,7 +33,5 @@ void ResponseGetMyMsgList::parseJson(std::unique_ptr<QJsonObject> json)
             m.title = Text(e, "title");
             rows.append(m);
         }
-    } catch (const Missing& e) {
-        CodeSite::SendException(QStringLiteral("ResponseGetMyMsgList::parseJson"), e);
-    }
+    });
 }

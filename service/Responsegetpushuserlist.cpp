@@ -15,20 +15,16 @@ ResponseGetPushUserList::ResponseGetPushUserList()
 void ResponseGetPushUserList::parseJson(std::unique_ptr<QJsonObject> json)
 {
     CodeSiteMethod guard("ResponseGetPushUserList::parseJson");
-    if (!json) {
-        CodeSite::SendNote(QStringLiteral("ResponseGetPushUserList::parseJson: the reply is not a JSON object"));
-        return;
-    }
-    try {
-        if (Has(*json, "msg"))
-            msg = Text(*json, "msg");
-        if (Has(*json, "code"))
-            code = Int(*json, "code");
+    ParseGuarded("ResponseGetPushUserList::parseJson", json, [&](const QJsonObject& reply) {
+        if (Has(reply, "msg"))
+            msg = Text(reply, "msg");
+        if (Has(reply, "code"))
+            code = Int(reply, "code");
         if (code != 200)
             return;
-        mode = Ansi(*json, "mode");
-        total = Int(*json, "total");
-        for (const QJsonValue& v : Array(*json, "info")) {
+        mode = Ansi(reply, "mode");
+        total = Int(reply, "total");
+        for (const QJsonValue& v : Array(reply, "info")) {
             const QJsonObject e = v.toObject();
             ResPushUserData u;
             u.usercode = Ansi(e, "usercode");
@@ -37,7 +33,5 @@ void ResponseGetPushUserList::parseJson(std::unique_ptr<QJsonObject> json)
             u.regdate = Ansi(e, "regdate");
             rows.append(u);
         }
-    } catch (const Missing& e) {
-        CodeSite::SendException(QStringLiteral("ResponseGetPushUserList::parseJson"), e);
-    }
+    });
 }

@@ -43,26 +43,20 @@ ResponseLogin::ResponseLogin()
 void ResponseLogin::parseJson(std::unique_ptr<QJsonObject> json)
 {
     CodeSiteMethod guard("ResponseLogin::parseJson");
-    if (!json) {
-        CodeSite::SendNote(QStringLiteral("ResponseLogin::parseJson: the reply is not a JSON object"));
-        return;
-    }
-    try {
-        msg = Trim(Text(*json, "msg"));
-        code = Int(*json, "code");
-        currentdate = Ansi(*json, "currentdate");
+    ParseGuarded("ResponseLogin::parseJson", json, [&](const QJsonObject& reply) {
+        msg = Trim(Text(reply, "msg"));
+        code = Int(reply, "code");
+        currentdate = Ansi(reply, "currentdate");
         if (code != 200)
             return;
-        ForgetOtherUser(*json);
-        ParseMyInfo(Object(*json, "myinfo"));
-        if (json->value(QLatin1String("dealerinfo")).isObject())
-            ParseDealerInfo(json->value(QLatin1String("dealerinfo")).toObject());
-        if (json->value(QLatin1String("eventPage")).isObject())
-            ParseEventPage(json->value(QLatin1String("eventPage")).toObject());
-        ParseTopLevel(*json);
-    } catch (const Missing& e) {
-        CodeSite::SendException(QStringLiteral("ResponseLogin::parseJson"), e);
-    }
+        ForgetOtherUser(reply);
+        ParseMyInfo(Object(reply, "myinfo"));
+        if (reply.value(QLatin1String("dealerinfo")).isObject())
+            ParseDealerInfo(reply.value(QLatin1String("dealerinfo")).toObject());
+        if (reply.value(QLatin1String("eventPage")).isObject())
+            ParseEventPage(reply.value(QLatin1String("eventPage")).toObject());
+        ParseTopLevel(reply);
+    });
 }
 
 void ResponseLogin::ForgetOtherUser(const QJsonObject& json)

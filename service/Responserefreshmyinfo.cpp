@@ -10,16 +10,10 @@ ResponseRefreshMyinfo::ResponseRefreshMyinfo() : IParse(QStringLiteral("프로�
 void ResponseRefreshMyinfo::parseJson(std::unique_ptr<QJsonObject> json)
 {
     CodeSiteMethod guard("ResponseRefreshMyinfo::parseJson");
-    if (!json) {
-        CodeSite::SendNote(QStringLiteral("ResponseRefreshMyinfo::parseJson: the reply is not a JSON object"));
-        return;
-    }
-    try {
-        msg = Text(*json, "msg");
-        code = Int(*json, "code");
+    ParseGuarded("ResponseRefreshMyinfo::parseJson", json, [&](const QJsonObject& reply) {
+        msg = Text(reply, "msg");
+        code = Int(reply, "code");
         if (code == 200)
-            mode = Ansi(*json, "mode");
-    } catch (const Missing& e) {
-        CodeSite::SendException(QStringLiteral("ResponseRefreshMyinfo::parseJson"), e);
-    }
+            mode = Ansi(reply, "mode");
+    });
 }

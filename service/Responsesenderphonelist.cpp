@@ -12,26 +12,20 @@ ResponseSenderPhoneList::ResponseSenderPhoneList() : IParse(QStringLiteral("í†µì
 void ResponseSenderPhoneList::parseJson(std::unique_ptr<QJsonObject> json)
 {
     CodeSiteMethod guard("ResponseSenderPhoneList::parseJson");
-    if (!json) {
-        CodeSite::SendNote(QStringLiteral("ResponseSenderPhoneList::parseJson: the reply is not a JSON object"));
-        return;
-    }
-    try {
-        msg = Text(*json, "msg");
-        code = Int(*json, "code");
+    ParseGuarded("ResponseSenderPhoneList::parseJson", json, [&](const QJsonObject& reply) {
+        msg = Text(reply, "msg");
+        code = Int(reply, "code");
         if (code != 200)
             return;
-        mode = Ansi(*json, "mode");
-        if (!Has(*json, "info"))
+        mode = Ansi(reply, "mode");
+        if (!Has(reply, "info"))
             return;
-        for (const QJsonValue& v : Array(*json, "info")) {
+        for (const QJsonValue& v : Array(reply, "info")) {
             const QJsonObject e = v.toObject();
             SenderPhoneData p;
             p.phone = Ansi(e, "phone");
             p.defaultphone = Ansi(e, "defaultphone");
             rows.append(p);
         }
-    } catch (const Missing& e) {
-        CodeSite::SendException(QStringLiteral("ResponseSenderPhoneList::parseJson"), e);
-    }
+    });
 }

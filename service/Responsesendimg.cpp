@@ -10,19 +10,13 @@ ResponseSendImg::ResponseSendImg() : IParse(QStringLiteral("프로그램 내부�
 void ResponseSendImg::parseJson(std::unique_ptr<QJsonObject> json)
 {
     CodeSiteMethod guard("ResponseSendImg::parseJson");
-    if (!json) {
-        CodeSite::SendNote(QStringLiteral("ResponseSendImg::parseJson: the reply is not a JSON object"));
-        return;
-    }
-    try {
-        msg = Text(*json, "msg");
-        code = Int(*json, "code");
+    ParseGuarded("ResponseSendImg::parseJson", json, [&](const QJsonObject& reply) {
+        msg = Text(reply, "msg");
+        code = Int(reply, "code");
         if (code != 200)
             return;
-        mode = Ansi(*json, "mode");
-        filename = Ansi(*json, "filename");
-        url = Ansi(*json, "url");
-    } catch (const Missing& e) {
-        CodeSite::SendException(QStringLiteral("ResponseSendImg::parseJson"), e);
-    }
+        mode = Ansi(reply, "mode");
+        filename = Ansi(reply, "filename");
+        url = Ansi(reply, "url");
+    });
 }

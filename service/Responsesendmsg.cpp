@@ -18,29 +18,23 @@ ResponseSendMsg::ResponseSendMsg()
 void ResponseSendMsg::parseJson(std::unique_ptr<QJsonObject> json)
 {
     CodeSiteMethod guard("ResponseSendMsg::parseJson");
-    if (!json) {
-        CodeSite::SendNote(QStringLiteral("ResponseSendMsg::parseJson: the reply is not a JSON object"));
-        return;
-    }
-    try {
-        if (Has(*json, "msg"))
-            msg = Text(*json, "msg");
-        const QString codeText = Text(*json, "code");
+    ParseGuarded("ResponseSendMsg::parseJson", json, [&](const QJsonObject& reply) {
+        if (Has(reply, "msg"))
+            msg = Text(reply, "msg");
+        const QString codeText = Text(reply, "code");
         if (!codeText.isEmpty())
             code = ToInt(codeText, "code");
         if (code != 200)
             return;
-        mode = Ansi(*json, "mode");
-        total = Text(*json, "total");
-        fail = Text(*json, "fail");
-        notnumber = Text(*json, "notnumber");
-        if (Has(*json, "denyphone"))
-            denyphone = Text(*json, "denyphone");
-        samenumber = Text(*json, "samenumber");
-        const QString word = Ansi(*json, "denyword");
+        mode = Ansi(reply, "mode");
+        total = Text(reply, "total");
+        fail = Text(reply, "fail");
+        notnumber = Text(reply, "notnumber");
+        if (Has(reply, "denyphone"))
+            denyphone = Text(reply, "denyphone");
+        samenumber = Text(reply, "samenumber");
+        const QString word = Ansi(reply, "denyword");
         if (!word.isEmpty())
             denyword = word;
-    } catch (const Missing& e) {
-        CodeSite::SendException(QStringLiteral("ResponseSendMsg::parseJson"), e);
-    }
+    });
 }

@@ -10,23 +10,17 @@ ResponseTolvoLogin::ResponseTolvoLogin() : IParse(QStringLiteral("프로그램 �
 void ResponseTolvoLogin::parseJson(std::unique_ptr<QJsonObject> json)
 {
     CodeSiteMethod guard("ResponseTolvoLogin::parseJson");
-    if (!json) {
-        CodeSite::SendNote(QStringLiteral("ResponseTolvoLogin::parseJson: the reply is not a JSON object"));
-        return;
-    }
-    try {
-        msg = Trim(Text(*json, "msg"));
-        code = Int(*json, "code");
+    ParseGuarded("ResponseTolvoLogin::parseJson", json, [&](const QJsonObject& reply) {
+        msg = Trim(Text(reply, "msg"));
+        code = Int(reply, "code");
         if (code != 200)
             return;
-        usercode = Ansi(*json, "usercode");
-        if (Has(*json, "mode"))
-            mode = Ansi(*json, "mode");
-        if (Has(*json, "maincode"))
-            maincode = Ansi(*json, "maincode");
-        if (Has(*json, "sessionid"))
-            sessionid = Ansi(*json, "sessionid");
-    } catch (const Missing& e) {
-        CodeSite::SendException(QStringLiteral("ResponseTolvoLogin::parseJson"), e);
-    }
+        usercode = Ansi(reply, "usercode");
+        if (Has(reply, "mode"))
+            mode = Ansi(reply, "mode");
+        if (Has(reply, "maincode"))
+            maincode = Ansi(reply, "maincode");
+        if (Has(reply, "sessionid"))
+            sessionid = Ansi(reply, "sessionid");
+    });
 }
