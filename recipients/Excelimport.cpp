@@ -9,6 +9,7 @@
 #include "Inimodule.h"
 #include "Mainwindowaccess.h"
 #include "Pastegrid.h"
+#include "Texttrim.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -31,18 +32,6 @@ namespace {
 CExcelUtil::BalanceCap g_balanceCap;
 
 int CurrentBalanceCap() { return g_balanceCap ? g_balanceCap() : MainWindowAccess::Get().SendableLimit(); }
-
-// Trim as the program always did: every code point at or below U+0020 at either end.
-QString TrimLow(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 0x20)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 0x20)
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 QString RemoveAll(QString text, std::initializer_list<QChar> chars)
 {
@@ -98,19 +87,19 @@ int HeldOrder(const PasteGrid& grid)
 {
     int filled = -1;
     for (int row = 1; row < grid.RowCount() && filled < 0; ++row)
-        if (!TrimLow(grid.Cell(row, 0)).isEmpty() || !TrimLow(grid.Cell(row, 1)).isEmpty())
+        if (!TrimBlanks(grid.Cell(row, 0)).isEmpty() || !TrimBlanks(grid.Cell(row, 1)).isEmpty())
             filled = row;
     if (filled < 0)
         return 0;
-    const QString left = TrimLow(grid.Cell(0, 0));
-    const QString right = TrimLow(grid.Cell(0, 1));
+    const QString left = TrimBlanks(grid.Cell(0, 0));
+    const QString right = TrimBlanks(grid.Cell(0, 1));
     if (left == kNameTitle && right == kPhoneTitle)
         return 1;
     if (left == kPhoneTitle && right == kNameTitle)
         return 2;
-    if (CExcelUtil::IsNumeric(CExcelUtil::NormalizePhone(TrimLow(grid.Cell(filled, 1)))))
+    if (CExcelUtil::IsNumeric(CExcelUtil::NormalizePhone(TrimBlanks(grid.Cell(filled, 1)))))
         return 1;
-    if (CExcelUtil::IsNumeric(CExcelUtil::NormalizePhone(TrimLow(grid.Cell(filled, 0)))))
+    if (CExcelUtil::IsNumeric(CExcelUtil::NormalizePhone(TrimBlanks(grid.Cell(filled, 0)))))
         return 2;
     return 0;
 }
@@ -146,11 +135,11 @@ void CExcelUtil::SplitFirstField(QString& line, QString& field, QChar separator)
     const qsizetype p = line.indexOf(separator);
     if (p < 0)
     {
-        field = TrimLow(line);
+        field = TrimBlanks(line);
         line.clear();
         return;
     }
-    field = TrimLow(line.left(p));
+    field = TrimBlanks(line.left(p));
     line = line.mid(p + 1);
 }
 
@@ -222,7 +211,7 @@ void CExcelUtil::LoadExcelToAddressGrid(AddressGridModel& grid, const QString& f
     if (lines.isEmpty())
         return;
     // The first line is taken to be a title row: the second one tells the order.
-    const int order = lines.size() >= 2 ? OrderOfSample(TrimLow(lines.at(1))) : 0;
+    const int order = lines.size() >= 2 ? OrderOfSample(TrimBlanks(lines.at(1))) : 0;
     const int cap = CurrentBalanceCap();
     m_firstGridRow = 0;
     m_takenPhones.clear(); // only numbers of the same file count as duplicates
@@ -294,7 +283,7 @@ void CExcelUtil::LoadTextFile(AddressGridModel& grid, const QString& fileName)
             grid.SetRowCount(m_firstGridRow + accepted);
             return;
         }
-        QString line = TrimLow(text);
+        QString line = TrimBlanks(text);
         if (line.size() < 2)
             continue;
         QString first, second;
@@ -333,7 +322,7 @@ int CExcelUtil::PasteFromClipboard(PasteGrid& grid)
     m_takenPhones.clear();
     for (int row = 0; row < grid.RowCount(); ++row)
     {
-        const QString held = NormalizePhone(TrimLow(grid.Cell(row, phoneColumn)));
+        const QString held = NormalizePhone(TrimBlanks(grid.Cell(row, phoneColumn)));
         if (!held.isEmpty())
             TakePhone(held);
     }
@@ -348,7 +337,7 @@ int CExcelUtil::PasteFromClipboard(PasteGrid& grid)
     for (int i = 0; i < examined; ++i)
     {
         QCoreApplication::processEvents();
-        QString line = TrimLow(m_rows.at(i));
+        QString line = TrimBlanks(m_rows.at(i));
         if (line.size() < 2)
         {
             ++next; // an invalid line that keeps its (empty) row

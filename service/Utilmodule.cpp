@@ -1,5 +1,7 @@
 #include "Utilmodule.h"
 
+#include "Texttrim.h"
+
 #include "AnsiCodec.h"
 #include "CodeSite.h"
 #include "HttpTransport.h"
@@ -28,17 +30,6 @@ void showWarning(const QString& text)
         g_warningBox(text);
 }
 
-// Trim as the program has always done it: every code point at or below the space goes,
-// at both ends.
-QString trimControls(const QString& text)
-{
-    qsizetype first = 0, last = text.size();
-    while (first < last && text.at(first).unicode() <= 0x20)
-        ++first;
-    while (last > first && text.at(last - 1).unicode() <= 0x20)
-        --last;
-    return text.mid(first, last - first);
-}
 
 // Digits only, with nothing but spaces allowed in front of them.
 bool isSpacePaddedDigits(const QString& text)
@@ -129,7 +120,7 @@ int TUtilModule::CheckMobileNumber(const QString& number)
         QStringLiteral("010"), QStringLiteral("011"), QStringLiteral("016"), QStringLiteral("017"),
         QStringLiteral("018"), QStringLiteral("019"), QStringLiteral("070"),
     };
-    if (!prefixes.contains(trimControls(number).left(3))) {
+    if (!prefixes.contains(TrimBlanks(number).left(3))) {
         showWarning(QStringLiteral("잘못된 휴대폰 번호입니다. 다시 입력하여 주십시요."));
         return 0;
     }
@@ -143,8 +134,20 @@ int TUtilModule::CheckMobileNumber(const QString& number)
 namespace ResourceDll
 {
 
+namespace {
+QStringList& SearchFoldersOverride()
+{
+    static QStringList folders;
+    return folders;
+}
+} // namespace
+
+void SetSearchFolders(const QStringList& folders) { SearchFoldersOverride() = folders; }
+
 QStringList Folders()
 {
+    if (!SearchFoldersOverride().isEmpty())
+        return SearchFoldersOverride();
     QStringList folders{GetProgramFolder()};
     // Without an application name Qt would answer the shared data folder itself.
     if (QCoreApplication::instance() && !QCoreApplication::applicationName().isEmpty()) {

@@ -71,6 +71,9 @@ using Downloader = std::function<bool(const QString& url, const QString& path)>;
 // The folders searched, in order: the executable's folder, then the per-user data folder
 // (when the application has a name to make one from). Each ends with "/".
 QStringList Folders();
+// Tests search other folders instead (each ending with "/"); an empty list restores the
+// executable's and the data folder.
+void SetSearchFolders(const QStringList& folders);
 // The full path of the first file of that name in the folders; empty when there is none.
 QString Find(const QString& dllName, const QStringList& folders);
 // True when the file parses as a PE file holding the probe picture.

@@ -358,16 +358,17 @@ TEST_F(ProtocolRequests, ASecondRequestWhileOneWaitsIsRefusedAndSendsNothing)
     bool fired = false;
     QTimer::singleShot(50, [&] {
         fired = true;
-        ProtocolManager::SenderPhoneList(&form);
-        // Refused at once: it reads as not done, not as the earlier success.
+        // Refused at once, and told apart from a failed request: it reads as not done, not
+        // as the earlier success.
+        EXPECT_FALSE(ProtocolManager::SenderPhoneList(&form));
         EXPECT_EQ(module->senderPhoneList->code, 0);
         EXPECT_EQ(module->senderPhoneList->msg, QStringLiteral("통신 오류 발생"));
     });
-    ProtocolManager::getGroupList(&form, QStringLiteral("1"), QString());
+    EXPECT_TRUE(ProtocolManager::getGroupList(&form, QStringLiteral("1"), QString()));
     EXPECT_TRUE(fired);
     EXPECT_EQ(module->groupList->code, 200);
     EXPECT_TRUE(RequestsTo(QStringLiteral("sendphone")).isEmpty());
-    ProtocolManager::SenderPhoneList(&form);
+    EXPECT_TRUE(ProtocolManager::SenderPhoneList(&form));
     EXPECT_EQ(module->senderPhoneList->code, 200);
 }
 
