@@ -36,9 +36,11 @@ public:
     bool StartDetached(const QString& program, const QStringList& arguments) override
     {
         calls.append({program, arguments});
-        return true;
+        return starts;
     }
     QList<Call> calls;
+    // What the start reports.
+    bool starts = true;
 };
 
 // Answers every system message box that comes up while it lives, with one button, and
