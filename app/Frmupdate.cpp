@@ -2,6 +2,7 @@
 
 #include "CodeSite.h"
 #include "Deployment.h"
+#include "Dialogseam.h"
 #include "HttpTransport.h"
 #include "Moduleselector.h"
 #include "Opener.h"
@@ -266,7 +267,7 @@ void TFrm_Update::TellFailure(const QString& what, const QString& address)
                     what + QStringLiteral("\n다운로드 페이지를 브라우저로 엽니다.\n\n") + address, QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("UpdateFailure"));
     box.setTextFormat(Qt::PlainText);
-    box.exec();
+    DialogSeam::Exec(box);
 }
 
 void TFrm_Update::OpenInBrowser(const QString& url)

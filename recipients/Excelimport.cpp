@@ -9,7 +9,6 @@
 #include "Inimodule.h"
 #include "Mainwindowaccess.h"
 #include "Pastegrid.h"
-#include "Quilpostmain.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -31,7 +30,7 @@ namespace {
 
 CExcelUtil::BalanceCap g_balanceCap;
 
-int CurrentBalanceCap() { return g_balanceCap ? g_balanceCap() : MainWindowAccess::SendableLimit(); }
+int CurrentBalanceCap() { return g_balanceCap ? g_balanceCap() : MainWindowAccess::Get().SendableLimit(); }
 
 // Trim as the program always did: every code point at or below U+0020 at either end.
 QString TrimLow(const QString& text)
@@ -54,23 +53,15 @@ QString RemoveAll(QString text, std::initializer_list<QChar> chars)
 
 bool DuplicatesAllowed()
 {
-    return Frm_Main && Frm_Main->chkDupSend && Frm_Main->chkDupSend->isChecked();
+    return MainWindowAccess::Get().IsDuplicateSendAllowed();
 }
 
 // The progress overlay over the main window while an import runs, hidden however it ends.
 class ProgressShown
 {
 public:
-    ProgressShown()
-    {
-        if (Frm_Main)
-            Frm_Main->m_frameDockManager.ShowProgress(Frm_Main);
-    }
-    ~ProgressShown()
-    {
-        if (Frm_Main)
-            Frm_Main->m_frameDockManager.HideProgress();
-    }
+    ProgressShown() { MainWindowAccess::Get().ShowProgress(MainWindowAccess::Get().Window()); }
+    ~ProgressShown() { MainWindowAccess::Get().HideProgress(); }
 };
 
 // The clipboard is emptied when a paste that held lines ends, however it ends.
@@ -183,7 +174,7 @@ bool CExcelUtil::BalanceStop(int cap, int accepted) const
     if (cap > 0 && accepted < cap)
         return false;
     ShowMessage(kBalanceShort);
-    MainWindowAccess::RefreshBalance(false);
+    MainWindowAccess::Get().RefreshBalance(false);
     return true;
 }
 

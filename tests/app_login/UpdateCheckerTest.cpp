@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -54,14 +55,11 @@ protected:
     // The Tovik edition, whose service and downloads are on its own host (plain http).
     void UseTovik(const QString& tovikHost)
     {
-        SetProgramPath(QStringLiteral("/opt/quillon/tovik"));
-        deployment.reset();
-        deployment = std::make_unique<DeploymentFixture>(
-            QStringLiteral("[hosts]\nmain=%1\nmain_http=127.0.0.1:%2\ntovik=%3\n[tls]\nca_file=%4\n")
-                .arg(service->hostPort())
-                .arg(service->plainPort())
-                .arg(tovikHost, cert.caFile)
-                .toUtf8());
+        server.UseEdition(QStringLiteral("tovik"));
+        server.UseDeployment(QStringLiteral("[hosts]\nmain=%1\nmain_http=127.0.0.1:%2\ntovik=%3\n[tls]\nca_file=%4\n")
+                                 .arg(Service().hostPort())
+                                 .arg(Service().plainPort())
+                                 .arg(tovikHost, server.Certificate().caFile));
     }
 
     QWidget mainForm;
