@@ -147,11 +147,10 @@ QStringList SortedUnique(QStringList numbers)
     return numbers;
 }
 
+// Only the count: the numbers themselves never reach the log (their file is enciphered).
 void LogList(const QString& label, const QStringList& lines)
 {
     CodeSite::Send(label + QStringLiteral("count"), lines.size());
-    if (CodeSite::Enabled() && lcQuillon().isDebugEnabled())
-        CodeSite::Send(label, lines.join(QStringLiteral("\r\n")));
 }
 
 } // namespace

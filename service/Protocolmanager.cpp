@@ -70,6 +70,8 @@ struct JobOptions
     int stepLimit = kStepLimit;
     // Picture upload: the path goes to GetHTTPPostFile.
     const QString* picture = nullptr;
+    // Opt-out spreadsheet: the lines and this file go out as a multipart upload.
+    const QString* upload = nullptr;
     // The send upload carries no picture parts.
     bool clearFile = false;
 };
@@ -101,6 +103,8 @@ bool RunJob(QObject* form, std::unique_ptr<Reply> TProtocolModule::*reply, const
         const QString url = fill(*m->request);
         if (options.picture)
             m->GetHTTPPostFile(url, *options.picture);
+        else if (options.upload)
+            m->PostUpload(url, *options.upload);
         else
             m->PostRequest(form, url);
     } catch (const std::exception& e) {
@@ -423,43 +427,45 @@ bool DenyNumberEdit(QObject* form, const QString& modeLine, const QString& phone
     });
 }
 
-void DenyNumberExcel(const QString& excelPath)
+bool DenyNumberExcel(QObject* form, const QString& excelPath)
 {
     CodeSiteMethod guard("ProtocolManager::DenyNumberExcel");
     TProtocolModule* m = ProtocolModule;
     if (!m)
-        return;
-    ResponseGetDenyList& reply = *m->denyList;
-    reply.ResetStatus();
+        return false;
     if (IsJobActive()) {
         CodeSite::SendWarning(QStringLiteral("ProtocolManager::DenyNumberExcel: a request is waiting; refused"));
-        return;
+        m->denyList->ResetStatus();
+        return false;
     }
     try {
         // The copy gets the name the service expects, in a folder of its own, so the user's
-        // file is never overwritten or deleted whatever it is called.
+        // file is never overwritten or deleted whatever it is called. The folder outlives
+        // the wait; a transfer still running after it ends reads a file that is gone.
         QTemporaryDir folder;
-        if (!folder.isValid()) {
-            CodeSite::SendError(QStringLiteral("ProtocolManager::DenyNumberExcel: no temporary folder"));
-            return;
-        }
         const QString suffix = QFileInfo(excelPath).suffix();
         const QString copy = folder.filePath(suffix.isEmpty() ? QStringLiteral("deny")
                                                               : QStringLiteral("deny.") + suffix);
-        if (!QFile::copy(excelPath, copy)) {
+        if (!folder.isValid() || !QFile::copy(excelPath, copy)) {
             CodeSite::SendError(QStringLiteral("ProtocolManager::DenyNumberExcel: cannot copy ") + excelPath);
-            return;
+            m->denyList->ResetStatus();
+            return true;
         }
-        m->request->Clear();
-        m->request->Add(QStringLiteral("mode=excel"));
-        m->request->AddAnsi(QStringLiteral("usercode"), usercode());
-        m->request->AddUnicode(QStringLiteral("denyexcel"), copy);
-        if (m->UploadMultipart(EndpointUrl(QStringLiteral("denyphone")), copy, kExcelTimeoutSeconds))
-            reply.parseJson(m->request->GetJson());
+        JobOptions options;
+        options.stepLimit = kExcelStepLimit;
+        options.upload = &copy;
+        const bool sent = RunJob(form, &TProtocolModule::denyList, options, [&copy](CRequest& r) {
+            r.Add(QStringLiteral("mode=excel"));
+            r.AddAnsi(QStringLiteral("usercode"), usercode());
+            r.AddUnicode(QStringLiteral("denyexcel"), copy);
+            return EndpointUrl(QStringLiteral("denyphone"));
+        });
         QFile::remove(copy);
+        return sent;
     } catch (const std::exception& e) {
         CodeSite::SendException(QStringLiteral("ProtocolManager::DenyNumberExcel"), e);
     }
+    return true;
 }
 
 bool SenderPhoneList(QObject* form)

@@ -29,8 +29,8 @@ constexpr int kStepLimit = 200;
 constexpr int kSendStepLimit = 9000;
 constexpr int kStepMs = 100;
 constexpr int kOverlayDelayMs = 2000;
-// The opt-out spreadsheet upload runs without the wait loop; this bounds it.
-constexpr int kExcelTimeoutSeconds = 300;
+// The opt-out spreadsheet upload may carry a large workbook: 300 s.
+constexpr int kExcelStepLimit = 3000;
 
 // The length of one wait step; tests shorten it (the request time-outs keep their
 // nominal lengths).
@@ -85,10 +85,11 @@ bool DenyNumberList(QObject* form, const QString& type, const QString& phone, co
 // lines null: "phone=" + phone; else the lines unchanged.
 bool DenyNumberEdit(QObject* form, const QString& modeLine, const QString& phone,
                     const QStringList* lines = nullptr);
-// Uploads an opt-out spreadsheet on the calling thread (no queue, no wait loop) and parses
-// the reply into the opt-out reply object. The upload copy lives in a private temporary
-// folder and never touches the user's file.
-void DenyNumberExcel(const QString& excelPath);
+// Uploads an opt-out spreadsheet through the worker and the job wait like every request
+// (overlay after 2 s, the windows keep working) and parses the reply into the opt-out reply
+// object. The upload copy lives in a private temporary folder and never touches the
+// user's file.
+bool DenyNumberExcel(QObject* form, const QString& excelPath);
 bool SenderPhoneList(QObject* form);
 
 } // namespace ProtocolManager

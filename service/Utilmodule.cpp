@@ -49,7 +49,7 @@ ResourceDll::Downloader& downloaderSlot()
 {
     // A plain GET on the calling thread; the transport writes a temporary name and renames.
     static ResourceDll::Downloader slot = [](const QString& url, const QString& path) {
-        return HttpTransport::Download(url, path);
+        return HttpTransport::Download(url, path, TransferLimits::kResourceLibrary);
     };
     return slot;
 }
