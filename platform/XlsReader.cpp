@@ -92,10 +92,10 @@ bool XlsReader::ReadFile(const QString& path, XlsFirstSheet* sheet, QString* err
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return Fail(error, QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
-        if (file.size() > ReadLimits::kMaxFileBytes)
+        const qint64 size = file.size();
+        if (size > ReadLimits::kMaxFileBytes)
             return Fail(error, QStringLiteral("The file is larger than %1 bytes").arg(ReadLimits::kMaxFileBytes));
-        // Read one byte past the cap so that a file that grows meanwhile is still refused.
-        const QByteArray bytes = file.read(ReadLimits::kMaxFileBytes + 1);
+        const QByteArray bytes = file.read(size);
         if (file.error() != QFileDevice::NoError)
             return Fail(error, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
         return ReadCompound(bytes, sheet, error);
