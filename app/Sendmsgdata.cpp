@@ -295,6 +295,11 @@ int SendFile::SweepLeftovers(const QString& folder)
 int SendFile::SweepLeftovers()
 {
     // The file name does not matter: only its folder is wanted.
-    const QString probe = GetMyDocumentsPath(QStringLiteral("sendfile_msg.txt"));
-    return SweepLeftovers(QFileInfo(probe).absolutePath());
+    const QString documents = QFileInfo(GetMyDocumentsPath(QStringLiteral("sendfile_msg.txt"))).absolutePath();
+    int removed = SweepLeftovers(documents);
+    // A run from before the Documents folder appeared wrote to the application-data folder.
+    const QString appData = GetAppDataFolder(false);
+    if (QDir(appData).absolutePath() != QDir(documents).absolutePath())
+        removed += SweepLeftovers(appData);
+    return removed;
 }

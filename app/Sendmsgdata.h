@@ -104,7 +104,7 @@ public:
     // Deletes send files left behind by a run that ended before its upload finished.
     // Only names of the send-file pattern are touched. Returns how many were deleted.
     static int SweepLeftovers(const QString& folder);
-    // The same in the documents folder (at program start).
+    // The same in the documents folder and the application-data folder (at program start).
     static int SweepLeftovers();
     static bool IsSendFileName(const QString& fileName);
 };

@@ -217,7 +217,8 @@ bool DenyUtil::SaveFileDenyList(const QStringList& pDenyList)
         const QString path = GetDenyListPath();
         CodeSite::Send(QStringLiteral("path"), path);
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        if (!file.open(QIODevice::WriteOnly) || !MakeOwnerOnly(file) || file.write(text) != text.size()
+            || !file.commit()) {
             CodeSite::SendError(QStringLiteral("DenyUtil::SaveFileDenyList: cannot write ") + path + QStringLiteral(": ") +
                                 file.errorString());
             return false;
