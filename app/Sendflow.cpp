@@ -151,8 +151,9 @@ int SendFlowRules::FillRecipients(SendRecipientArrays& arrays, const QStringList
         if (i % kPumpEvery == 0 && pass.pump)
             pass.pump();
         const QString& line = lines.at(i);
+        const QString phone = SendRecipientArrays::PhonePart(line);
         if (pass.isDenied) {
-            QString number = pass.denyNumberOf ? pass.denyNumberOf(i) : SendRecipientArrays::PhonePart(line);
+            QString number = pass.denyNumberOf ? pass.denyNumberOf(i) : phone;
             number.remove(u'-');
             if (pass.isDenied(number)) {
                 ++skipped;
@@ -163,7 +164,7 @@ int SendFlowRules::FillRecipients(SendRecipientArrays& arrays, const QStringList
             arrays.AddMsgContent(pass.mergedText(i));
         if (pass.withMusercodes)
             arrays.AddMusercode(i < musercodes.size() ? musercodes.at(i) : QString());
-        arrays.AddRecipient(line);
+        arrays.AddRecipient(SendRecipientArrays::NamePart(line), phone);
     }
     return skipped;
 }

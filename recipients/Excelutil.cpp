@@ -75,9 +75,16 @@ QString DropLastTab(const QString& line)
 bool FileLogger::Open(const QString& path)
 {
     m_file.setFileName(path);
-    m_open = m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
+    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    m_open = m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text, ownerOnly);
     if (!m_open)
         return false;
+    // A file of an earlier run keeps its mode when truncated: it is narrowed as well.
+    if (!MakeOwnerOnly(m_file)) {
+        m_file.close();
+        m_open = false;
+        return false;
+    }
     WriteLine(QStringLiteral("Za Vide Rividi, version ") + QStringLiteral("1.0.5.6"));
     WriteLine(QStringLiteral("Log file created"));
     WriteLine(QString());

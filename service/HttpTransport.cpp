@@ -3,6 +3,7 @@
 #include "AnsiCodec.h"
 #include "CodeSite.h"
 #include "Deployment.h"
+#include "Systemutil.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -376,7 +377,8 @@ HttpResult HttpTransport::GetToFile(const QString& url, const QString& path, con
     CodeSiteMethod guard("HttpTransport::GetToFile");
     Call call;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Owner only until the caller decides otherwise (an installer is then made executable).
+    if (!file.open(QIODevice::WriteOnly) || !MakeOwnerOnly(file)) {
         call.result.error = QStringLiteral("cannot create %1: %2").arg(path, file.errorString());
         return call.result;
     }

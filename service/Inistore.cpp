@@ -4,6 +4,7 @@
 
 #include "AnsiCodec.h"
 #include "CodeSite.h"
+#include "Systemutil.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -110,7 +111,7 @@ bool IniStore::Save() const
         text += QLatin1Char('\n');
     }
     QSaveFile file(m_path);
-    if (m_path.isEmpty() || !file.open(QIODevice::WriteOnly)) {
+    if (m_path.isEmpty() || !file.open(QIODevice::WriteOnly) || !MakeOwnerOnly(file)) {
         CodeSite::SendError(QStringLiteral("IniStore::Save cannot create ") + m_path);
         return false;
     }

@@ -8,11 +8,9 @@
 #include "PeResourceReader.h"
 #include "Systemutil.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 
 #include <utility>
@@ -148,14 +146,7 @@ QStringList Folders()
 {
     if (!SearchFoldersOverride().isEmpty())
         return SearchFoldersOverride();
-    QStringList folders{GetProgramFolder()};
-    // Without an application name Qt would answer the shared data folder itself.
-    if (QCoreApplication::instance() && !QCoreApplication::applicationName().isEmpty()) {
-        const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        if (!data.isEmpty())
-            folders.append(data.endsWith(QLatin1Char('/')) ? data : data + QLatin1Char('/'));
-    }
-    return folders;
+    return {GetProgramFolder(), GetAppDataFolder(false) + QLatin1Char('/')};
 }
 
 QString Find(const QString& dllName, const QStringList& folders)
@@ -178,16 +169,14 @@ bool IsUsable(const QString& path)
 
 namespace {
 
-QString firstWritableFolder(const QStringList& folders)
+// The program writes only below the user's own folders: a download goes to the per-user
+// folder (the last one), made when missing.
+QString userFolder(const QStringList& folders)
 {
-    for (const QString& folder : folders) {
-        if (!QDir().mkpath(folder))
-            continue;
-        const QFileInfo info(folder);
-        if (info.isDir() && info.isWritable())
-            return folder;
-    }
-    return QString();
+    if (folders.isEmpty() || !MakePrivateFolder(folders.last()))
+        return QString();
+    const QFileInfo info(folders.last());
+    return info.isDir() && info.isWritable() ? folders.last() : QString();
 }
 
 } // namespace
@@ -197,7 +186,7 @@ bool Ensure(const QString& dllName, const QStringList& folders, const QString& u
     CodeSiteMethod guard("ResourceDll::Ensure");
     if (!Find(dllName, folders).isEmpty())
         return true;
-    const QString folder = firstWritableFolder(folders);
+    const QString folder = userFolder(folders);
     if (folder.isEmpty() || !download) {
         CodeSite::SendError(QStringLiteral("ResourceDll: nowhere to put ") + dllName);
         return false;

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr DownloadLimits kLimits = TransferLimits::kResourceLibrary;
@@ -58,6 +60,10 @@ TEST_F(TransportDownload, CompleteDownloadLandsUnderItsNameOverPlainHttp)
     EXPECT_EQ(ReadFile(path), Payload());
     EXPECT_FALSE(verified);
     EXPECT_EQ(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("NimbraRes.dll")});
+    // A download is the user's alone until its caller decides otherwise.
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
     const auto seen = RequestsTo(QStringLiteral("appfile"));
     ASSERT_EQ(seen.size(), 1);
     EXPECT_EQ(seen.first().method, QStringLiteral("GET"));
