@@ -18,13 +18,19 @@ namespace
 using namespace tabulon_limits;
 using Token = XmlScanner::Token;
 
-// What one workbook has taken so far, against the caps.
+// What one workbook has taken so far, against the caps its file's size allows.
 class Budget
 {
 public:
+    explicit Budget(std::uint64_t fileBytes)
+        : maxCells_(Allowance(kCellsFloor, kCellsPerFileByte, fileBytes)),
+          maxTextUnits_(Allowance(kTextUnitsFloor, kTextUnitsPerFileByte, fileBytes))
+    {
+    }
     bool AddRows(std::uint64_t n) { return Add(rows_, n, kMaxRows); }
-    bool AddCells(std::uint64_t n) { return Add(cells_, n, kMaxCells); }
-    bool AddText(std::uint64_t n) { return Add(textUnits_, n, kMaxTextUnits); }
+    bool AddCells(std::uint64_t n) { return Add(cells_, n, maxCells_); }
+    bool AddText(std::uint64_t n) { return Add(textUnits_, n, maxTextUnits_); }
+    std::uint64_t MaxTextUnits() const { return maxTextUnits_; }
 
 private:
     static bool Add(std::uint64_t& used, std::uint64_t n, std::uint64_t cap)
@@ -34,6 +40,8 @@ private:
         used += n;
         return true;
     }
+    std::uint64_t maxCells_;
+    std::uint64_t maxTextUnits_;
     std::uint64_t rows_ = 0;
     std::uint64_t cells_ = 0;
     std::uint64_t textUnits_ = 0;
@@ -77,7 +85,7 @@ public:
     // The part `name`, or null (as OpenPart).
     static std::unique_ptr<PartSource> Open(io::IFileArchive& archive, std::string_view name)
     {
-        auto stream = OpenPart(archive, name, kMaxMemberBytes);
+        auto stream = OpenPart(archive, name, UINT64_MAX); // the archive bounds what it inflates
         return stream ? std::make_unique<PartSource>(std::move(stream)) : nullptr;
     }
 
@@ -253,7 +261,8 @@ bool LoadSharedStrings(io::IFileArchive& archive, SharedStrings& strings, Budget
         return true;
     // Room for the texts at once (untouched memory costs nothing until written): they hold at
     // most one UTF-16 code unit per byte of the part, and no more than the cap.
-    strings.text.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(source->Size(), kMaxTextUnits)));
+    strings.text.reserve(static_cast<std::size_t>(
+        std::min<std::uint64_t>({static_cast<std::uint64_t>(source->Size()), budget.MaxTextUnits(), CRecord::kShared})));
     XmlScanner x(*source);
     std::string scratch;
     bool itemsStarted = false;
@@ -279,7 +288,8 @@ bool LoadSharedStrings(io::IFileArchive& archive, SharedStrings& strings, Budget
             break;
         }
         strings.text.push_back(u'\0');
-        if (!budget.AddCells(1) || !budget.AddText(strings.text.size() - start))
+        if (!budget.AddCells(1) || !budget.AddText(strings.text.size() - start) ||
+            start >= CRecord::kShared) // a reference holds a 31-bit offset
             return false;
         strings.starts.push_back(static_cast<std::uint32_t>(start));
     }
@@ -410,7 +420,7 @@ private:
             values.refs.push_back(kEmpty);
             return true;
         }
-        if (!budget_.AddText(values.text.size() - at + 1))
+        if (!budget_.AddText(values.text.size() - at + 1) || at >= CRecord::kShared)
             return false;
         values.refs.push_back(static_cast<std::uint32_t>(at));
         values.text.push_back(u'\0');
@@ -501,9 +511,9 @@ bool ParseSheet(io::IFileArchive& archive, std::string_view partName, const Shar
     return sawSheetData || rootName == "chartsheet" || rootName == "dialogsheet";
 }
 
-bool ParseWorkbook(io::IFileArchive& archive, CWorkBook& book)
+bool ParseWorkbook(io::IFileArchive& archive, CWorkBook& book, std::uint64_t fileBytes)
 {
-    Budget budget;
+    Budget budget(fileBytes);
     SharedStrings& strings = *book.Strings();
     if (!LoadSharedStrings(archive, strings, budget))
         return false;
@@ -542,12 +552,17 @@ bool ParseWorkbook(io::IFileArchive& archive, CWorkBook& book)
     return true;
 }
 
-std::shared_ptr<SWorkBook> Load(const std::shared_ptr<io::IFileArchive>& archive)
+// The workbook in `file`, mounted in `files`.
+std::shared_ptr<SWorkBook> Load(io::CFileSystem& files, std::shared_ptr<io::IReadFile> file)
 {
+    if (!file)
+        return nullptr;
+    const auto fileBytes = static_cast<std::uint64_t>(file->Size());
+    const auto archive = files.AddArchiveFromFile(std::move(file), true, true);
     if (!archive)
         return nullptr;
     auto book = std::make_shared<CWorkBook>();
-    if (!ParseWorkbook(*archive, *book))
+    if (!ParseWorkbook(*archive, *book, fileBytes))
         return nullptr;
     return book;
 }
@@ -677,7 +692,7 @@ std::shared_ptr<SWorkBook> OpenWorkbook(const char* path)
     try
     {
         io::CFileSystem files;
-        return Load(files.AddArchiveByName(path, true, true));
+        return Load(files, files.Open(path));
     }
     catch (const std::exception&)
     {
@@ -690,7 +705,7 @@ std::shared_ptr<SWorkBook> OpenWorkbook(std::shared_ptr<io::IReadFile> file)
     try
     {
         io::CFileSystem files;
-        return Load(files.AddArchiveFromFile(std::move(file), true, true));
+        return Load(files, std::move(file));
     }
     catch (const std::exception&)
     {

@@ -295,7 +295,9 @@ bool XmlScanner::Refill()
     const auto keep = static_cast<std::size_t>(end_ - mark_);
     if (keep > capacity_ / 2)
     {
-        // One token fills most of the buffer: a larger one (the part's own size bounds it).
+        // One token fills most of the buffer: a larger one, up to the bound on one token.
+        if (keep >= tabulon_limits::kMaxXmlTokenBytes)
+            return false;
         const std::size_t capacity = capacity_ * 2;
         auto larger = std::make_unique_for_overwrite<char[]>(capacity);
         std::memcpy(larger.get(), mark_, keep);

@@ -41,7 +41,8 @@ public:
     // Scans a whole part held in memory.
     XmlScanner(const char* data, std::size_t size);
     // Scans a part read in pieces from `source`, holding only the piece being scanned (a buffer
-    // that grows only for a single token longer than half of it).
+    // that grows only for a single token longer than half of it; a token longer than
+    // tabulon_limits::kMaxXmlTokenBytes is an error).
     static constexpr std::size_t kStreamBuffer = std::size_t{256} << 10;
     explicit XmlScanner(XmlSource& source, std::size_t bufferSize = kStreamBuffer);
 

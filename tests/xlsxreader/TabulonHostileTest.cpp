@@ -236,3 +236,73 @@ TEST(TabulonHostile, DeclarationsAreNotExpanded)
     EXPECT_EQ(FirstSheetRows(WorkbookBuilder().AddSheet("S", laughs).Build(), &loaded), (std::vector<Row>{{u"&b;"}}));
     EXPECT_TRUE(loaded);
 }
+
+TEST(TabulonHostile, Zip64SizesThatLie)
+{
+    const std::string sheet = SheetXml(kRows);
+    struct Case
+    {
+        const char* what;
+        std::optional<std::uint64_t> uncompressed, compressed;
+    };
+    for (bool descriptors : {false, true})
+        for (const Case& c : {Case{"compressed size past the file", std::nullopt, 1ull << 40},
+                              Case{"compressed size 2^64 - 1", std::nullopt, ~0ull},
+                              Case{"uncompressed size 2^62", 1ull << 62, std::nullopt},
+                              Case{"uncompressed size 2^64 - 1", ~0ull, std::nullopt},
+                              Case{"uncompressed size smaller than the data", 10, std::nullopt},
+                              Case{"uncompressed size larger than the data", sheet.size() + 1, std::nullopt}})
+        {
+            MemberOptions options;
+            options.zip64 = true;
+            options.dataDescriptor = descriptors;
+            options.zip64UncompressedSize = c.uncompressed;
+            options.zip64CompressedSize = c.compressed;
+            ExpectRefused(WithSheetMember(sheet, options), std::string(c.what) + (descriptors ? ", central" : ", local"));
+        }
+}
+
+TEST(TabulonHostile, Zip64RecordsThatPointAstray)
+{
+    MemberOptions options; // listed through the central directory, which the end records find
+    options.zip64 = true;
+    options.dataDescriptor = true;
+    const std::string base =
+        WorkbookBuilder().AddSheet("S", SheetXml(kRows)).SharedStrings(PlainStrings({"s"})).Build(options, true);
+    ASSERT_NE(LoadBytes(base), nullptr);
+    const std::size_t locator = base.rfind(std::string("PK\x06\x07", 4));
+    const std::size_t record = base.rfind(std::string("PK\x06\x06", 4));
+    const std::size_t central = base.rfind(std::string("PK\x01\x02", 4)); // the sheet's
+    ASSERT_NE(locator, std::string::npos);
+    ASSERT_NE(record, std::string::npos);
+    ASSERT_NE(central, std::string::npos);
+    const std::size_t block = central + 46 + std::string("xl/worksheets/sheet1.xml").size();
+
+    const auto u64 = [](std::uint64_t v) {
+        std::string s;
+        PutU64(s, v);
+        return s;
+    };
+    struct Patch
+    {
+        const char* what;
+        std::size_t at;
+        std::string bytes;
+    };
+    for (const Patch& p : {Patch{"locator past the end", locator + 8, u64(1ull << 40)},
+                           Patch{"locator at itself", locator + 8, u64(locator)},
+                           Patch{"locator 2^64 - 1", locator + 8, u64(~0ull)},
+                           Patch{"locator at the first member", locator + 8, u64(0)},
+                           Patch{"directory after its end record", record + 48, u64(record + 1)},
+                           Patch{"directory at 2^64 - 1", record + 48, u64(~0ull)},
+                           Patch{"no ZIP64 block in a marked header", block, std::string("\x99\x00", 2)},
+                           Patch{"ZIP64 block shorter than its marked fields", block + 2, std::string("\x08\x00", 2)},
+                           Patch{"ZIP64 block longer than the extra field", block + 2, std::string("\xFF\xFF", 2)},
+                           Patch{"local header offset past the end", block + 20, u64(1ull << 40)},
+                           Patch{"local header offset 2^64 - 1", block + 20, u64(~0ull)}})
+    {
+        std::string damaged = base;
+        damaged.replace(p.at, p.bytes.size(), p.bytes);
+        ExpectRefused(damaged, p.what);
+    }
+}
