@@ -213,6 +213,18 @@ TEST(TabulonHostile, CapOnText)
     EXPECT_EQ(std::u16string(GetValue_(row, 69)).size(), megabyte.size());
 }
 
+TEST(TabulonHostile, CapOnOneToken)
+{
+    // A start tag whose attribute runs on for 40 MB: refused once it passes 32 MiB, and never
+    // held whole.
+    MemberOptions options;
+    const std::vector<std::pair<std::string, std::size_t>> pieces = {
+        {"<worksheet><sheetData><row><c r=\"", 1}, {"A", 40u << 20}, {"\"/></row></sheetData></worksheet>", 1}};
+    options.payload = DeflatePieces(pieces);
+    options.uncompressedSize = static_cast<std::uint32_t>((40u << 20) + pieces[0].first.size() + pieces[2].first.size());
+    ExpectRefused(WithSheetMember("", options), "a 40 MB attribute", kCapSeconds);
+}
+
 #endif
 
 TEST(TabulonHostile, DeepNesting)
