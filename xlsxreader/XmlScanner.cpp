@@ -1,31 +1,20 @@
 #include "XmlScanner.h"
 
 #include "Limits.h"
+#include "XmlChars.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace xlsx
 {
 namespace
 {
-// Character classes, looked up per byte.
-constexpr unsigned char kSpace = 1;
-constexpr unsigned char kNameEnd = 2;
-
-constexpr auto kClasses = [] {
-    std::array<unsigned char, 256> classes{};
-    for (unsigned char c : {' ', '\t', '\n', '\r'})
-        classes[c] = kSpace | kNameEnd;
-    for (unsigned char c : {'/', '>', '=', '<', '"', '\''})
-        classes[c] = kNameEnd;
-    return classes;
-}();
-
-bool IsSpace(char c) { return kClasses[static_cast<unsigned char>(c)] & kSpace; }
-
-bool IsNameEnd(char c) { return kClasses[static_cast<unsigned char>(c)] & kNameEnd; }
+using namespace xml_chars;
 
 const char* Find(const char* from, const char* end, std::string_view what)
 {
@@ -117,17 +106,7 @@ std::size_t DecodeReference(std::string_view raw, std::string& out)
     return i + 1;
 }
 
-bool NeedsDecoding(std::string_view raw)
-{
-    if (raw.size() > 32)
-        return std::memchr(raw.data(), '&', raw.size()) || std::memchr(raw.data(), '\r', raw.size());
-    for (char c : raw) // most texts and values are short: no calls
-        if (c == '&' || c == '\r')
-            return true;
-    return false;
-}
-
-bool SameName(const std::string& open, std::string_view name)
+bool SameName(std::string_view open, std::string_view name)
 {
     if (open.size() != name.size())
         return false;
@@ -183,20 +162,37 @@ void AppendXmlDecoded(std::string_view raw, std::string& out)
 
 void AppendUtf8AsUtf16(std::string_view utf8, std::u16string& out)
 {
+    // A text never takes more code units than it has bytes: room for all of them at once,
+    // written straight, the string cut to what was written at the end.
     const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::size_t n = utf8.size();
+    const std::size_t start = out.size();
+    out.resize(start + n);
+    char16_t* o = out.data() + start;
     std::size_t i = 0;
     while (i < n)
     {
+#if defined(__SSE2__)
+        // Sixteen ASCII bytes at a time.
+        const __m128i zero = _mm_setzero_si128();
+        while (n - i >= 16)
+        {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            if (_mm_movemask_epi8(bytes) != 0)
+                break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(bytes, zero));
+            o += 16;
+            i += 16;
+        }
+        if (i == n)
+            break;
+#endif
         const unsigned char b = s[i];
         if (b < 0x80)
         {
-            // A run of ASCII, widened through a small buffer (no zero-filling of `out`).
-            char16_t wide[128];
-            std::size_t k = 0;
-            while (i < n && s[i] < 0x80 && k < std::size(wide))
-                wide[k++] = static_cast<char16_t>(s[i++]);
-            out.append(wide, k);
+            *o++ = static_cast<char16_t>(b);
+            ++i;
             continue;
         }
         std::size_t length;
@@ -227,7 +223,7 @@ void AppendUtf8AsUtf16(std::string_view utf8, std::u16string& out)
         }
         else
         {
-            out.push_back(u'\uFFFD');
+            *o++ = u'\uFFFD';
             ++i;
             continue;
         }
@@ -241,20 +237,21 @@ void AppendUtf8AsUtf16(std::string_view utf8, std::u16string& out)
         }
         if (k < length)
         {
-            out.push_back(u'\uFFFD'); // the valid start of a sequence counts as one error
+            *o++ = u'\uFFFD'; // the valid start of a sequence counts as one error
             i += k;
             continue;
         }
-        if (cp >= 0x10000)
+        if (cp >= 0x10000) // four bytes make two units
         {
             cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+            *o++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+            *o++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
         }
         else
-            out.push_back(static_cast<char16_t>(cp));
+            *o++ = static_cast<char16_t>(cp);
         i += length;
     }
+    out.resize(static_cast<std::size_t>(o - out.data()));
 }
 
 std::u16string Utf8ToWide(std::string_view utf8)
@@ -293,6 +290,27 @@ bool XmlScanner::Refill()
     if (!source_ || final_)
         return false;
     const auto keep = static_cast<std::size_t>(end_ - mark_);
+    if (keep <= XmlSource::kLendRoom)
+    {
+        // The next block as the source holds it, what is kept put in front of it.
+        XmlSource::Block block;
+        switch (source_->Lend(block))
+        {
+        case XmlSource::Lent::Block:
+            std::memmove(block.data - keep, mark_, keep);
+            pos_ = mark_ = block.data - keep;
+            end_ = block.data + block.size;
+            return true;
+        case XmlSource::Lent::End:
+            final_ = true;
+            pos_ = mark_;
+            return true;
+        case XmlSource::Lent::Damaged:
+            return false;
+        case XmlSource::Lent::No:
+            break;
+        }
+    }
     if (keep > capacity_ / 2)
     {
         // One token fills most of the buffer: a larger one, up to the bound on one token.
@@ -319,8 +337,8 @@ bool XmlScanner::Refill()
 // which closes it.
 XmlScanner::Token XmlScanner::EndOfTop()
 {
-    depth_ = open_.size();
-    name_ = open_.back();
+    depth_ = openStarts_.size();
+    name_ = TopName();
     popPending_ = true;
     return Token::End;
 }
@@ -350,10 +368,7 @@ bool XmlScanner::ReadName(std::string_view& name)
     const char* from = pos_;
     while (pos_ < end_ && !IsNameEnd(*pos_))
         ++pos_;
-    if (pos_ == from)
-        return false;
-    const char first = *from;
-    if ((first >= '0' && first <= '9') || first == '-' || first == '.')
+    if (pos_ == from || !CanStartName(*from))
         return false;
     name = std::string_view(from, static_cast<std::size_t>(pos_ - from));
     return true;
@@ -366,7 +381,8 @@ XmlScanner::Token XmlScanner::Next()
     if (popPending_)
     {
         popPending_ = false; // the element whose end was handed out last
-        open_.pop_back();
+        openNames_.resize(openStarts_.back());
+        openStarts_.pop_back();
     }
     if (pendingEnd_)
     {
@@ -394,17 +410,17 @@ XmlScanner::Token XmlScanner::Scan()
         {
             if (!final_)
                 return Short();
-            return open_.empty() && rootSeen_ ? Token::Done : Fail();
+            return openStarts_.empty() && rootSeen_ ? Token::Done : Fail();
         }
         if (*pos_ != '<')
         {
-            const void* lt = std::memchr(pos_, '<', static_cast<std::size_t>(end_ - pos_));
-            if (!lt && !final_)
+            bool decode = false;
+            const char* stop = FindTextEnd(pos_, end_, decode);
+            if (stop == end_ && !final_)
                 return Short(); // the text may go on
-            const char* stop = lt ? static_cast<const char*>(lt) : end_;
             const std::string_view text(pos_, static_cast<std::size_t>(stop - pos_));
             pos_ = stop;
-            if (open_.empty())
+            if (openStarts_.empty())
             {
                 for (char c : text)
                     if (!IsSpace(c))
@@ -413,6 +429,7 @@ XmlScanner::Token XmlScanner::Scan()
             }
             text_ = text;
             textIsCData_ = false;
+            textDecode_ = decode;
             return Token::Text;
         }
         if (!final_ && end_ - pos_ < 9)
@@ -441,10 +458,11 @@ XmlScanner::Token XmlScanner::Scan()
             const char* close = Find(from, end_, "]]>");
             if (!close)
                 return Short();
-            if (open_.empty())
+            if (openStarts_.empty())
                 return Fail();
             text_ = std::string_view(from, static_cast<std::size_t>(close - from));
             textIsCData_ = true;
+            textDecode_ = std::memchr(from, '\r', static_cast<std::size_t>(close - from)) != nullptr;
             pos_ = close + 3;
             return Token::Text;
         }
@@ -487,7 +505,7 @@ XmlScanner::Token XmlScanner::ReadTag()
         SkipSpace();
         if (pos_ >= end_)
             return Short();
-        if (!named || *pos_ != '>' || open_.empty() || !SameName(open_.back(), name))
+        if (!named || *pos_ != '>' || openStarts_.empty() || !SameName(TopName(), name))
             return Fail();
         ++pos_;
         return EndOfTop();
@@ -538,27 +556,30 @@ XmlScanner::Token XmlScanner::ReadTag()
         if (*pos_ != '"' && *pos_ != '\'')
             return Fail();
         const char quote = *pos_++;
-        const void* close = std::memchr(pos_, quote, static_cast<std::size_t>(end_ - pos_));
-        if (!close)
+        bool lt = false;
+        attr.decode = false;
+        const char* close = FindQuote(pos_, end_, quote, lt, attr.decode);
+        if (close == end_)
             return Short();
-        attr.raw = std::string_view(pos_, static_cast<std::size_t>(static_cast<const char*>(close) - pos_));
-        if (std::memchr(attr.raw.data(), '<', attr.raw.size()))
+        if (lt)
             return Fail();
-        pos_ = static_cast<const char*>(close) + 1;
+        attr.raw = std::string_view(pos_, static_cast<std::size_t>(close - pos_));
+        pos_ = close + 1;
         attrs_.push_back(attr);
     }
 
-    if (open_.empty())
+    if (openStarts_.empty())
     {
         if (rootSeen_)
             return Fail(); // a second root element
         rootSeen_ = true;
     }
-    if (open_.size() >= tabulon_limits::kMaxXmlDepth)
+    if (openStarts_.size() >= tabulon_limits::kMaxXmlDepth)
         return Fail();
-    open_.emplace_back(name);
-    depth_ = open_.size();
-    name_ = open_.back();
+    openStarts_.push_back(static_cast<std::uint32_t>(openNames_.size()));
+    openNames_.append(name);
+    depth_ = openStarts_.size();
+    name_ = TopName();
     pendingEnd_ = empty;
     return Token::Start;
 }
@@ -568,7 +589,7 @@ bool XmlScanner::Attribute(std::string_view name, std::string_view& value, std::
     for (const Attr& attr : attrs_)
         if (attr.name == name)
         {
-            if (NeedsDecoding(attr.raw))
+            if (attr.decode)
             {
                 scratch.clear();
                 AppendXmlDecoded(attr.raw, scratch);
@@ -585,7 +606,7 @@ void XmlScanner::AppendText(std::string& out) const
 {
     if (textIsCData_)
         AppendNormalizedLineEnds(text_, out);
-    else if (NeedsDecoding(text_))
+    else if (textDecode_)
         AppendXmlDecoded(text_, out);
     else
         out.append(text_);
@@ -593,7 +614,7 @@ void XmlScanner::AppendText(std::string& out) const
 
 void XmlScanner::AppendTextUtf16(std::u16string& out, std::string& scratch) const
 {
-    if (!NeedsDecoding(text_))
+    if (!textDecode_)
     {
         AppendUtf8AsUtf16(text_, out);
         return;
@@ -601,6 +622,19 @@ void XmlScanner::AppendTextUtf16(std::u16string& out, std::string& scratch) cons
     scratch.clear();
     AppendText(scratch);
     AppendUtf8AsUtf16(scratch, out);
+}
+
+std::string_view XmlScanner::Unscanned()
+{
+    if (failed_ || pendingEnd_)
+        return {};
+    if (popPending_)
+    {
+        popPending_ = false;
+        openNames_.resize(openStarts_.back());
+        openStarts_.pop_back();
+    }
+    return std::string_view(pos_, static_cast<std::size_t>(end_ - pos_));
 }
 
 bool XmlScanner::SkipElement()

@@ -24,6 +24,28 @@ public:
     // Copies up to `capacity` next bytes to `to`: their count, 0 at the end, -1 when the bytes
     // cannot be read (a damaged member).
     virtual std::int64_t Fill(char* to, std::size_t capacity) = 0;
+
+    // A source that reads into blocks of its own may lend them instead of copying: the next
+    // bytes, with at least kLendRoom writable bytes in front of `data` for what the scanner
+    // carries over. A lent block stays usable until the next call of Lend or Fill returns.
+    struct Block
+    {
+        char* data = nullptr;
+        std::size_t size = 0;
+    };
+    static constexpr std::size_t kLendRoom = 4096;
+    enum class Lent
+    {
+        Block,   // `block` holds the next bytes
+        End,     // there are no more
+        Damaged, // they cannot be read
+        No       // this source does not lend: Fill
+    };
+    virtual Lent Lend(Block& block)
+    {
+        (void)block;
+        return Lent::No;
+    }
 };
 
 class XmlScanner
@@ -60,6 +82,15 @@ public:
     // Start: reads on past the end tag of the element just started. False on an error.
     bool SkipElement();
 
+    // The bytes not scanned yet that are in the buffer, for a caller that reads a run of plain
+    // content itself (empty while an element's end is still to be handed out, or after an
+    // error); Consume then skips what it read, which must close every element it opens.
+    std::string_view Unscanned();
+    // The elements open at the scanner's position (an element whose end was handed out last
+    // counts as closed).
+    std::size_t OpenElements() const { return openStarts_.size() - (popPending_ ? 1 : 0); }
+    void Consume(std::size_t bytes) { pos_ += bytes; }
+
 private:
     Token Fail();
     Token EndOfTop();
@@ -70,6 +101,10 @@ private:
     bool ReadName(std::string_view& name);
     void SkipSpace();
     bool Refill();
+    std::string_view TopName() const
+    {
+        return std::string_view(openNames_).substr(openStarts_.back());
+    }
 
     const char* pos_ = nullptr;
     const char* end_ = nullptr;
@@ -79,17 +114,21 @@ private:
     std::size_t capacity_ = 0;
     bool final_ = true; // the bytes up to end_ are all there is
     bool short_ = false;
-    std::vector<std::string> open_;
-    bool popPending_ = false; // the last token was an End: its element is still on open_
+    // The names of the open elements, one after the other, and where each starts.
+    std::string openNames_;
+    std::vector<std::uint32_t> openStarts_;
+    bool popPending_ = false; // the last token was an End: its element is still open
     struct Attr
     {
         std::string_view name;
         std::string_view raw;
+        bool decode; // holds a reference or a carriage return
     };
     std::vector<Attr> attrs_;
     std::string_view name_;
     std::string_view text_;
     bool textIsCData_ = false;
+    bool textDecode_ = false; // holds a reference or a carriage return
     std::size_t depth_ = 0;
     bool pendingEnd_ = false;
     bool rootSeen_ = false;

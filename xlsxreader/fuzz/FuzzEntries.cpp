@@ -121,10 +121,41 @@ int ScanXml(const std::uint8_t* data, std::size_t size)
     }
 }
 
+namespace
+{
+// Every sheet name and value of the workbook, in order, separated; "-" when it did not load.
+std::u16string Contents(const std::shared_ptr<xlsx::SWorkBook>& book)
+{
+    if (!book)
+        return u"-";
+    std::u16string all;
+    for (int s = 0; s < book->GetSheetCount(); ++s)
+    {
+        const auto sheet = book->GetSheetByIndex(static_cast<unsigned>(s));
+        all.append(sheet->GetName()).append(u"\u0001");
+        for (int r = 0; r < sheet->GetRecordCount(); ++r)
+        {
+            const auto record = sheet->GetRecordByIndex(static_cast<unsigned>(r));
+            for (int v = 0; v < record->GetValueCount(); ++v)
+                all.append(record->GetValue(static_cast<unsigned>(v))).append(u"\u0002");
+            all.append(u"\u0003");
+        }
+    }
+    return all;
+}
+} // namespace
+
 int ReadRaw(const std::uint8_t* data, std::size_t size)
 {
     auto file = std::make_shared<io::CMemoryFile>(data, static_cast<std::int64_t>(size), "fuzz.xlsx");
-    return Walk(xlsx::OpenWorkbook(file));
+    const auto book = xlsx::OpenWorkbook(file);
+    // Rows read straight from the bytes must read as the scanner reads them.
+    xlsx::ReadOptions scannerOnly;
+    scannerOnly.plainRows = false;
+    file->Seek(0);
+    if (Contents(book) != Contents(xlsx::OpenWorkbook(file, scannerOnly)))
+        __builtin_trap();
+    return Walk(book);
 }
 
 std::string PackParts(const std::uint8_t* data, std::size_t size)

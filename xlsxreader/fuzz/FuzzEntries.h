@@ -10,7 +10,8 @@
 
 namespace tabulon_fuzz
 {
-// The bytes as a workbook file: loaded from memory, every sheet, row and value read.
+// The bytes as a workbook file: loaded from memory, every sheet, row and value read; loaded
+// again with every row read through the scanner, which must give the same (traps otherwise).
 int ReadRaw(const std::uint8_t* data, std::size_t size);
 
 // The bytes as the XML parts of a workbook: a first byte of options, then the workbook part,

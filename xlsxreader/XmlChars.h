@@ -1,0 +1,104 @@
+#pragma once
+
+// The byte classes and searches that XML markup is read with: shared by the scanner and by the
+// readers that take a run of plain rows straight from its buffer, so both read it alike.
+
+#include <array>
+#include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace xlsx::xml_chars
+{
+inline constexpr unsigned char kSpace = 1;
+inline constexpr unsigned char kNameEnd = 2;
+
+inline constexpr auto kClasses = [] {
+    std::array<unsigned char, 256> classes{};
+    for (unsigned char c : {' ', '\t', '\n', '\r'})
+        classes[c] = kSpace | kNameEnd;
+    for (unsigned char c : {'/', '>', '=', '<', '"', '\''})
+        classes[c] = kNameEnd;
+    return classes;
+}();
+
+inline bool IsSpace(char c) { return kClasses[static_cast<unsigned char>(c)] & kSpace; }
+
+// A byte that ends a name (whitespace, '/', '>', '=', '<' or a quote).
+inline bool IsNameEnd(char c) { return kClasses[static_cast<unsigned char>(c)] & kNameEnd; }
+
+// A name may not start with a digit, '-' or '.'.
+inline bool CanStartName(char c) { return !((c >= '0' && c <= '9') || c == '-' || c == '.'); }
+
+// The first '<' from `p`, or `end` when there is none; `decode` set when a '&' or a '\r' comes
+// before it (the text then needs decoding).
+inline const char* FindTextEnd(const char* p, const char* end, bool& decode)
+{
+#if defined(__SSE2__)
+    const __m128i lt = _mm_set1_epi8('<');
+    const __m128i amp = _mm_set1_epi8('&');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; end - p >= 16; p += 16)
+    {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned stop = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lt)));
+        const unsigned special = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, amp), _mm_cmpeq_epi8(bytes, cr))));
+        if (stop)
+        {
+            const unsigned at = static_cast<unsigned>(__builtin_ctz(stop));
+            decode |= (special & ((1u << at) - 1)) != 0;
+            return p + at;
+        }
+        decode |= special != 0;
+    }
+#endif
+    for (; p < end; ++p)
+    {
+        if (*p == '<')
+            return p;
+        decode |= *p == '&' || *p == '\r';
+    }
+    return end;
+}
+
+// The closing `quote` of an attribute value from `p`, or `end`; `lt` set when a '<' comes before
+// it, `decode` when a '&' or '\r' does.
+inline const char* FindQuote(const char* p, const char* end, char quote, bool& lt, bool& decode)
+{
+#if defined(__SSE2__)
+    const __m128i q = _mm_set1_epi8(quote);
+    const __m128i less = _mm_set1_epi8('<');
+    const __m128i amp = _mm_set1_epi8('&');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; end - p >= 16; p += 16)
+    {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned stop = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, q)));
+        const unsigned bad = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, less)));
+        const unsigned special = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, amp), _mm_cmpeq_epi8(bytes, cr))));
+        if (stop)
+        {
+            const unsigned at = static_cast<unsigned>(__builtin_ctz(stop));
+            const unsigned before = (1u << at) - 1;
+            lt |= (bad & before) != 0;
+            decode |= (special & before) != 0;
+            return p + at;
+        }
+        lt |= bad != 0;
+        decode |= special != 0;
+    }
+#endif
+    for (; p < end; ++p)
+    {
+        if (*p == quote)
+            return p;
+        lt |= *p == '<';
+        decode |= *p == '&' || *p == '\r';
+    }
+    return end;
+}
+} // namespace xlsx::xml_chars
