@@ -42,11 +42,15 @@ enum class TagEnd
 // first "r" and "t" are kept there.
 inline TagEnd ReadAttributes(const char*& p, const char* end, CellAttributes* cell)
 {
-    for (;;)
+    for (bool spaced = false;; spaced = false)
     {
-        const char* before = p;
-        while (p < end && IsSpace(*p))
-            ++p;
+        if (p < end && IsSpace(*p))
+        {
+            spaced = true;
+            do
+                ++p;
+            while (p < end && IsSpace(*p));
+        }
         if (p >= end)
             return TagEnd::NotPlain;
         if (*p == '>')
@@ -61,7 +65,7 @@ inline TagEnd ReadAttributes(const char*& p, const char* end, CellAttributes* ce
             p += 2;
             return TagEnd::Empty;
         }
-        if (p == before) // attributes are separated by whitespace
+        if (!spaced) // attributes are separated by whitespace
             return TagEnd::NotPlain;
         const char* name = p;
         while (p < end && !IsNameEnd(*p))
@@ -88,12 +92,14 @@ inline TagEnd ReadAttributes(const char*& p, const char* end, CellAttributes* ce
         p = close + 1;
         if (!cell)
             continue;
-        if (attribute == "r" && !cell->hasR)
+        if (attribute.size() != 1)
+            continue;
+        if (attribute[0] == 'r' && !cell->hasR)
         {
             cell->r = value;
             cell->hasR = true;
         }
-        else if (attribute == "t" && !cell->hasT)
+        else if (attribute[0] == 't' && !cell->hasT)
         {
             cell->t = value;
             cell->hasT = true;

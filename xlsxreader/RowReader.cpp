@@ -10,6 +10,19 @@ namespace xlsx
 {
 bool ParseLeadingInt(std::string_view text, int& value)
 {
+    // The usual case first: nothing but up to nine digits.
+    if (!text.empty() && text.size() <= 9)
+    {
+        int n = 0;
+        std::size_t k = 0;
+        for (; k < text.size() && static_cast<unsigned>(text[k] - '0') <= 9; ++k)
+            n = n * 10 + (text[k] - '0');
+        if (k == text.size())
+        {
+            value = n;
+            return true;
+        }
+    }
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' ||
                                text[i] == '\r' || text[i] == '\v' || text[i] == '\f'))
@@ -28,20 +41,21 @@ using Token = XmlScanner::Token;
 // reference has none or other characters.
 int DecodeColumn(std::string_view ref)
 {
-    int column = 0;
-    std::size_t i = 0;
-    for (; i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z'; ++i)
+    const char* p = ref.data();
+    const char* const end = p + ref.size();
+    unsigned column = 0;
+    for (; p < end && static_cast<unsigned>(*p - 'A') < 26; ++p)
     {
-        column = column * 26 + (ref[i] - 'A' + 1);
-        if (column > static_cast<int>(tabulon_limits::kMaxColumns))
+        column = column * 26 + static_cast<unsigned>(*p - 'A' + 1);
+        if (column > tabulon_limits::kMaxColumns)
             return -1;
     }
-    if (i == 0)
+    if (column == 0)
         return -1;
-    for (std::size_t j = i; j < ref.size(); ++j)
-        if (ref[j] < '0' || ref[j] > '9')
+    for (; p < end; ++p)
+        if (static_cast<unsigned>(*p - '0') > 9)
             return -1;
-    return column - 1;
+    return static_cast<int>(column) - 1;
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 // several times faster). Both read a row alike; the scanner reads whatever is not plain.
 
 #include "Budget.h"
+#include "TextBuffer.h"
 #include "XmlScanner.h"
 
 #include <cstdint>
@@ -26,7 +27,7 @@ struct RowValues
     static constexpr std::uint32_t kMaxSharedStrings = 0x7FFFFFFFu;
 
     std::vector<std::uint32_t> refs;
-    std::u16string text;
+    TextBuffer text;
 };
 
 // A leading decimal number as "%d" reads it (leading whitespace and a sign allowed, anything
@@ -70,7 +71,7 @@ private:
     std::uint32_t next_ = 0; // the column of the next value
     std::int64_t maxShared_ = -1;
     std::string value_;
-    std::u16string inline_;
+    TextBuffer inline_;
     std::string scratch_;
 };
 

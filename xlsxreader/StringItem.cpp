@@ -6,10 +6,10 @@ namespace xlsx
 {
 using Token = XmlScanner::Token;
 
-bool ReadStringItem(XmlScanner& x, std::u16string& out, std::string& scratch)
+bool ReadStringItem(XmlScanner& x, TextBuffer& out, std::string& scratch)
 {
     const std::size_t depth = x.Depth();
-    auto appendText = [&](std::u16string& o) { x.AppendTextUtf16(o, scratch); };
+    auto appendText = [&](TextBuffer& o) { x.AppendTextUtf16(o, scratch); };
     for (;;)
     {
         switch (x.Next())
@@ -39,7 +39,7 @@ bool ReadStringItem(XmlScanner& x, std::u16string& out, std::string& scratch)
     }
 }
 
-void AppendMarkupText(std::string_view text, bool decode, std::u16string& out, std::string& scratch)
+void AppendMarkupText(std::string_view text, bool decode, TextBuffer& out, std::string& scratch)
 {
     if (!decode)
     {
@@ -51,7 +51,7 @@ void AppendMarkupText(std::string_view text, bool decode, std::u16string& out, s
     AppendUtf8AsUtf16(scratch, out);
 }
 
-bool ReadPlainStringItem(const char*& p, const char* end, std::string_view name, std::u16string& out,
+bool ReadPlainStringItem(const char*& p, const char* end, std::string_view name, TextBuffer& out,
                          std::string& scratch)
 {
     using namespace plain;

@@ -176,7 +176,7 @@ bool ReadPlainSharedStrings(XmlScanner& x, SharedStrings& strings, Budget& budge
         const std::size_t start = strings.text.size();
         if (tag == TagEnd::Open && !ReadPlainStringItem(q, end, "si", strings.text, scratch))
         {
-            strings.text.resize(start); // the scanner reads it
+            strings.text.Trim(start); // the scanner reads it
             break;
         }
         itemsStarted = true;
@@ -485,7 +485,8 @@ void CSheet::AppendRecord(const RowValues& row)
     std::uint64_t* block = rows_.Allocate(kRecordWords + (bytes + 7) / 8);
     auto* refs = reinterpret_cast<std::uint32_t*>(block + kRecordWords);
     std::copy(row.refs.begin(), row.refs.end(), refs);
-    std::copy(row.text.begin(), row.text.end(), reinterpret_cast<char16_t*>(refs + count));
+    if (!row.text.empty())
+        std::memcpy(refs + count, row.text.data(), row.text.size() * sizeof(char16_t));
     // (Should the list fail to grow, the record holds nothing that needs its destructor.)
     records_.push_back(new (block) CRecord(refs, static_cast<std::uint32_t>(count), strings_.get()));
 }

@@ -77,7 +77,7 @@ public:
 // The shared-string table: string i is the zero-terminated text from starts[i].
 struct SharedStrings
 {
-    std::u16string text;
+    TextBuffer text;
     std::vector<std::uint32_t> starts;
     std::size_t Count() const { return starts.size(); }
     const char16_t* Text(std::uint32_t index) const { return text.data() + starts[index]; }

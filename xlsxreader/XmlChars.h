@@ -3,6 +3,7 @@
 // The byte classes and searches that XML markup is read with: shared by the scanner and by the
 // readers that take a run of plain rows straight from its buffer, so both read it alike.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -14,13 +15,16 @@ namespace xlsx::xml_chars
 {
 inline constexpr unsigned char kSpace = 1;
 inline constexpr unsigned char kNameEnd = 2;
+inline constexpr unsigned char kValueStop = 4; // ends or marks an attribute value's bytes
 
 inline constexpr auto kClasses = [] {
     std::array<unsigned char, 256> classes{};
     for (unsigned char c : {' ', '\t', '\n', '\r'})
         classes[c] = kSpace | kNameEnd;
     for (unsigned char c : {'/', '>', '=', '<', '"', '\''})
-        classes[c] = kNameEnd;
+        classes[c] |= kNameEnd;
+    for (unsigned char c : {'"', '\'', '<', '&', '\r'})
+        classes[c] |= kValueStop;
     return classes;
 }();
 
@@ -68,6 +72,17 @@ inline const char* FindTextEnd(const char* p, const char* end, bool& decode)
 // it, `decode` when a '&' or '\r' does.
 inline const char* FindQuote(const char* p, const char* end, char quote, bool& lt, bool& decode)
 {
+    // Most values are a few bytes long: those byte by byte, longer ones sixteen at a time.
+    for (const char* shortEnd = p + std::min<std::ptrdiff_t>(end - p, 16); p < shortEnd; ++p)
+    {
+        const char c = *p;
+        if (!(kClasses[static_cast<unsigned char>(c)] & kValueStop))
+            continue;
+        if (c == quote)
+            return p;
+        lt |= c == '<';
+        decode |= c == '&' || c == '\r';
+    }
 #if defined(__SSE2__)
     const __m128i q = _mm_set1_epi8(quote);
     const __m128i less = _mm_set1_epi8('<');

@@ -160,15 +160,10 @@ void AppendXmlDecoded(std::string_view raw, std::string& out)
     }
 }
 
-void AppendUtf8AsUtf16(std::string_view utf8, std::u16string& out)
+char16_t* Utf8ToUtf16(std::string_view utf8, char16_t* o)
 {
-    // A text never takes more code units than it has bytes: room for all of them at once,
-    // written straight, the string cut to what was written at the end.
     const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::size_t n = utf8.size();
-    const std::size_t start = out.size();
-    out.resize(start + n);
-    char16_t* o = out.data() + start;
     std::size_t i = 0;
     while (i < n)
     {
@@ -251,14 +246,21 @@ void AppendUtf8AsUtf16(std::string_view utf8, std::u16string& out)
             *o++ = static_cast<char16_t>(cp);
         i += length;
     }
-    out.resize(static_cast<std::size_t>(o - out.data()));
+    return o;
+}
+
+void AppendUtf8AsUtf16(std::string_view utf8, TextBuffer& out)
+{
+    // A text never takes more code units than it has bytes: room for all of them at once,
+    // cut to what was written.
+    const char16_t* end = Utf8ToUtf16(utf8, out.Extend(utf8.size()));
+    out.Trim(static_cast<std::size_t>(end - out.data()));
 }
 
 std::u16string Utf8ToWide(std::string_view utf8)
 {
-    std::u16string out;
-    out.reserve(utf8.size());
-    AppendUtf8AsUtf16(utf8, out);
+    std::u16string out(utf8.size(), u'\0');
+    out.resize(static_cast<std::size_t>(Utf8ToUtf16(utf8, out.data()) - out.data()));
     return out;
 }
 
@@ -612,7 +614,7 @@ void XmlScanner::AppendText(std::string& out) const
         out.append(text_);
 }
 
-void XmlScanner::AppendTextUtf16(std::u16string& out, std::string& scratch) const
+void XmlScanner::AppendTextUtf16(TextBuffer& out, std::string& scratch) const
 {
     if (!textDecode_)
     {

@@ -7,6 +7,8 @@
 // and character references are decoded, line ends become "\n", other whitespace is kept.
 
 #include <cstddef>
+#include "TextBuffer.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -78,7 +80,7 @@ public:
     // Text: appends the decoded text (UTF-8) to `out`.
     void AppendText(std::string& out) const;
     // Text: appends the decoded text as UTF-16 to `out`.
-    void AppendTextUtf16(std::u16string& out, std::string& scratch) const;
+    void AppendTextUtf16(TextBuffer& out, std::string& scratch) const;
     // Start: reads on past the end tag of the element just started. False on an error.
     bool SkipElement();
 
@@ -139,7 +141,10 @@ private:
 void AppendXmlDecoded(std::string_view raw, std::string& out);
 // UTF-8 to UTF-16; each malformed sequence (bad lead byte, missing or stray continuation byte,
 // overlong form, surrogate, value above U+10FFFF) becomes one U+FFFD.
-void AppendUtf8AsUtf16(std::string_view utf8, std::u16string& out);
+// Writes `utf8` as UTF-16 from `out`, which has room for utf8.size() units (never more are
+// needed); returns the end of what it wrote.
+char16_t* Utf8ToUtf16(std::string_view utf8, char16_t* out);
+void AppendUtf8AsUtf16(std::string_view utf8, TextBuffer& out);
 std::u16string Utf8ToWide(std::string_view utf8);
 
 } // namespace xlsx

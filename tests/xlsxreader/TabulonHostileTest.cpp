@@ -249,6 +249,34 @@ TEST(TabulonHostile, DeclarationsAreNotExpanded)
     EXPECT_TRUE(loaded);
 }
 
+TEST(TabulonHostile, LargePartsCutOrDamaged)
+{
+    // Parts of megabytes are inflated ahead of the scanner on a thread of their own: one whose
+    // compressed data ends early, one that is damaged within, and one whose XML goes wrong
+    // early while the thread is still inflating.
+    std::string rows;
+    for (int r = 1; r <= 60000; ++r)
+        rows += "<row><c r=\"A" + std::to_string(r) + "\" t=\"s\"><v>0</v></c><c><v>" + std::to_string(r * 7) + "</v></c></row>";
+    const std::string sheet = SheetXml(rows);
+    ASSERT_GT(sheet.size(), 2u << 20);
+    ASSERT_NE(LoadBytes(WithSheetMember(sheet, {})), nullptr);
+
+    const std::string deflated = Deflate(sheet);
+    MemberOptions cut;
+    cut.payload = deflated.substr(0, deflated.size() / 2);
+    ExpectRefused(WithSheetMember(sheet, cut), "compressed data cut in half");
+
+    MemberOptions damaged;
+    damaged.payload = deflated;
+    for (std::size_t i = deflated.size() / 3; i < deflated.size() / 3 + 64; ++i)
+        (*damaged.payload)[i] = static_cast<char>(~(*damaged.payload)[i]);
+    ExpectRefused(WithSheetMember(sheet, damaged), "compressed data damaged within");
+
+    std::string early = sheet;
+    early.replace(early.find("<row>") + 1, 3, "r<w");
+    ExpectRefused(WithSheetMember(early, {}), "XML wrong in the first row");
+}
+
 TEST(TabulonHostile, Zip64SizesThatLie)
 {
     const std::string sheet = SheetXml(kRows);
