@@ -39,69 +39,81 @@ enum class TagEnd
 };
 
 // The attributes from `p` (just after the element's name) through ">" or "/>"; with `cell`, the
-// first "r" and "t" are kept there.
+// first "r" and "t" are kept there. `p` moves only when they are plain.
 inline TagEnd ReadAttributes(const char*& p, const char* end, CellAttributes* cell)
 {
-    for (bool spaced = false;; spaced = false)
-    {
-        if (p < end && IsSpace(*p))
+    const char* q = p;
+    // The next byte into `c`, or false at the end of the bytes.
+    const auto next = [&](char& c) {
+        if (++q >= end)
+            return false;
+        c = *q;
+        return true;
+    };
+    const auto close = [&](char c) {
+        if (c == '>')
         {
-            spaced = true;
-            do
-                ++p;
-            while (p < end && IsSpace(*p));
-        }
-        if (p >= end)
-            return TagEnd::NotPlain;
-        if (*p == '>')
-        {
-            ++p;
+            p = q + 1;
             return TagEnd::Open;
         }
-        if (*p == '/')
-        {
-            if (end - p < 2 || p[1] != '>')
+        if (end - q < 2 || q[1] != '>') // "/" must end the tag
+            return TagEnd::NotPlain;
+        p = q + 2;
+        return TagEnd::Empty;
+    };
+    for (;;)
+    {
+        if (q >= end)
+            return TagEnd::NotPlain;
+        char c = *q;
+        if (c == '>' || c == '/')
+            return close(c);
+        if (!IsSpace(c)) // attributes are separated by whitespace
+            return TagEnd::NotPlain;
+        do
+            if (!next(c))
                 return TagEnd::NotPlain;
-            p += 2;
-            return TagEnd::Empty;
-        }
-        if (!spaced) // attributes are separated by whitespace
+        while (IsSpace(c));
+        if (c == '>' || c == '/')
+            return close(c);
+        // name = "value" (or 'value'), spaces allowed around "="
+        const char* name = q;
+        if (IsNameEnd(c) || !xml_chars::CanStartName(c))
             return TagEnd::NotPlain;
-        const char* name = p;
-        while (p < end && !IsNameEnd(*p))
-            ++p;
-        if (p == name || !xml_chars::CanStartName(*name))
+        do
+            if (!next(c))
+                return TagEnd::NotPlain;
+        while (!IsNameEnd(c));
+        const auto nameLength = static_cast<std::size_t>(q - name);
+        while (IsSpace(c))
+            if (!next(c))
+                return TagEnd::NotPlain;
+        if (c != '=')
             return TagEnd::NotPlain;
-        const std::string_view attribute(name, static_cast<std::size_t>(p - name));
-        while (p < end && IsSpace(*p))
-            ++p;
-        if (p >= end || *p != '=')
+        do
+            if (!next(c))
+                return TagEnd::NotPlain;
+        while (IsSpace(c));
+        if (c != '"' && c != '\'')
             return TagEnd::NotPlain;
-        ++p;
-        while (p < end && IsSpace(*p))
-            ++p;
-        if (p >= end || (*p != '"' && *p != '\''))
-            return TagEnd::NotPlain;
-        const char quote = *p++;
+        const char* value = q + 1;
         bool lt = false;
         bool decode = false;
-        const char* close = xml_chars::FindQuote(p, end, quote, lt, decode);
-        if (close == end || lt)
+        q = xml_chars::FindQuote(value, end, c, lt, decode);
+        if (q == end || lt)
             return TagEnd::NotPlain;
-        const std::string_view value(p, static_cast<std::size_t>(close - p));
-        p = close + 1;
-        if (!cell)
+        const std::string_view text(value, static_cast<std::size_t>(q - value));
+        ++q;
+        if (!cell || nameLength != 1)
             continue;
-        if (attribute.size() != 1)
-            continue;
-        if (attribute[0] == 'r' && !cell->hasR)
+        if (*name == 'r' && !cell->hasR)
         {
-            cell->r = value;
+            cell->r = text;
             cell->hasR = true;
         }
-        else if (attribute[0] == 't' && !cell->hasT)
+        else if (*name == 't' && !cell->hasT)
         {
-            cell->t = value;
+            cell->t = text;
             cell->hasT = true;
         }
         else

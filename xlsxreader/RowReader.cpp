@@ -57,6 +57,29 @@ int DecodeColumn(std::string_view ref)
             return -1;
     return static_cast<int>(column) - 1;
 }
+
+// Most cells begin ` r="B12"`: that first attribute read together with its column, `p` moved
+// past it. -1, and nothing read, for anything else (the attributes are then read as usual).
+int ReadUsualReference(const char*& p, const char* end, plain::CellAttributes& attributes)
+{
+    if (end - p < 6 || p[0] != ' ' || p[1] != 'r' || p[2] != '=' || p[3] != '"')
+        return -1;
+    const char* value = p + 4;
+    const char* q = value;
+    unsigned column = 0;
+    for (; q < end && static_cast<unsigned>(*q - 'A') < 26 && column <= tabulon_limits::kMaxColumns; ++q)
+        column = column * 26 + static_cast<unsigned>(*q - 'A' + 1);
+    if (column == 0 || column > tabulon_limits::kMaxColumns)
+        return -1;
+    while (q < end && static_cast<unsigned>(*q - '0') <= 9)
+        ++q;
+    if (q >= end || *q != '"')
+        return -1;
+    attributes.r = std::string_view(value, static_cast<std::size_t>(q - value));
+    attributes.hasR = true;
+    p = q + 1;
+    return static_cast<int>(column) - 1;
+}
 } // namespace
 
 void RowReader::Begin()
@@ -227,6 +250,7 @@ bool RowReader::ReadPlainCell(const char*& p, const char* end)
     using namespace plain;
     p += 2; // "<c"
     CellAttributes attributes;
+    const int knownColumn = ReadUsualReference(p, end, attributes);
     const TagEnd tag = ReadAttributes(p, end, &attributes);
     if (tag == TagEnd::NotPlain)
         return false;
@@ -278,7 +302,7 @@ bool RowReader::ReadPlainCell(const char*& p, const char* end)
                 return false;
         }
     }
-    const int column = attributes.hasR ? DecodeColumn(attributes.r) : -1;
+    const int column = knownColumn >= 0 ? knownColumn : attributes.hasR ? DecodeColumn(attributes.r) : -1;
     return Place(column, TypeOf(attributes.hasT, attributes.t), hasV, v, hasIs, inline_);
 }
 

@@ -68,13 +68,18 @@ inline const char* FindTextEnd(const char* p, const char* end, bool& decode)
     return end;
 }
 
+// FindQuote past the first bytes, sixteen at a time.
+const char* FindQuoteFar(const char* p, const char* end, char quote, bool& lt, bool& decode);
+
 // The closing `quote` of an attribute value from `p`, or `end`; `lt` set when a '<' comes before
 // it, `decode` when a '&' or '\r' does.
 inline const char* FindQuote(const char* p, const char* end, char quote, bool& lt, bool& decode)
 {
-    // Most values are a few bytes long: those byte by byte, longer ones sixteen at a time.
-    for (const char* shortEnd = p + std::min<std::ptrdiff_t>(end - p, 16); p < shortEnd; ++p)
+    // Most values are a few bytes long: those byte by byte.
+    for (int k = 0; k < 16; ++k, ++p)
     {
+        if (p >= end)
+            return end;
         const char c = *p;
         if (!(kClasses[static_cast<unsigned char>(c)] & kValueStop))
             continue;
@@ -83,37 +88,6 @@ inline const char* FindQuote(const char* p, const char* end, char quote, bool& l
         lt |= c == '<';
         decode |= c == '&' || c == '\r';
     }
-#if defined(__SSE2__)
-    const __m128i q = _mm_set1_epi8(quote);
-    const __m128i less = _mm_set1_epi8('<');
-    const __m128i amp = _mm_set1_epi8('&');
-    const __m128i cr = _mm_set1_epi8('\r');
-    for (; end - p >= 16; p += 16)
-    {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const unsigned stop = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, q)));
-        const unsigned bad = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, less)));
-        const unsigned special = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, amp), _mm_cmpeq_epi8(bytes, cr))));
-        if (stop)
-        {
-            const unsigned at = static_cast<unsigned>(__builtin_ctz(stop));
-            const unsigned before = (1u << at) - 1;
-            lt |= (bad & before) != 0;
-            decode |= (special & before) != 0;
-            return p + at;
-        }
-        lt |= bad != 0;
-        decode |= special != 0;
-    }
-#endif
-    for (; p < end; ++p)
-    {
-        if (*p == quote)
-            return p;
-        lt |= *p == '<';
-        decode |= *p == '&' || *p == '\r';
-    }
-    return end;
+    return FindQuoteFar(p, end, quote, lt, decode);
 }
 } // namespace xlsx::xml_chars

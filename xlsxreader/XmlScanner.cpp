@@ -12,6 +12,42 @@
 
 namespace xlsx
 {
+
+const char* xml_chars::FindQuoteFar(const char* p, const char* end, char quote, bool& lt, bool& decode)
+{
+#if defined(__SSE2__)
+    const __m128i q = _mm_set1_epi8(quote);
+    const __m128i less = _mm_set1_epi8('<');
+    const __m128i amp = _mm_set1_epi8('&');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; end - p >= 16; p += 16)
+    {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned stop = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, q)));
+        const unsigned bad = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, less)));
+        const unsigned special = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, amp), _mm_cmpeq_epi8(bytes, cr))));
+        if (stop)
+        {
+            const unsigned at = static_cast<unsigned>(__builtin_ctz(stop));
+            const unsigned before = (1u << at) - 1;
+            lt |= (bad & before) != 0;
+            decode |= (special & before) != 0;
+            return p + at;
+        }
+        lt |= bad != 0;
+        decode |= special != 0;
+    }
+#endif
+    for (; p < end; ++p)
+    {
+        if (*p == quote)
+            return p;
+        lt |= *p == '<';
+        decode |= *p == '&' || *p == '\r';
+    }
+    return end;
+}
 namespace
 {
 using namespace xml_chars;
