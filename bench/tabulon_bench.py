@@ -169,8 +169,8 @@ def install_peers():
     if not node or not npm:
         return [], ["SheetJS and exceljs skipped: node or npm is not installed"]
     modules = os.path.join(BENCH, "node_modules")
-    missing = [spec for _, (_, spec) in PEERS.items()
-               if not os.path.isdir(os.path.join(modules, spec.split("@")[0]))]
+    missing = [package for _, (_, package) in PEERS.items()
+               if not os.path.isdir(os.path.join(modules, package.split("@")[0]))]
     if missing:
         try:
             subprocess.run([npm, "install", "--no-save", "--no-package-lock", "--no-audit", "--no-fund",
