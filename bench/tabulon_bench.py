@@ -9,12 +9,14 @@ For each workbook (100,000 x 10 with shared strings, the same with inline string
   - openpyxl: load_workbook(read_only=True), every value of iter_rows(values_only=True);
   - SheetJS and exceljs' streaming reader (bench/tabulon_peers.js), when npm can install them
     into bench/node_modules (skipped with a note otherwise).
-The floor and Tabulon run --runs times interleaved and their best run counts; each peer runs
-once. It prints the times, the ratios against the goals (Tabulon within 2.0x of the floor, at
-least 20x faster than openpyxl read-only, the million rows under 1 GB) and the machine's load,
-which the times depend on.
+The floor and Tabulon run --runs times in turns; each peer runs once. Against the floor,
+Tabulon's ratio is the median of the ratios of runs made one right after the other (on a busy
+machine the load drifts between runs far more than within a pair); a peer's ratio is its time
+over Tabulon's median time. It prints the times, the ratios against the goals (Tabulon within
+2.0x of the floor, at least 20x faster than openpyxl read-only, the million rows under 1 GB)
+and the machine's load, which the times depend on.
 
-    /usr/bin/python3 bench/tabulon_bench.py [--build BUILD_DIR] [--runs 7] [--million]
+    /usr/bin/python3 bench/tabulon_bench.py [--build BUILD_DIR] [--runs 9] [--million]
         [--million-peers] [--no-peers] [--workdir DIR]
 
 Needs a build with the benches (cmake --build BUILD_DIR --target tabulon tabulon_read
@@ -25,6 +27,7 @@ import json
 import os
 import random
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -196,7 +199,7 @@ def load_line():
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.environ.get("BUILD_DIR", os.path.join(ROOT, "build")))
-    parser.add_argument("--runs", type=int, default=7, help="runs of the floor and Tabulon (best counts)")
+    parser.add_argument("--runs", type=int, default=9, help="runs of the floor and Tabulon")
     parser.add_argument("--million", action="store_true", help="also the 1,000,000 x 10 workbook")
     parser.add_argument("--million-peers", action="store_true",
                         help="run the peers on the million rows too (minutes each)")
@@ -230,15 +233,15 @@ def main():
         path = os.path.join(workdir, f"bench_{rows}_{'inline' if inline else 'shared'}.xlsx")
         if not os.path.exists(path):
             generate(path, rows, 10, inline)
-        floor_best = tabulon_best = float("inf")
-        tabulon = {}
+        floors, tabulons, peak = [], [], 0.0
         for _ in range(args.runs):
-            floor_best = min(floor_best, run_floor(floor, path))
-            seconds, out = run_tabulon(reader, path)
-            if seconds < tabulon_best:
-                tabulon_best, tabulon = seconds, out
-        row = {"title": title, "mb": os.path.getsize(path) / 1e6, "floor": floor_best,
-               "tabulon": tabulon_best, "peak": float(tabulon["peak_rss_mb"]), "peers": {}}
+            floors.append(run_floor(floor, path))
+            seconds, tabulon = run_tabulon(reader, path)
+            tabulons.append(seconds)
+            peak = max(peak, float(tabulon["peak_rss_mb"]))
+        row = {"title": title, "mb": os.path.getsize(path) / 1e6, "floor": min(floors),
+               "tabulon": min(tabulons), "median": statistics.median(tabulons),
+               "ratio": statistics.median(t / f for f, t in zip(floors, tabulons)), "peak": peak, "peers": {}}
         if with_peers:
             for name, run in [("openpyxl", run_openpyxl)] + [(p, lambda f, p=p: run_peer(p, f)) for p in peers]:
                 seconds, nonempty = run(path)
@@ -246,10 +249,10 @@ def main():
                     sys.exit(f"{name} read {nonempty} non-empty cells of {title}, Tabulon {tabulon['nonempty']}")
                 row["peers"][name] = seconds
         results.append(row)
-        print(f"{title} ({row['mb']:.1f} MB file, {tabulon['cells']} cells): floor {floor_best:.3f} s, "
-              f"Tabulon {tabulon_best:.3f} s ({tabulon_best / floor_best:.2f}x the floor), "
-              f"peak {row['peak']:.0f} MB"
-              + "".join(f"; {name} {s:.2f} s ({s / tabulon_best:.0f}x Tabulon)" for name, s in row["peers"].items()))
+        print(f"{title} ({row['mb']:.1f} MB file, {tabulon['cells']} cells): floor best {row['floor']:.3f} s, "
+              f"Tabulon best {row['tabulon']:.3f} s, median {row['median']:.3f} s "
+              f"({row['ratio']:.2f}x the floor), peak {row['peak']:.0f} MB"
+              + "".join(f"; {name} {s:.2f} s ({s / row['median']:.0f}x Tabulon)" for name, s in row["peers"].items()))
     if not args.workdir:
         shutil.rmtree(workdir)
 
@@ -257,10 +260,9 @@ def main():
     print("goals: Tabulon within 2.0x of the floor, at least 20x faster than openpyxl read-only, "
           "the million rows under 1 GB")
     for row in results:
-        verdicts = [f"{row['tabulon'] / row['floor']:.2f}x the floor "
-                    f"({'met' if row['tabulon'] <= 2.0 * row['floor'] else 'NOT met'})"]
+        verdicts = [f"{row['ratio']:.2f}x the floor ({'met' if row['ratio'] <= 2.0 else 'NOT met'})"]
         if "openpyxl" in row["peers"]:
-            ratio = row["peers"]["openpyxl"] / row["tabulon"]
+            ratio = row["peers"]["openpyxl"] / row["median"]
             verdicts.append(f"{ratio:.0f}x openpyxl ({'met' if ratio >= 20 else 'NOT met'})")
         if row["title"].startswith("1M"):
             verdicts.append(f"peak {row['peak']:.0f} MB ({'met' if row['peak'] < 1000 else 'NOT met'})")
