@@ -86,7 +86,7 @@ TEST(TabulonHostile, DeflateBombs)
     bomb.uncompressedSize = 0xFFFFFFFF;
     ExpectRefused(WithSheetMember("", bomb), "declared 0xFFFFFFFF");
     bomb.uncompressedSize = static_cast<std::uint32_t>(size);
-    ExpectRefused(WithSheetMember("", bomb), "declared truthfully, over the member cap");
+    ExpectRefused(WithSheetMember("", bomb), "declared truthfully, past what its compressed bytes allow");
     bomb.uncompressedSize = 4096;
     ExpectRefused(WithSheetMember("", bomb), "declared small");
     bomb.dataDescriptor = true;
@@ -184,8 +184,9 @@ TEST(TabulonHostile, CapOnRows)
 
 TEST(TabulonHostile, CapOnText)
 {
-    // 70 cells of 1 MB text each: past 64 Mi UTF-16 code units. (Shared strings cost nothing
-    // more when cells repeat them: the cells point into the one table.)
+    // 70 cells of 1 MB text each from a file of a few kilobytes: past the 64 Mi UTF-16 code
+    // units any file may keep. (Shared strings cost nothing more when cells repeat them: the
+    // cells point into the one table.)
     std::vector<std::pair<std::string, std::size_t>> pieces = {{"<worksheet><sheetData><row>", 1}};
     for (int c = 0; c < 70; ++c)
     {
@@ -200,6 +201,22 @@ TEST(TabulonHostile, CapOnText)
     for (const auto& [piece, count] : pieces)
         options.uncompressedSize = *options.uncompressedSize + static_cast<std::uint32_t>(piece.size() * count);
     ExpectRefused(WithSheetMember("", options), "too much text", kCapSeconds);
+
+    // The same sheet in a file of 3 MB loads: a file may keep 32 code units per byte it holds.
+    std::string filler(3u << 20, '\0');
+    std::mt19937 random(7);
+    for (char& c : filler)
+        c = static_cast<char>(random());
+    MemberOptions stored;
+    stored.method = 0;
+    WorkbookBuilder big;
+    big.AddSheetEntry({"S", "rId1", "", "", "worksheets/sheet1.xml"}).Member("docProps/filler.bin", filler, stored);
+    big.Member("xl/worksheets/sheet1.xml", "", options);
+    const auto large = LoadBytes(big.Build());
+    ASSERT_NE(large, nullptr);
+    const TabulonRecord* texts = GetRecordByIndex_(GetSheetByIndex_(large.get(), 0), 0);
+    ASSERT_EQ(GetValueCount_(texts), 70);
+    EXPECT_EQ(std::u16string(GetValue_(texts, 69)), std::u16string(1u << 20, u'x'));
 
     // A shared string of 1 MB in 70 cells loads: one copy of the text.
     const std::string megabyte(1u << 20, 'x');
