@@ -12,9 +12,9 @@
 #include <sys/mman.h>
 #include <tinyxml2.h>
 
-#include <charconv>
 #include <cstring>
 #include <new>
+#include <system_error>
 
 namespace xlsx
 {
@@ -82,7 +82,16 @@ std::unique_ptr<XmlSource> OpenSource(io::IFileArchive& archive, std::string_vie
         return nullptr;
     size = stream->Size();
     if (size >= kReadAheadFrom)
-        return std::make_unique<ReadAheadSource>(std::move(stream));
+    {
+        try
+        {
+            return std::make_unique<ReadAheadSource>(stream);
+        }
+        catch (const std::system_error&)
+        {
+            // No thread to be had: the part is read here instead.
+        }
+    }
     return std::make_unique<PartSource>(std::move(stream));
 }
 
