@@ -31,6 +31,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QTableView>
@@ -153,7 +154,7 @@ void TFrmAddresMng::BuildControls()
     PanelMain->setPalette(palette);
     auto* mainLayout = new QVBoxLayout(PanelMain);
     // The band around the panel is where the window is sized from.
-    mainLayout->setContentsMargins(EdgeSizer::kBand + 2, 4, EdgeSizer::kBand + 2, EdgeSizer::kBand + 2);
+    mainLayout->setContentsMargins(EdgeSizer::kBand, 4, EdgeSizer::kBand, EdgeSizer::kBand);
     mainLayout->setSpacing(4);
     BuildSearchPanel();
     mainLayout->addWidget(PanelSearch);
@@ -375,10 +376,12 @@ void TFrmAddresMng::FillGroupSelector(QComboBox* selector, QStringList& map, con
     }
 }
 
-void TFrmAddresMng::RequestGroupList(const QString& type, const QString& groupcode)
+bool TFrmAddresMng::RequestGroupList(const QString& type, const QString& groupcode)
 {
     CodeSiteMethod method("TFrmAddresMng::RequestGroupList");
+    const QPointer<TFrmAddresMng> alive(this);
     ProtocolManager::getGroupList(this, type, groupcode);
+    return !alive.isNull();
 }
 
 void TFrmAddresMng::ButtonRefreshCategoryClick()
@@ -393,7 +396,8 @@ void TFrmAddresMng::ButtonRefreshCategoryClick()
     m_topGroupMap.clear();
     m_midGroupMap.clear();
     reply->ClearList();
-    RequestGroupList(QStringLiteral("1"), QString());
+    if (!RequestGroupList(QStringLiteral("1"), QString()))
+        return;
     ComboSubCategory->addItem(kMidFirst);
     m_midGroupMap.append(QStringLiteral("0="));
     ComboSubCategory->setCurrentIndex(0);
@@ -415,7 +419,8 @@ void TFrmAddresMng::ComboMainCatergoryChange()
     const QString code = TopCode();
     if (code.isEmpty())
         return;
-    RequestGroupList(QStringLiteral("2"), code);
+    if (!RequestGroupList(QStringLiteral("2"), code))
+        return;
     FillGroupSelector(ComboSubCategory, m_midGroupMap, kMidFirst);
     ComboSubCategory->setCurrentIndex(0);
 }
@@ -507,8 +512,12 @@ void TFrmAddresMng::RequestAddressList(const QString& field, const QString& keyw
     reply->ClearList();
     CheckBoxAllSelect->setChecked(false);
     ShowProcessing(true);
-    if (!ProtocolManager::getAddress(this, field, keyword, QString::number(page), QString::number(scale), toptree,
-                                     midtree)) {
+    const QPointer<TFrmAddresMng> alive(this);
+    const bool sent = ProtocolManager::getAddress(this, field, keyword, QString::number(page), QString::number(scale),
+                                                  toptree, midtree);
+    if (!alive)
+        return;
+    if (!sent) {
         // Refused while another request waits: the list stays as it was.
         ShowProcessing(false);
         return;
@@ -579,9 +588,15 @@ void TFrmAddresMng::ImageSelectClick()
         main.HideProgress();
         ShowProcessing(false);
     };
+    const QPointer<TFrmAddresMng> alive(this);
     for (int i = 0; i < m_model->rowCount(); ++i) {
-        if (i % kPumpEvery == 0)
+        if (i % kPumpEvery == 0) {
             QCoreApplication::processEvents();
+            if (!alive) { // a logout let the book go meanwhile
+                main.HideProgress();
+                return;
+            }
+        }
         if (!m_model->IsChecked(i))
             continue;
         if (held >= limit) {
@@ -604,9 +619,10 @@ void TFrmAddresMng::ImageSelectClick()
 void TFrmAddresMng::ImageCancelClick()
 {
     CodeSiteMethod method("TFrmAddresMng::ImageCancelClick");
+    const QPointer<TFrmAddresMng> alive(this);
     const int answer = MainWindowAccess::Get().Ask(QStringLiteral("모든 연락처를 삭제하시겠습니까?"),
                                                    QStringLiteral("전체 삭제"), QStringLiteral("취소"));
-    if (answer == TFrmToast::kResultCancel)
+    if (!alive || answer == TFrmToast::kResultCancel)
         return;
     if (ResponseGetDiaryList* reply = DiaryReply())
         reply->ClearList();

@@ -42,7 +42,9 @@ public:
     explicit TFrmAddresMng(TFrameAddressManage* addressFrame);
     ~TFrmAddresMng() override;
 
-    void RequestGroupList(const QString& type, const QString& groupcode);
+    // The requests wait while the message queue runs, during which a logout may let the
+    // window go: false (touch nothing more) when it went.
+    bool RequestGroupList(const QString& type, const QString& groupcode);
     // One listing: the reply's rows in the list, then the page selector and the totals.
     void RequestAddressList(const QString& field, const QString& keyword, int page, int scale,
                             const QString& toptree, const QString& midtree);
