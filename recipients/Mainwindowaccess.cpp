@@ -34,6 +34,23 @@ bool IsSplitSendTicked()
     return Frm_Main && Frm_Main->CheckBoxSplit && Frm_Main->CheckBoxSplit->isChecked();
 }
 
+bool IsDuplicateSendAllowed()
+{
+    return Frm_Main && Frm_Main->chkDupSend && Frm_Main->chkDupSend->isChecked();
+}
+
+void ShowProgress()
+{
+    if (Frm_Main)
+        Frm_Main->m_frameDockManager.ShowProgress(Frm_Main);
+}
+
+void HideProgress()
+{
+    if (Frm_Main)
+        Frm_Main->m_frameDockManager.HideProgress();
+}
+
 bool IsMobileNumber(const QString& text)
 {
     return UtilModule && UtilModule->CheckMobileNumber(text) == 1;
