@@ -1,5 +1,7 @@
 #include "Frmlogin.h"
 
+#include "Dialogseam.h"
+
 #include "CodeSite.h"
 #include "Denyutil.h"
 #include "Deployment.h"
@@ -324,7 +326,7 @@ bool TFrm_Login::AskRefusalQuestion(const QString& question)
                     this);
     box.setObjectName(QStringLiteral("RefusalQuestion"));
     box.setTextFormat(Qt::PlainText);
-    return box.exec() == QMessageBox::Yes;
+    return DialogSeam::Exec(box) == QMessageBox::Yes;
 }
 
 void TFrm_Login::OnLoggedIn()
@@ -389,7 +391,7 @@ void TFrm_Login::ShowAgreement()
     // Caldor shows the terms inside the program, from the main site over plain http.
     TFrmWeb web(nullptr);
     web.OpenUrl(MakeAppAgreeUrl(QStringLiteral("http://") + Deployment::MainHttpHost()));
-    web.exec();
+    DialogSeam::Exec(web);
 }
 
 void TFrm_Login::CheckBoxIdSaveClick()

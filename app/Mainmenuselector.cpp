@@ -27,9 +27,9 @@ QString MakeManualUrl(const QString& base) { return base + QStringLiteral("/manu
 QString MakeOrderUrl(const QString& base) { return base + QStringLiteral("/order/order.html"); }
 QString MakeNoticeUrl(const QString& base) { return base + QStringLiteral("/rboard/rboard.html?db=notice"); }
 
-QString MainMenuSelector::GetSendTypeName() const
+QString MainMenuSelector::SendTypeName(int type)
 {
-    switch (sendType) {
+    switch (type) {
     case kSms: return QStringLiteral("단문메시지");
     case kLms: return QStringLiteral("장문메시지");
     case kMms: return QStringLiteral("멀티미디어 메시지");
@@ -53,9 +53,7 @@ void MainMenuSelector::ResetTopMenuPictures()
 
 void MainMenuSelector::ForgetAttachedPicture()
 {
-    m_main->m_attachedImageName.clear();
-    ProtocolModule->file.clear();
-    m_main->btnAttachImage->SetPictures(QStringLiteral("BTN_ADD_IMGAE_NOR"), QStringLiteral("BTN_ADD_IMAGE_PRS"));
+    m_main->ReleaseAttachedPicture();
     m_main->btnAttachImage->setEnabled(false);
 }
 
@@ -132,7 +130,7 @@ void MainMenuSelector::SelectTopMenu(int tag)
     topMenu = tag;
 }
 
-void MainMenuSelector::SelectSendTab(int tab)
+void MainMenuSelector::SelectSendTab(SendTab tab)
 {
     CodeSiteMethod method("MainMenuSelector::SelectSendTab");
     sendTab = tab;
@@ -140,21 +138,21 @@ void MainMenuSelector::SelectSendTab(int tab)
                 {m_main->ImageExcelPaste, "TAB_EXCEL_PATSE_SEND"}});
     m_main->m_isSendView = true;
     switch (tab) {
-    case 1:
+    case SendTab::Address:
         m_main->ImageTabSend->SetSelected(true);
         m_main->btnSetName->setEnabled(true);
         m_main->m_frameDockManager.ShowAddressFrame();
         m_main->m_excelColumnList->clear();
         break;
-    case 2:
+    case SendTab::ExcelMerge:
         m_main->ImageTabExcepMerge->SetSelected(true);
         m_main->m_frameDockManager.ShowExcelSendModeFrame();
         break;
-    case 3:
+    case SendTab::ExcelPaste:
         m_main->ImageExcelPaste->SetSelected(true);
         m_main->m_frameDockManager.ShowExcelPasteFrame();
         break;
-    default:
+    case SendTab::None:
         break;
     }
     m_main->RefreshBalance(false);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Sendtab.h"
+
 #include <QString>
 
 class TFrm_Main;
@@ -19,11 +21,12 @@ public:
 
     void SelectSendType(int type);
     void SelectTopMenu(int tag);
-    void SelectSendTab(int tab);
-    QString GetSendTypeName() const;
+    void SelectSendTab(SendTab tab);
+    QString GetSendTypeName() const { return SendTypeName(sendType); }
+    static QString SendTypeName(int type);
 
     int sendType = kSms;
-    int sendTab = 1;
+    SendTab sendTab = SendTab::Address;
     int topMenu = 0;
 
 private:

@@ -1,6 +1,7 @@
 #include "Quilpostmain.h"
 
 #include "CodeSite.h"
+#include "Dialogseam.h"
 #include "Dragmover.h"
 #include "Formtoast.h"
 #include "Frameaddressmanage.h"
@@ -8,6 +9,7 @@
 #include "Frmlogin.h"
 #include "Frmweb.h"
 #include "Inimodule.h"
+#include "Mainwindowdoor.h"
 #include "Moneycalculator.h"
 #include "Opener.h"
 #include "Picturebutton.h"
@@ -104,7 +106,7 @@ QDateTime ReadDateTime(const QString& text)
 
 } // namespace
 
-TFrm_Main::TFrm_Main(QWidget* parent) : QWidget(parent)
+TFrm_Main::TFrm_Main(QWidget* parent) : QWidget(parent), m_door(std::make_unique<MainWindowDoor>(*this))
 {
     setObjectName(QStringLiteral("Frm_Main"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -121,6 +123,13 @@ TFrm_Main::TFrm_Main(QWidget* parent) : QWidget(parent)
 
 TFrm_Main::~TFrm_Main()
 {
+    // The child widgets go only after this body and the members: a focus change while they
+    // go (the memo losing the focus of a visible window) must not reach the compose handlers
+    // or the door of a window whose own part is already gone.
+    m_door.reset();
+    delete m_composeEvents;
+    m_composeEvents = nullptr;
+    disconnect(MemoContents, nullptr, this, nullptr);
     destroyForm();
     DestroyValues();
     if (Frm_Main == this)
@@ -344,7 +353,8 @@ bool TFrm_Main::FormCreate()
 {
     CodeSiteMethod method("TFrm_Main::FormCreate");
     if (!m_moduleSelector.EnsureResourceDll()) {
-        QMessageBox::warning(nullptr, QStringLiteral("에러"), kMissingLibrary);
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("에러"), kMissingLibrary, QMessageBox::Ok);
+        DialogSeam::Exec(box);
         return false;
     }
     InitModules();
@@ -383,7 +393,8 @@ void TFrm_Main::InitModules()
     m_iniStore.SetFileName(path);
     m_moduleSelector.GetUtilModule();
     TUtilModule::SetWarningBoxHook([](const QString& text) {
-        QMessageBox::warning(QApplication::activeWindow(), QString(), text);
+        QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok, QApplication::activeWindow());
+        DialogSeam::Exec(box);
     });
     const ResponseLogin& login = *ProtocolModule->login;
     m_moneyCalculator = new MoneyCalculator(login.money, login.pay_sms, login.pay_lms, login.pay_mms);
@@ -418,11 +429,18 @@ void TFrm_Main::initForm()
     }
 }
 
+void TFrm_Main::PrepareFrames()
+{
+    InitModules();
+    initForm();
+    LoadSkinImages();
+}
+
 bool TFrm_Main::ShowLoginModal()
 {
-    QPointer<QDialog> login = m_loginFactory ? m_loginFactory(this) : new TFrm_Login(this);
+    QPointer<QDialog> login = new TFrm_Login(this);
     m_loginOpen = true;
-    const int result = login->exec();
+    const int result = DialogSeam::Exec(*login);
     m_loginOpen = false;
     delete login;
     return result == TFrm_Login::kResultLoggedIn;
@@ -489,7 +507,7 @@ void TFrm_Main::LoadSkinImages()
     ImageTopFrame->lower();
     ImageBottom->lower();
     m_menuSelector.SelectSendType(MainMenuSelector::kSms);
-    m_menuSelector.SelectSendTab(1);
+    m_menuSelector.SelectSendTab(SendTab::Address);
 }
 
 void TFrm_Main::InitResDll()

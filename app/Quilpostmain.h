@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Composevalues.h"
 #include "Denyutil.h"
 #include "Framedockmanager.h"
 #include "Inistore.h"
 #include "Mainmenuselector.h"
 #include "Moduleselector.h"
+#include "Sendflow.h"
 #include "Updatechecker.h"
 
 #include <QPoint>
@@ -12,8 +14,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class ITrayIcon;
+class MainWindowDoor;
+class QObject;
 class MoneyCalculator;
 class PictureButton;
 class QCheckBox;
@@ -46,6 +51,10 @@ public:
     // The start-up sequence. False when the program must end (no resource library, an
     // update is being installed, the login was cancelled).
     bool FormCreate();
+    // The part of the start-up the frames need, without the version check and the login:
+    // settings, picture module, balance arithmetic, message box, pictures, the address frame
+    // docked. Tests of a single frame or window start here.
+    void PrepareFrames();
 
     static QString GetIniFileName() { return QStringLiteral("Quilpost.ini"); }
 
@@ -154,11 +163,6 @@ public:
     int AutoLogoutMinutes() const { return m_autoLogoutMinutes; }
     int AutoLogoutCounter() const { return m_autoLogoutCounter; }
 
-    // Lets tests supply the login window that logout and auto-logout show (null: the real
-    // one). The factory's dialog is freed after its exec().
-    using LoginFactory = std::function<QDialog*(QWidget* owner)>;
-    void SetLoginFactory(LoginFactory factory) { m_loginFactory = std::move(factory); }
-
     // Compose area (Quilpostmaincompose.cpp).
     void ShowMemoPlaceholder();
     void ClearMemoPlaceholder();
@@ -170,12 +174,15 @@ public:
     // Sets the memo text as the program does (caret at the start); the change rules apply.
     void SetMemoText(const QString& text);
 
-    // Send flow (Sendflow.cpp): the recipient lines of the active send tab (push: also the
-    // push fields of the job), the opt-out list before a filtered send, and the per-recipient
-    // text of a merge send.
-    QStringList BuildRecipientList(SendMsgData& job);
-    bool RefreshDenyList();
-    QString ApplyMergeFields(const QString& text, int index) const;
+    // What other windows may ask of this one.
+    MainWindowDoor& Door() { return *m_door; }
+
+    // The send (Quilpostmainsend.cpp): the compose area as one value, the frames of the
+    // active tab, and what a finished send changes here.
+    ComposeValues ReadComposeValues() const;
+    SendSources ActiveSendSources();
+    // Lets go of the attached MMS picture: its name, the upload's file, the button's look.
+    void ReleaseAttachedPicture();
 
 public slots:
     void ImageExitClick();
@@ -260,9 +267,13 @@ private:
     void KeepDigitsOnly(QLineEdit* edit);
     void ImportDroppedFile(const QString& path);
     void PasteIntoPasteFrame();
+    void ApplySendOutcome(const SendOutcome& outcome);
 
+    // Registered first and unregistered first: nothing reaches a half-made or half-gone window.
+    std::unique_ptr<MainWindowDoor> m_door;
+    // The compose controls' event router; detached before the window is taken apart.
+    QObject* m_composeEvents = nullptr;
     IniStore m_iniStore;
-    LoginFactory m_loginFactory;
     int m_autoLogoutMinutes = 60;
     int m_autoLogoutCounter = 60;
     QPoint m_lastCursor;

@@ -4,6 +4,7 @@
 
 #include "AnsiCodec.h"
 #include "CodeSite.h"
+#include "Dialogseam.h"
 #include "Formtoast.h"
 #include "Framewebview.h"
 #include "Frmweb.h"
@@ -65,11 +66,12 @@ bool TFrm_Main::IsDigits(const QString& text)
 int TFrm_Main::RecipientCountOfActiveTab() const
 {
     switch (m_menuSelector.sendTab) {
-    case 1: return FrameCount(m_frameDockManager.AddressFrame());
-    case 2: return FrameCount(m_frameDockManager.ExcelSendModeFrame());
-    case 3: return FrameCount(m_frameDockManager.ExcelPasteFrame());
-    default: return 0;
+    case SendTab::Address: return FrameCount(m_frameDockManager.AddressFrame());
+    case SendTab::ExcelMerge: return FrameCount(m_frameDockManager.ExcelSendModeFrame());
+    case SendTab::ExcelPaste: return FrameCount(m_frameDockManager.ExcelPasteFrame());
+    case SendTab::None: break;
     }
+    return 0;
 }
 
 void TFrm_Main::RefreshBalance(bool warnIfShort)
@@ -132,7 +134,7 @@ void TFrm_Main::ShowSenderPage(bool reloadAfter)
     QPointer<TFrmWeb> page = new TFrmWeb(this);
     page->NavigatePost(MakeAppWebUrl(m_moduleSelector.GetHomeUrl()),
                        TFrameWebview::AccountPostText(login.usercode, login.userid));
-    page->exec();
+    DialogSeam::Exec(*page);
     delete page;
     if (reloadAfter)
         LoadSenderPhoneList();

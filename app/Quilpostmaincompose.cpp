@@ -4,6 +4,7 @@
 #include "Quilpostmain.h"
 
 #include "CodeSite.h"
+#include "Dialogseam.h"
 #include "Composerules.h"
 #include "Formtoast.h"
 #include "Moduleselector.h"
@@ -124,6 +125,7 @@ void TFrm_Main::WireCompose()
     lblInputToggle->setCursor(Qt::PointingHandCursor);
     lblInputToggle->setMouseTracking(true);
     auto* events = new ComposeEvents(this);
+    m_composeEvents = events;
     for (QWidget* control : {static_cast<QWidget*>(MemoContents), static_cast<QWidget*>(EditTitle),
                              static_cast<QWidget*>(lblInputToggle)})
         control->installEventFilter(events);
@@ -333,7 +335,7 @@ void TFrm_Main::btnSelectSpecialCharClick()
     auto* picker = new TfrmSpecialCharSelcte(this, MemoContents, std::move(hooks));
     // The picker opens where the mouse stands in the main window's own coordinates.
     picker->move(mapFromGlobal(QCursor::pos()));
-    picker->exec();
+    DialogSeam::Exec(*picker);
     delete picker;
 }
 

@@ -29,7 +29,7 @@ int SenderTag(QObject* sender)
 
 void TFrm_Main::ImageSendSMSClick() { m_menuSelector.SelectSendType(SenderTag(sender())); }
 void TFrm_Main::onRightMenuClick() { m_menuSelector.SelectTopMenu(SenderTag(sender())); }
-void TFrm_Main::onTabMenuClicked() { m_menuSelector.SelectSendTab(SenderTag(sender())); }
+void TFrm_Main::onTabMenuClicked() { m_menuSelector.SelectSendTab(SendTabFromTag(SenderTag(sender()))); }
 
 void TFrm_Main::ImageMenuLogoClick()
 {
@@ -64,15 +64,16 @@ bool TFrm_Main::eventFilter(QObject* watched, QEvent* event)
 
 void TFrm_Main::keyReleaseEvent(QKeyEvent* event)
 {
-    if ((event->modifiers() & Qt::ControlModifier) && event->key() == Qt::Key_V && m_menuSelector.sendTab == 3)
+    if ((event->modifiers() & Qt::ControlModifier) && event->key() == Qt::Key_V
+        && m_menuSelector.sendTab == SendTab::ExcelPaste)
         PasteIntoPasteFrame();
     QWidget::keyReleaseEvent(event);
 }
 
 void TFrm_Main::PasteIntoPasteFrame()
 {
-    if (QWidget* frame = m_frameDockManager.ExcelPasteFrame())
-        QMetaObject::invokeMethod(frame, "ImagePasteExcelClick");
+    if (auto* frame = dynamic_cast<IRecipientFrame*>(m_frameDockManager.ExcelPasteFrame()))
+        frame->PasteFromClipboard();
 }
 
 void TFrm_Main::dragEnterEvent(QDragEnterEvent* event)
@@ -88,7 +89,7 @@ void TFrm_Main::dropEvent(QDropEvent* event)
     if (!m_isSendView)
         return;
     // A drop on the paste tab would import the unrelated clipboard: it is ignored there.
-    if (m_menuSelector.sendTab == 3)
+    if (m_menuSelector.sendTab == SendTab::ExcelPaste)
         return;
     for (const QUrl& url : event->mimeData()->urls()) {
         const QString path = url.toLocalFile();
@@ -101,13 +102,13 @@ void TFrm_Main::dropEvent(QDropEvent* event)
 void TFrm_Main::ImportDroppedFile(const QString& path)
 {
     IniMod->WritePreference(QStringLiteral("dropfilename"), path);
-    QWidget* frame = m_menuSelector.sendTab == 1 ? m_frameDockManager.AddressFrame()
-                                                  : m_frameDockManager.ExcelSendModeFrame();
+    const bool addressTab = m_menuSelector.sendTab == SendTab::Address;
+    auto* frame = dynamic_cast<IRecipientFrame*>(addressTab ? m_frameDockManager.AddressFrame()
+                                                             : m_frameDockManager.ExcelSendModeFrame());
     if (!frame)
         return;
-    // The recipient frames import a dropped file through their own slot; the grid warns about
-    // a short balance afterwards.
-    QMetaObject::invokeMethod(frame, "ImportDroppedFile", Q_ARG(QString, path));
-    if (m_menuSelector.sendTab == 1)
+    // The grid warns about a short balance after its import.
+    frame->ImportDroppedFile(path);
+    if (addressTab)
         RefreshBalance(true);
 }

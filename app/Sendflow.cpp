@@ -4,101 +4,32 @@
 #include "CodeSite.h"
 #include "Composerules.h"
 #include "Formtoast.h"
-#include "Moneycalculator.h"
-#include "Picturebutton.h"
+#include "Denyutil.h"
+#include "Mainmenuselector.h"
+#include "Mainwindowaccess.h"
+#include "Mergerecipientframe.h"
 #include "Protocolmanager.h"
 #include "Protocolmod.h"
-#include "Quilpostmain.h"
+#include "Pushrecipientframe.h"
 #include "Recipientframe.h"
 #include "Responselogin.h"
-#include "Responsesendmsg.h"
 #include "Sendmsgdata.h"
-#include "TrayIcon.h"
 
-
-#include <QAbstractItemView>
-#include <algorithm>
 #include <QApplication>
-#include <QBoxLayout>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDateEdit>
-#include <QFrame>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
+
+#include <algorithm>
 
 namespace {
 
 constexpr int kPumpEvery = 25;
-constexpr int kConfirmHeight = 450;
-constexpr int kToastHeight = 283;
 constexpr int kSenderMin = 8;
 constexpr int kSenderMax = 12;
-const char* const kImportantName = "Impotant";
 
 QString Yes(bool on) { return on ? QStringLiteral("Y") : QStringLiteral("N"); }
 
-// Enables the send button again on every way out.
-class SendButtonGuard
-{
-public:
-    explicit SendButtonGuard(TFrm_Main& main) : m_main(main) { m_main.btnSendMsg->setEnabled(false); }
-    ~SendButtonGuard() { m_main.btnSendMsg->setEnabled(true); }
-
-private:
-    TFrm_Main& m_main;
-};
-
-QComboBox* ReceiverCombo(QWidget* mergeFrame)
-{
-    return mergeFrame ? mergeFrame->findChild<QComboBox*>(QStringLiteral("ComboBoxSelectRecvNum")) : nullptr;
-}
-
-QAbstractItemModel* MergeGrid(QWidget* mergeFrame)
-{
-    auto* view = mergeFrame ? mergeFrame->findChild<QAbstractItemView*>(QStringLiteral("ListView")) : nullptr;
-    return view ? view->model() : nullptr;
-}
-
-QString GridCell(const QAbstractItemModel* grid, int column, int row)
-{
-    if (!grid || row < 0 || row >= grid->rowCount() || column < 0 || column >= grid->columnCount())
-        return QString();
-    return grid->index(row, column).data().toString();
-}
-
-QStringList FrameLines(QWidget* frame)
-{
-    const auto* recipients = dynamic_cast<const IRecipientFrame*>(frame);
-    return recipients ? recipients->GetRecipientLines() : QStringList();
-}
-
 const ResponseLogin& Login() { return *ProtocolModule->login; }
 
-
 bool DenyTypeForced() { return Login().denytype == QLatin1String("Y"); }
-
-// The confirmation's notice on spam and the advertisement marks: a label of the message box
-// shown only while the send is being confirmed.
-QLabel* ImportantLabel(TFrmToast* toast)
-{
-    if (auto* label = toast->findChild<QLabel*>(QLatin1String(kImportantName)))
-        return label;
-    auto* panel = toast->findChild<QFrame*>(QStringLiteral("PanelMain"));
-    auto* label = new QLabel(panel ? static_cast<QWidget*>(panel) : toast);
-    label->setObjectName(QLatin1String(kImportantName));
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setContentsMargins(12, 0, 12, 0);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::red);
-    label->setPalette(palette);
-    if (auto* layout = panel ? qobject_cast<QBoxLayout*>(panel->layout()) : nullptr)
-        layout->insertWidget(1, label);
-    label->hide();
-    return label;
-}
 
 } // namespace
 
@@ -186,21 +117,8 @@ QString SendFlowRules::ReservedBalloonText(bool autoSaved)
     return text;
 }
 
-void SendFlowRules::ResetReply(ResponseSendMsg& reply)
-{
-    const ResponseSendMsg fresh;
-    reply.code = fresh.code;
-    reply.msg = fresh.msg;
-    reply.total = fresh.total;
-    reply.fail = fresh.fail;
-    reply.notnumber = fresh.notnumber;
-    reply.denyphone = fresh.denyphone;
-    reply.samenumber = fresh.samenumber;
-    reply.denyword = fresh.denyword;
-}
-
 QString SendFlowRules::ApplyMergeFields(const QString& text, const QStringList& columnList, int columnCount,
-                                        const CellReader& cell, int index)
+                                        const CellReader& cell, int gridRow)
 {
     if (columnList.isEmpty() || !cell)
         return text;
@@ -213,7 +131,7 @@ QString SendFlowRules::ApplyMergeFields(const QString& text, const QStringList& 
         for (int column = 0; column < columnCount; ++column) {
             if (QLatin1Char('<') + cell(column, 0) + QLatin1Char('>') != token)
                 continue;
-            QString value = cell(column, index + 1);
+            QString value = cell(column, gridRow);
             if (!value.isEmpty()) {
                 value.replace(u'"', QChar(0x2033));
                 merged.replace(token, value, Qt::CaseInsensitive);
@@ -275,206 +193,175 @@ QString SendFlowRules::ServiceFailureText()
 }
 
 // ---------------------------------------------------------------------------------------
-// The main window's part of the send
-
-void TFrm_Main::btnSendMsgClick()
-{
-    // One send at a time: the waits of a send pump events, so a second press (or the push
-    // frame's own button) could start another run inside this one.
-    if (m_sending)
-        return;
-    m_sending = true;
-    SendFlow(*this).Run();
-    m_sending = false;
-}
-
-QStringList TFrm_Main::BuildRecipientList(SendMsgData& job)
-{
-    CodeSiteMethod method("TFrm_Main::BuildRecipientList");
-    if (m_menuSelector.sendType == MainMenuSelector::kPush) {
-        const auto* push = dynamic_cast<const IPushRecipientFrame*>(m_frameDockManager.PushFrame());
-        if (!push) {
-            CodeSite::SendWarning(QStringLiteral("TFrm_Main::BuildRecipientList: no push frame"));
-            return {};
-        }
-        QStringList lines = push->GetAddressList();
-        push->FillPushRequest(job);
-        return lines;
-    }
-    switch (m_menuSelector.sendTab) {
-    case 1:
-        return FrameLines(m_frameDockManager.AddressFrame());
-    case 2: {
-        QWidget* merge = m_frameDockManager.ExcelSendModeFrame();
-        const QComboBox* receiver = ReceiverCombo(merge);
-        if (!receiver || receiver->currentIndex() < 0) {
-            ShowToast(SendFlowRules::NoReceiverColumnText());
-            btnSendMsg->setEnabled(true);
-        }
-        return FrameLines(merge);
-    }
-    case 3:
-        return FrameLines(m_frameDockManager.ExcelPasteFrame());
-    default:
-        return {};
-    }
-}
-
-QString TFrm_Main::ApplyMergeFields(const QString& text, int index) const
-{
-    const QAbstractItemModel* grid = MergeGrid(m_frameDockManager.ExcelSendModeFrame());
-    if (!m_excelColumnList || !grid)
-        return text;
-    return SendFlowRules::ApplyMergeFields(text, *m_excelColumnList, grid->columnCount(),
-                                           [grid](int column, int row) { return GridCell(grid, column, row); },
-                                           index);
-}
-
-bool TFrm_Main::RefreshDenyList()
-{
-    CodeSiteMethod method("TFrm_Main::RefreshDenyList");
-    m_denyUtil.SetMessageSink([this](const QString& text) { ShowToast(text); });
-    return m_denyUtil.RefreshDenyList(this) != DenyUtil::Refresh::NoList;
-}
-
-// ---------------------------------------------------------------------------------------
 // SendFlow
 
-SendFlow::SendFlow(TFrm_Main& main) : m_main(main) {}
-
-bool SendFlow::CheckBeforeStart()
+SendFlow::SendFlow(MainWindowAccess& main, ComposeValues compose, SendSources sources)
+    : m_main(main), m_compose(std::move(compose)), m_sources(sources)
 {
-    if (SendFlowRules::IsEmptyMessage(m_main.MemoContents->toPlainText())) {
-        m_main.ShowToast(SendFlowRules::EmptyMessageText());
-        return false;
-    }
-    if (!SendFlowRules::SenderLengthOk(m_main.EditSender->currentText())) {
-        m_main.ShowRegisterSenderPhone();
-        return false;
-    }
-    return true;
 }
 
-bool SendFlow::Filtering() const { return m_main.CheckBoxDenyNumber->isChecked() || DenyTypeForced(); }
+SendFlow::Start SendFlow::CheckBeforeStart() const
+{
+    if (SendFlowRules::IsEmptyMessage(m_compose.memoText)) {
+        m_main.ShowToast(SendFlowRules::EmptyMessageText());
+        return Start::EmptyMessage;
+    }
+    if (!SendFlowRules::SenderLengthOk(m_compose.sender))
+        return Start::NoSender;
+    return Start::Ready;
+}
+
+bool SendFlow::Filtering() const { return m_compose.denyTicked || DenyTypeForced(); }
+
+bool SendFlow::MergeSend() const { return m_mergeTab && !m_compose.mergeColumns.isEmpty() && m_sources.merge; }
+
+QStringList SendFlow::BuildRecipientList(SendMsgData& job)
+{
+    CodeSiteMethod method("SendFlow::BuildRecipientList");
+    m_mergeRows.clear();
+    if (m_compose.sendType == MainMenuSelector::kPush) {
+        if (!m_sources.push) {
+            CodeSite::SendWarning(QStringLiteral("SendFlow::BuildRecipientList: no push frame"));
+            return {};
+        }
+        QStringList lines = m_sources.push->GetAddressList();
+        m_sources.push->FillPushRequest(job);
+        return lines;
+    }
+    switch (m_compose.sendTab) {
+    case SendTab::Address:
+    case SendTab::ExcelPaste:
+        return m_sources.recipients ? m_sources.recipients->GetRecipientLines() : QStringList();
+    case SendTab::ExcelMerge: {
+        if (!m_sources.merge)
+            return {};
+        if (m_sources.merge->ReceiverColumn() < 0)
+            m_main.ShowToast(SendFlowRules::NoReceiverColumnText());
+        IMergeRecipientFrame::Recipients recipients = m_sources.merge->GetMergeRecipients();
+        m_mergeRows = recipients.gridRows;
+        return recipients.lines;
+    }
+    case SendTab::None:
+        break;
+    }
+    return {};
+}
+
+int SendFlow::GridRowOf(int index) const { return index < m_mergeRows.size() ? m_mergeRows.at(index) : -1; }
+
+QString SendFlow::ApplyMergeFields(const QString& text, int index) const
+{
+    const IMergeRecipientFrame* merge = m_sources.merge;
+    if (!merge)
+        return text;
+    return SendFlowRules::ApplyMergeFields(
+        text, m_compose.mergeColumns, merge->ColumnCount(),
+        [merge](int column, int row) { return merge->Cell(column, row); }, GridRowOf(index));
+}
+
+bool SendFlow::RefreshDenyList()
+{
+    CodeSiteMethod method("SendFlow::RefreshDenyList");
+    if (!m_sources.denyUtil)
+        return false;
+    m_sources.denyUtil->SetMessageSink([this](const QString& text) { m_main.ShowToast(text); });
+    return m_sources.denyUtil->RefreshDenyList(m_main.Window()) != DenyUtil::Refresh::NoList;
+}
 
 bool SendFlow::FillJob(SendMsgData& job)
 {
     job.usercode = Login().usercode;
-    job.msgcontent = ComposeRules::MessageForSend(m_main.MemoContents->toPlainText());
-    job.msgtype = QString::number(m_main.m_menuSelector.sendType);
-    job.msgtitle = ComposeRules::TitleForSend(m_main.EditTitle->text());
-    job.sendernum = ComposeRules::Trim(m_main.EditSender->currentText());
-    job.imgfilename = m_main.m_attachedImageName;
-    if (m_main.CheckBoxReserved->isChecked()) {
+    job.msgcontent = ComposeRules::MessageForSend(m_compose.memoText);
+    job.msgtype = QString::number(m_compose.sendType);
+    job.msgtitle = ComposeRules::TitleForSend(m_compose.title);
+    job.sendernum = ComposeRules::Trim(m_compose.sender);
+    job.imgfilename = m_compose.attachedImageName;
+    if (m_compose.reserved) {
         job.reservcheck = QStringLiteral("Y");
-        const QDate date = m_main.DateTimePicker->date();
-        job.reservdate = date.toString(QStringLiteral("yyyy-MM-dd"));
-        job.reservhour = m_main.ComboBoxHour->currentText();
-        job.reservmin = m_main.ComboBoxMinute->currentText();
-        if (SendFlowRules::ReservationInPast(date, SendFlowRules::ToClock(job.reservhour),
+        job.reservdate = m_compose.reserveDate.toString(QStringLiteral("yyyy-MM-dd"));
+        job.reservhour = m_compose.reserveHourText;
+        job.reservmin = m_compose.reserveMinuteText;
+        if (SendFlowRules::ReservationInPast(m_compose.reserveDate, SendFlowRules::ToClock(job.reservhour),
                                              SendFlowRules::ToClock(job.reservmin), QDateTime::currentDateTime())) {
             m_main.ShowToast(SendFlowRules::PastReservationText());
             return false;
         }
     }
-    if (m_main.CheckBoxSplit->isChecked()) {
+    if (m_compose.split) {
         job.splitcheck = QStringLiteral("Y");
-        job.splitmin = ComposeRules::Trim(m_main.EditSplitMinute->text());
-        job.splitman = ComposeRules::Trim(m_main.EditSplitCount->text());
+        job.splitmin = ComposeRules::Trim(m_compose.splitMinuteText);
+        job.splitman = ComposeRules::Trim(m_compose.splitCountText);
     }
     job.denyoption = Yes(Filtering());
     CodeSite::SendMsg(QStringLiteral("SendMsgData::MakeJsonHeader = ") + job.MakeJsonHeader());
     return true;
 }
 
-int SendFlow::ReceiverColumn() const
-{
-    const QComboBox* receiver = ReceiverCombo(m_main.m_frameDockManager.ExcelSendModeFrame());
-    return receiver ? receiver->currentIndex() : -1;
-}
-
 bool SendFlow::Confirm(const SendMsgData& job, int count)
 {
     SendFlowRules::Confirmation c;
-    c.typeName = m_main.m_menuSelector.GetSendTypeName();
+    c.typeName = MainMenuSelector::SendTypeName(m_compose.sendType);
     c.count = count;
     c.sender = job.sendernum;
-    c.reserved = m_main.CheckBoxReserved->isChecked();
-    c.reserveDate = m_main.DateTimePicker->date();
-    c.reserveHour = SendFlowRules::ToClock(m_main.ComboBoxHour->currentText());
-    c.reserveMinuteText = m_main.ComboBoxMinute->currentText();
-    c.split = m_main.CheckBoxSplit->isChecked();
-    c.splitMinuteText = m_main.EditSplitMinute->text();
-    c.splitCountText = m_main.EditSplitCount->text();
-    c.denyTicked = m_main.CheckBoxDenyNumber->isChecked();
-
-    TFrmToast* toast = m_main.m_toast;
-    if (!toast)
-        return false;
-    toast->SetButtons(QStringLiteral("문자 발송하기"), QStringLiteral("취소"));
-    QLabel* important = ImportantLabel(toast);
-    important->setText(SendFlowRules::ImportantText());
-    important->show();
-    toast->resize(toast->width(), kConfirmHeight);
-    toast->SetMessage(SendFlowRules::ConfirmationText(c));
-    const int answer = toast->exec();
-    important->hide();
-    toast->resize(toast->width(), kToastHeight);
+    c.reserved = m_compose.reserved;
+    c.reserveDate = m_compose.reserveDate;
+    c.reserveHour = SendFlowRules::ToClock(m_compose.reserveHourText);
+    c.reserveMinuteText = m_compose.reserveMinuteText;
+    c.split = m_compose.split;
+    c.splitMinuteText = m_compose.splitMinuteText;
+    c.splitCountText = m_compose.splitCountText;
+    c.denyTicked = m_compose.denyTicked;
+    const int answer = m_main.Ask(SendFlowRules::ConfirmationText(c), QStringLiteral("문자 발송하기"),
+                                  QStringLiteral("취소"), SendFlowRules::ImportantText());
     return answer == TFrmToast::kResultOk;
 }
 
-void SendFlow::Run()
+SendOutcome SendFlow::Run()
 {
-    if (!CheckBeforeStart())
-        return;
-    SendButtonGuard button(m_main);
-    CodeSiteMethod method("TFrm_Main::btnSendMsgClick");
+    CodeSiteMethod method("SendFlow::Run");
     SendMsgData job;
     QStringList lines;
     if (!FillJob(job) || !GatherRecipients(job, lines) || !Confirm(job, m_count))
-        return;
-    if (Filtering() && !m_main.RefreshDenyList()) {
+        return {};
+    if (Filtering() && !RefreshDenyList()) {
         m_main.ShowToast(SendFlowRules::NoOptOutListText());
-        return;
+        return {};
     }
-    m_main.m_frameDockManager.ShowProgress(&m_main);
+    m_main.ShowProgress(m_main.Window());
     SendRecipientArrays arrays;
     const int skipped = FillArrays(job, lines, arrays);
     if (!lines.isEmpty() && skipped == lines.size()) {
-        m_main.m_frameDockManager.HideProgress();
+        m_main.HideProgress();
         m_main.ShowToast(SendFlowRules::AllOptedOutText());
-        return;
+        return {};
     }
-    if (!Upload(job, arrays))
-        return;
-    Report(skipped);
-    Finish();
+    ResponseSendMsg reply;
+    if (!Upload(job, arrays, reply))
+        return {};
+    return Report(reply, skipped);
 }
 
 bool SendFlow::GatherRecipients(SendMsgData& job, QStringList& lines)
 {
-    const bool push = m_main.m_menuSelector.sendType == MainMenuSelector::kPush;
-    m_mergeTab = m_main.m_menuSelector.sendTab == 2 && !push;
-    m_receiverColumn = ReceiverColumn();
-    lines = m_main.BuildRecipientList(job);
+    const bool push = m_compose.sendType == MainMenuSelector::kPush;
+    m_mergeTab = m_compose.sendTab == SendTab::ExcelMerge && !push;
+    m_receiverColumn = m_sources.merge ? m_sources.merge->ReceiverColumn() : -1;
+    lines = BuildRecipientList(job);
     m_count = lines.size();
     if (m_mergeTab) {
-        QWidget* merge = m_main.m_frameDockManager.ExcelSendModeFrame();
-        const auto* duplicate = merge ? merge->findChild<QCheckBox*>(QStringLiteral("CheckBoxDuplicate")) : nullptr;
-        job.allowphone = Yes(duplicate && duplicate->isChecked());
+        job.allowphone = Yes(m_sources.merge && m_sources.merge->DuplicatesAllowed());
         if (m_receiverColumn < 0)
             return false; // BuildRecipientList has said so
     }
-    const auto* pushFrame = dynamic_cast<const IPushRecipientFrame*>(m_main.m_frameDockManager.PushFrame());
-    if (push && pushFrame && pushFrame->SendAllChecked()) {
+    if (push && m_sources.push && m_sources.push->SendAllChecked()) {
         // The service sends to every member: the listed members are confirmed, and the send
         // goes on with whatever members are ticked, none included.
-        m_count = pushFrame->GetMemberCount();
+        m_count = m_sources.push->GetMemberCount();
     } else if (lines.isEmpty()) {
         m_main.ShowToast(SendFlowRules::NoRecipientText());
         return false;
     }
-    if (m_main.m_menuSelector.sendType == MainMenuSelector::kMms && m_main.m_attachedImageName.isEmpty()) {
+    if (m_compose.sendType == MainMenuSelector::kMms && m_compose.attachedImageName.isEmpty()) {
         m_main.ShowToast(SendFlowRules::NoPictureText());
         return false;
     }
@@ -485,79 +372,68 @@ int SendFlow::FillArrays(const SendMsgData& job, const QStringList& lines, SendR
 {
     SendFlowRules::RecipientPass pass;
     pass.pump = [] { QApplication::processEvents(); };
-    const bool merge = m_mergeTab && m_main.m_excelColumnList && !m_main.m_excelColumnList->isEmpty();
+    const bool merge = MergeSend();
     if (Filtering()) {
-        pass.isDenied = [this](const QString& number) { return m_main.m_denyUtil.IsDenyNumber(number); };
+        DenyUtil* deny = m_sources.denyUtil;
+        pass.isDenied = [deny](const QString& number) { return deny && deny->IsDenyNumber(number); };
         if (merge) {
-            const QAbstractItemModel* grid = MergeGrid(m_main.m_frameDockManager.ExcelSendModeFrame());
+            // Each recipient's own row decides, whatever rows the grid skipped.
+            const IMergeRecipientFrame* frame = m_sources.merge;
             const int column = m_receiverColumn;
-            pass.denyNumberOf = [grid, column](int i) { return GridCell(grid, column, i + 1); };
+            pass.denyNumberOf = [this, frame, column](int i) { return frame->Cell(column, GridRowOf(i)); };
         }
     }
     if (merge)
-        pass.mergedText = [this, &job](int i) { return m_main.ApplyMergeFields(job.msgcontent, i); };
-    pass.withMusercodes = m_main.m_menuSelector.sendType == MainMenuSelector::kPush || !job.musercodes.isEmpty();
+        pass.mergedText = [this, &job](int i) { return ApplyMergeFields(job.msgcontent, i); };
+    pass.withMusercodes = m_compose.sendType == MainMenuSelector::kPush || !job.musercodes.isEmpty();
     return SendFlowRules::FillRecipients(arrays, lines, job.musercodes, pass);
 }
 
-bool SendFlow::Upload(SendMsgData& job, const SendRecipientArrays& arrays)
+bool SendFlow::Upload(SendMsgData& job, const SendRecipientArrays& arrays, ResponseSendMsg& reply)
 {
     CodeSiteMethod method("SendFlow::Upload");
     const ResponseLogin& login = Login();
     QString error;
     if (!SendFile::Write(job, arrays, login.aeskey.toUtf8(), login.aesiv.toUtf8(), &error)) {
         CodeSite::SendError(QStringLiteral("SendFlow::Upload: the send file was not written: ") + error);
-        m_main.m_frameDockManager.HideProgress();
+        m_main.HideProgress();
         m_main.ShowToast(SendFlowRules::SendFileFailedText());
         return false;
     }
     CodeSite::SendMsg(QStringLiteral("JsonFilePath = ") + job.msgfile);
-    // A failed or late upload must read as failure, never as the previous send's counts.
-    SendFlowRules::ResetReply(*ProtocolModule->sendMsg);
-    ProtocolManager::SendMsg(&m_main, job);
-    m_main.m_frameDockManager.HideProgress();
+    reply = ProtocolManager::SendMsg(m_main.Window(), job);
+    m_main.HideProgress();
     job.musercodes.clear();
     SendFile::Remove(job);
     return true;
 }
 
-void SendFlow::Report(int skipped)
+SendOutcome SendFlow::Report(const ResponseSendMsg& reply, int skipped)
 {
-    const ResponseSendMsg& reply = *ProtocolModule->sendMsg;
+    SendOutcome outcome;
+    outcome.uploaded = true;
     if (reply.code == 999) {
         m_main.ShowToast(SendFlowRules::ServiceFailureText());
-        return;
+        return outcome;
     }
     if (reply.code != 200) {
         m_main.ShowToast(reply.msg);
-        return;
+        return outcome;
     }
     QString report = SendFlowRules::ReportText(reply, skipped);
-    // A reply whose counts do not add up must not raise the balance.
-    const int sent = std::max(0, SendFlowRules::SentCount(reply));
-    const bool autoSave = m_main.CheckBoxAutoSaveMsg->isChecked();
-    if (autoSave) {
-        ProtocolManager::MyMsgControl(&m_main, QStringLiteral("mode=add"), QString(),
-                                      ComposeRules::MessageForSend(m_main.MemoContents->toPlainText()),
-                                      ComposeRules::TitleForSend(m_main.EditTitle->text()));
+    if (m_compose.autoSave) {
+        ProtocolManager::MyMsgControl(m_main.Window(), QStringLiteral("mode=add"), QString(),
+                                      ComposeRules::MessageForSend(m_compose.memoText),
+                                      ComposeRules::TitleForSend(m_compose.title));
         report += SendFlowRules::AutoSavedLine();
     }
     m_main.ShowToast(report);
-    if (m_main.CheckBoxReserved->isChecked() && m_main.TrayIcon)
-        m_main.TrayIcon->ShowBalloon(SendFlowRules::ReservedBalloonTitle(), SendFlowRules::ReservedBalloonText(autoSave),
-                                     SendFlowRules::ReservedBalloonMs);
-    CodeSite::SendMsg(QStringLiteral("TFrm_Main::btnSendMsgClick nSucessCount = ") + QString::number(sent));
-    if (m_main.m_moneyCalculator)
-        m_main.m_moneyCalculator->Deduct(m_main.m_menuSelector.sendType, sent);
-    m_main.m_attachedImageName.clear();
-    ProtocolModule->file.clear();
-    m_main.btnAttachImage->SetPictures(QStringLiteral("BTN_ADD_IMGAE_NOR"), QStringLiteral("BTN_ADD_IMAGE_PRS"));
-}
-
-void SendFlow::Finish()
-{
-    m_main.SetMemoTag(0);
-    m_main.CheckBoxForcePush->setChecked(false);
-    m_main.btnSendMsg->setEnabled(true);
-    m_main.RefreshBalance(false);
+    if (m_compose.reserved)
+        m_main.ShowBalloon(SendFlowRules::ReservedBalloonTitle(), SendFlowRules::ReservedBalloonText(m_compose.autoSave),
+                           SendFlowRules::ReservedBalloonMs);
+    outcome.accepted = true;
+    // A reply whose counts do not add up must not raise the balance.
+    outcome.sentCount = std::max(0, SendFlowRules::SentCount(reply));
+    CodeSite::SendMsg(QStringLiteral("TFrm_Main::btnSendMsgClick nSucessCount = ") + QString::number(outcome.sentCount));
+    return outcome;
 }

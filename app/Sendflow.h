@@ -1,29 +1,23 @@
 #pragma once
 
+#include "Composevalues.h"
+#include "Responsesendmsg.h"
+
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
-class ResponseSendMsg;
+class DenyUtil;
+class IMergeRecipientFrame;
+class IPushRecipientFrame;
+class IRecipientFrame;
+class MainWindowAccess;
 class SendMsgData;
 class SendRecipientArrays;
-class TFrm_Main;
-
-// What the send flow needs of the push frame (message type 10): its recipient lines, the
-// push fields it writes into the job, the number of listed members and whether the push
-// goes to every member.
-class IPushRecipientFrame
-{
-public:
-    virtual ~IPushRecipientFrame() = default;
-    virtual QStringList GetAddressList() const = 0;
-    virtual void FillPushRequest(SendMsgData& job) const = 0;
-    virtual int GetMemberCount() const = 0;
-    virtual bool SendAllChecked() const = 0;
-};
 
 // The steps of a send that need no window: the checks, the texts the user is shown and
 // the recipient arrays, so that tests drive them directly.
@@ -67,16 +61,14 @@ public:
     static QString ReservedBalloonTitle();
     static QString ReservedBalloonText(bool autoSaved);
     static constexpr int ReservedBalloonMs = 53000;
-    // The send reply's counts and texts as a fresh reply holds them.
-    static void ResetReply(ResponseSendMsg& reply);
 
     // Each line of the merge column list is "n=<token>"; cell(column, row) reads the merge
     // grid, whose row 0 holds the column titles. Returns text with every token whose column
-    // has a non-empty value in row index + 1 replaced by it (any letter case), a double
-    // quote in the value becoming U+2033.
+    // has a non-empty value in the recipient's grid row replaced by it (any letter case), a
+    // double quote in the value becoming U+2033.
     using CellReader = std::function<QString(int column, int row)>;
     static QString ApplyMergeFields(const QString& text, const QStringList& columnList, int columnCount,
-                                    const CellReader& cell, int index);
+                                    const CellReader& cell, int gridRow);
 
     // One pass over the recipient lines into the arrays. isDenied: null when nothing is
     // filtered, else asked with the number (dashes removed) to test. denyNumberOf: the number
@@ -105,27 +97,63 @@ public:
     static QString ServiceFailureText();
 };
 
-// One press of the send button on the main window, from the checks to the report.
+// The frames a send takes its recipients from, reached through their interfaces, and the
+// opt-out cache it filters with.
+struct SendSources
+{
+    const IRecipientFrame* recipients = nullptr; // the active tab's frame
+    const IMergeRecipientFrame* merge = nullptr; // the spreadsheet merge frame, once made
+    const IPushRecipientFrame* push = nullptr;   // the push frame, once made
+    DenyUtil* denyUtil = nullptr;
+};
+
+// How a send ended, for the main window to settle the balance and the attached picture.
+struct SendOutcome
+{
+    bool uploaded = false; // the job went to the service and its answer was shown
+    bool accepted = false; // the service took the job (code 200)
+    int sentCount = 0;     // messages it will deliver and charge
+};
+
+// One press of the send button, from the checks to the report. It reads the compose area
+// once (ComposeValues), reaches the frames through their interfaces and the main window
+// through its door.
 class SendFlow
 {
 public:
-    explicit SendFlow(TFrm_Main& main);
-    void Run();
+    enum class Start { Ready, EmptyMessage, NoSender };
+
+    SendFlow(MainWindowAccess& main, ComposeValues compose, SendSources sources);
+
+    // The text and sender checks before anything else; an empty text is reported here, a
+    // sender of the wrong length is left to the main window's registration question.
+    Start CheckBeforeStart() const;
+    SendOutcome Run();
+
+    // The recipient lines of the active tab (push: the push frame's, which also writes its
+    // fields into the job). On the merge tab each line's grid row is kept for the merge.
+    QStringList BuildRecipientList(SendMsgData& job);
+    // The opt-out list before a filtered send; false when there is none to filter with.
+    bool RefreshDenyList();
+    // Recipient line index's message of a merge send.
+    QString ApplyMergeFields(const QString& text, int index) const;
 
 private:
-    bool CheckBeforeStart();
     bool FillJob(SendMsgData& job);
     bool GatherRecipients(SendMsgData& job, QStringList& lines);
     bool Confirm(const SendMsgData& job, int count);
     bool Filtering() const;
-    int ReceiverColumn() const;
+    bool MergeSend() const;
+    int GridRowOf(int index) const;
     int FillArrays(const SendMsgData& job, const QStringList& lines, SendRecipientArrays& arrays);
-    bool Upload(SendMsgData& job, const SendRecipientArrays& arrays);
-    void Report(int skipped);
-    void Finish();
+    bool Upload(SendMsgData& job, const SendRecipientArrays& arrays, ResponseSendMsg& reply);
+    SendOutcome Report(const ResponseSendMsg& reply, int skipped);
 
-    TFrm_Main& m_main;
+    MainWindowAccess& m_main;
+    const ComposeValues m_compose;
+    const SendSources m_sources;
     bool m_mergeTab = false;
     int m_receiverColumn = -1;
+    QList<int> m_mergeRows;
     int m_count = 0;
 };

@@ -1,5 +1,7 @@
 #include "Updatechecker.h"
 
+#include "Dialogseam.h"
+
 #include "CodeSite.h"
 #include "Frmupdate.h"
 #include "Protocolmanager.h"
@@ -48,7 +50,7 @@ bool UpdateChecker::AskForUpdate(QWidget* mainForm)
                     QMessageBox::Yes | QMessageBox::No, mainForm);
     box.setObjectName(QStringLiteral("UpdateQuestion"));
     box.setTextFormat(Qt::PlainText);
-    return box.exec() == QMessageBox::Yes;
+    return DialogSeam::Exec(box) == QMessageBox::Yes;
 }
 
 void UpdateChecker::RunUpdate(QWidget* mainForm)

@@ -37,7 +37,7 @@ namespace {
 
 CExcelUtil::BalanceCap g_balanceCap;
 
-int CurrentBalanceCap() { return g_balanceCap ? g_balanceCap() : MainWindowAccess::SendableLimit(); }
+int CurrentBalanceCap() { return g_balanceCap ? g_balanceCap() : MainWindowAccess::Get().SendableLimit(); }
 
 // Accepted rows go into the grid in batches of this many at most.
 constexpr qsizetype kFlushRows = 4096;
@@ -159,8 +159,8 @@ QString Grouped(qsizetype n)
 class ProgressShown
 {
 public:
-    ProgressShown() { MainWindowAccess::ShowProgress(); }
-    ~ProgressShown() { MainWindowAccess::HideProgress(); }
+    ProgressShown() { MainWindowAccess::Get().ShowProgress(MainWindowAccess::Get().Window()); }
+    ~ProgressShown() { MainWindowAccess::Get().HideProgress(); }
     ProgressShown(const ProgressShown&) = delete;
     ProgressShown& operator=(const ProgressShown&) = delete;
 };
@@ -212,7 +212,8 @@ private:
 };
 
 // Which field of the lines holds the phone, judged by one line: 1 (name first) when its
-// second tab-separated field reads as a number, else 2.
+// second tab-separated field reads as a number (a numeric cell's exponent or decimal form
+// included), else 2.
 int OrderOfSample(QString sample)
 {
     if (!sample.contains(u'\t'))
@@ -220,6 +221,8 @@ int OrderOfSample(QString sample)
     QString first, second;
     CExcelUtil::SplitFirstField(sample, first, u'\t');
     CExcelUtil::SplitFirstField(sample, second, u'\t');
+    if (const std::optional<QString> digits = CExcelUtil::NumberCellDigits(second); digits && !digits->isEmpty())
+        return 1;
     return CExcelUtil::IsNumeric(RemoveAll(second, u'-', u'.', u'-')) ? 1 : 2;
 }
 
@@ -412,7 +415,7 @@ bool CExcelUtil::BalanceStop(int cap, int accepted) const
     if (cap > 0 && accepted < cap)
         return false;
     ShowMessage(kBalanceShort);
-    MainWindowAccess::RefreshBalance(false);
+    MainWindowAccess::Get().RefreshBalance(false);
     return true;
 }
 
@@ -422,7 +425,7 @@ void CExcelUtil::BeginGridRows(int firstRow)
     m_writtenRows = 0;
     m_heldChars = 0;
     m_pendingRows.clear();
-    m_allowDuplicates = MainWindowAccess::IsDuplicateSendAllowed();
+    m_allowDuplicates = MainWindowAccess::Get().IsDuplicateSendAllowed();
 }
 
 void CExcelUtil::ReserveRows(AddressGridModel& grid, int rows)

@@ -218,7 +218,7 @@ void CExcelUtil::ShowMessage(const QString& text) const
     if (g_messageHook)
         g_messageHook(text);
     else
-        MainWindowAccess::ShowToast(text);
+        MainWindowAccess::Get().ShowToast(text);
 }
 
 QString CExcelUtil::XlsNumberText(double value)

@@ -4,6 +4,7 @@
 #include "Addressgridview.h"
 #include "CodeSite.h"
 #include "Excelutil.h"
+#include "Dialogseam.h"
 #include "Formtoast.h"
 #include "Frameaddrrow.h"
 #include "Framedockmanager.h"
@@ -12,8 +13,6 @@
 #include "Mainwindowaccess.h"
 #include "Opener.h"
 #include "Picturebutton.h"
-#include "Quilpostmain.h"
-#include "TrayIcon.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -160,7 +159,7 @@ void TFrameAddressManage::WireControls()
     connect(ListView, &AddressGridView::GridClicked, this, &TFrameAddressManage::ListViewClick);
     connect(ListView, &AddressGridView::EnterPressed, this, [this] { ListViewKeyDown(Qt::Key_Return); });
     // An edit that ends another way (focus elsewhere, Tab) may still have changed a phone.
-    connect(ListView, &AddressGridView::EditFinished, this, [] { MainWindowAccess::RefreshBalance(false); });
+    connect(ListView, &AddressGridView::EditFinished, this, [] { MainWindowAccess::Get().RefreshBalance(false); });
     ListView->SetSelectCellHook([this](int column, int row, bool& canSelect) { ListViewSelectCell(column, row, canSelect); });
     ListView->SetEditTextHook([this](int column, int row, QString& text) { ListViewGetEditText(column, row, text); });
     ListView->SetWheelHook([this](bool down) { return down ? ListViewMouseWheelDown() : ListViewMouseWheelUp(); });
@@ -217,7 +216,7 @@ void TFrameAddressManage::SetExcelRow(int row, const QString& name, const QStrin
 void TFrameAddressManage::AddAddress(const QString& name, const QString& phone, const QString& source, bool force)
 {
     CodeSiteMethod method("TFrameAddressManage::AddAddress");
-    if (!force && GetAddressCount() >= MainWindowAccess::SendableLimit())
+    if (!force && GetAddressCount() >= MainWindowAccess::Get().SendableLimit())
         return;
     ListView->DiscardEditor();
     m_model->AddAddress(name, phone, source);
@@ -230,7 +229,7 @@ void TFrameAddressManage::DeleteRow(int row)
     ListView->DiscardEditor();
     m_model->DeleteRow(row);
     PanelBottom->setFocus();
-    MainWindowAccess::RefreshBalance(true);
+    MainWindowAccess::Get().RefreshBalance(true);
 }
 
 void TFrameAddressManage::ClearAll()
@@ -259,8 +258,8 @@ void TFrameAddressManage::ImportDroppedFile(const QString& path)
 
 void TFrameAddressManage::WarnLargeSendWithoutSplit()
 {
-    if (GetAddressCount() > kLargeSendCount && !MainWindowAccess::IsSplitSendTicked())
-        MainWindowAccess::ShowToast(kLargeSend);
+    if (GetAddressCount() > kLargeSendCount && !MainWindowAccess::Get().IsSplitSendTicked())
+        MainWindowAccess::Get().ShowToast(kLargeSend);
 }
 
 void TFrameAddressManage::ImageAddAddressClick()
@@ -268,15 +267,15 @@ void TFrameAddressManage::ImageAddAddressClick()
     CodeSiteMethod method("TFrameAddressManage::ImageAddAddressClick");
     // The row count, not the recipient count: a grid of one blank row passes whenever the
     // balance pays for anything at all.
-    if (m_model->rowCount() - 1 >= MainWindowAccess::SendableLimit()) {
-        MainWindowAccess::ShowToast(kShortBalance);
+    if (m_model->rowCount() - 1 >= MainWindowAccess::Get().SendableLimit()) {
+        MainWindowAccess::Get().ShowToast(kShortBalance);
         return;
     }
     auto* entry = new TFrameAddrRow(this);
     entry->m_addressFrame = this;
     const QPoint panelTop = PanelMain->mapToGlobal(QPoint(0, 0));
     entry->move(panelTop.x(), panelTop.y() + PanelMain->height() - PanelBottom->height());
-    entry->exec();
+    DialogSeam::Exec(*entry);
     delete entry;
     WarnLargeSendWithoutSplit();
 }
@@ -293,7 +292,7 @@ void TFrameAddressManage::ImageSelectExcelClick()
     ListView->DiscardEditor();
     CExcelUtil excel;
     excel.LoadExcelToAddressGrid(*m_model, QString(), false);
-    MainWindowAccess::RefreshBalance(false);
+    MainWindowAccess::Get().RefreshBalance(false);
     WarnLargeSendWithoutSplit();
 }
 
@@ -310,7 +309,7 @@ void TFrameAddressManage::ImageSelectTextClick()
     ListView->DiscardEditor();
     CExcelUtil excel;
     excel.LoadTextFile(*m_model, QString());
-    MainWindowAccess::RefreshBalance(false);
+    MainWindowAccess::Get().RefreshBalance(false);
 }
 
 void TFrameAddressManage::ImageCsvConverteClick()
@@ -332,24 +331,21 @@ void TFrameAddressManage::ImageCsvConverteClick()
     if (csv.isEmpty() || !QFileInfo::exists(csv))
     {
         // No converted file: say so instead of reporting a success.
-        MainWindowAccess::ShowToast(QStringLiteral("CSV파일변환에 실패했습니다."));
+        MainWindowAccess::Get().ShowToast(QStringLiteral("CSV파일변환에 실패했습니다."));
         return;
     }
-    if (Frm_Main && Frm_Main->TrayIcon)
-        Frm_Main->TrayIcon->ShowBalloon(QStringLiteral("퀼론 알림"),
-                                        QStringLiteral("파일 변환 성공\n\n변환된 파일 경로 : ") + csv, 15000);
-    const int answer = Frm_Main && Frm_Main->m_toast
-                           ? Frm_Main->m_toast->Ask(QStringLiteral("CSV파일변환이 완료되었습니다.\n\n해당 파일을 바로 첨부하시겠습니까?"),
-                                                    QStringLiteral("수신번호로 등록"), QStringLiteral("취소"))
-                           : TFrmToast::kResultCancel;
+    MainWindowAccess& main = MainWindowAccess::Get();
+    main.ShowBalloon(QStringLiteral("퀼론 알림"), QStringLiteral("파일 변환 성공\n\n변환된 파일 경로 : ") + csv, 15000);
+    const int answer = main.Ask(QStringLiteral("CSV파일변환이 완료되었습니다.\n\n해당 파일을 바로 첨부하시겠습니까?"),
+                                QStringLiteral("수신번호로 등록"), QStringLiteral("취소"));
     if (answer == TFrmToast::kResultOk)
     {
         excel.CloseExcelFile();
         ListView->DiscardEditor();
         excel.LoadExcelToAddressGrid(*m_model, csv, false);
-        MainWindowAccess::RefreshBalance(false);
-        if (GetAddressCount() > kLargeSendCount && !MainWindowAccess::IsSplitSendTicked())
-            MainWindowAccess::ShowToast(QStringLiteral(
+        MainWindowAccess::Get().RefreshBalance(false);
+        if (GetAddressCount() > kLargeSendCount && !MainWindowAccess::Get().IsSplitSendTicked())
+            MainWindowAccess::Get().ShowToast(QStringLiteral(
                 "5만건 이상 대량 문자 발송 시\n분할 발송으로 발송 부탁드립니다.\n예) 10분당 10,000건씩 발송"));
     }
     Opener::OpenFolder(QFileInfo(csv).absolutePath());
@@ -358,15 +354,16 @@ void TFrameAddressManage::ImageCsvConverteClick()
 void TFrameAddressManage::ImageClearClick()
 {
     CodeSiteMethod method("TFrameAddressManage::ImageClearClick");
-    if (!Frm_Main || !Frm_Main->m_toast || Frm_Main->m_toast->isVisible())
+    MainWindowAccess& main = MainWindowAccess::Get();
+    if (main.IsToastShowing())
         return;
-    const int answer = Frm_Main->m_toast->Ask(QStringLiteral("모든 연락처를 삭제하시겠습니까?"),
-                                              QStringLiteral("전체 삭제"), QStringLiteral("취소"));
+    const int answer = main.Ask(QStringLiteral("모든 연락처를 삭제하시겠습니까?"), QStringLiteral("전체 삭제"),
+                                QStringLiteral("취소"));
     // Only the delete button deletes: closing the box keeps the list.
     if (answer != TFrmToast::kResultOk)
         return;
     ClearAll();
-    MainWindowAccess::RefreshBalance(false);
+    MainWindowAccess::Get().RefreshBalance(false);
 }
 
 void TFrameAddressManage::BtnSplitSettingClick()
@@ -424,7 +421,7 @@ void TFrameAddressManage::ListViewKeyDown(int key)
     if (MainWindowAccess::IsMobileNumber(phone)) {
         m_model->SetCell(m_selRow, AddressGridModel::DeleteColumn, AddressGridModel::kDeleteMark);
         m_model->SetCell(m_selRow, AddressGridModel::SourceColumn, AddressGridModel::kTyped);
-        MainWindowAccess::RefreshBalance(false);
+        MainWindowAccess::Get().RefreshBalance(false);
     } else {
         DeleteRow(m_selRow);
     }

@@ -125,7 +125,7 @@ void TFrameAddrRow::EditPhoneExit()
     if (phone.isEmpty())
         return;
     if (MainWindowAccess::IsMobileNumber(phone))
-        MainWindowAccess::RefreshBalance(true);
+        MainWindowAccess::Get().RefreshBalance(true);
     else
         RefocusEmptyPhone();
 }
@@ -160,19 +160,19 @@ void TFrameAddrRow::ImageAddAddressClick()
     CodeSiteMethod method("TFrameAddrRow::ImageAddAddressClick");
     const QString phone = EditPhone->text();
     if (phone.isEmpty()) {
-        MainWindowAccess::ShowToast(kPhoneMissing);
+        MainWindowAccess::Get().ShowToast(kPhoneMissing);
         return;
     }
     if (!MainWindowAccess::IsMobileNumber(phone))
         return;
     if (m_addressFrame) {
-        if (m_addressFrame->GetAddressCount() >= MainWindowAccess::SendableLimit())
-            MainWindowAccess::ShowToast(kShortBalance);
+        if (m_addressFrame->GetAddressCount() >= MainWindowAccess::Get().SendableLimit())
+            MainWindowAccess::Get().ShowToast(kShortBalance);
         m_addressFrame->AddAddress(JsonFields::Trim(EditName->text()),
                                    JsonFields::Trim(phone).remove(QLatin1Char('-')), AddressGridModel::kTyped,
                                    false);
     }
-    MainWindowAccess::RefreshBalance(false);
+    MainWindowAccess::Get().RefreshBalance(false);
     accept();
 }
 

@@ -292,10 +292,14 @@ void sendMyImg(QObject* form, const QString& imagePath)
     });
 }
 
-void SendMsg(QObject* form, const QString& jobUsercode, const QString& msgfile, const QString& denyoption,
-             const QString& allowphone)
+ResponseSendMsg SendMsg(QObject* form, const QString& jobUsercode, const QString& msgfile,
+                        const QString& denyoption, const QString& allowphone)
 {
     CodeSiteMethod guard("ProtocolManager::SendMsg");
+    if (!ProtocolModule)
+        return {};
+    // The counts of an earlier send must never read as this one's.
+    *ProtocolModule->sendMsg = ResponseSendMsg();
     JobOptions options;
     options.overlay = false;
     options.stepLimit = kSendStepLimit;
@@ -308,6 +312,7 @@ void SendMsg(QObject* form, const QString& jobUsercode, const QString& msgfile, 
         r.AddUnicode(QStringLiteral("allowphone"), allowphone);
         return EndpointUrl(QStringLiteral("sendmsg"));
     });
+    return *ProtocolModule->sendMsg;
 }
 
 void getGroupList(QObject* form, const QString& type, const QString& groupcode)

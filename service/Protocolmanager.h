@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Responsesendmsg.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -57,13 +59,16 @@ void versionCheck(QObject* form);
 void login(QObject* form, const QString& userid, const QString& userpw);
 void ManagerLogin(QObject* form, const QString& userid, const QString& userpw);
 void sendMyImg(QObject* form, const QString& imagePath);
-void SendMsg(QObject* form, const QString& usercode, const QString& msgfile, const QString& denyoption,
-             const QString& allowphone);
+// The send upload. Its reply comes back as a value (the data module's reply object holds the
+// same): a failed, refused or late upload reads as failure with no counts, never as an
+// earlier send's.
+ResponseSendMsg SendMsg(QObject* form, const QString& usercode, const QString& msgfile, const QString& denyoption,
+                        const QString& allowphone);
 // The send job record of the send flow: its usercode, msgfile, denyoption and allowphone.
 template <class SendJob>
-void SendMsg(QObject* form, const SendJob& job)
+ResponseSendMsg SendMsg(QObject* form, const SendJob& job)
 {
-    SendMsg(form, job.usercode, job.msgfile, job.denyoption, job.allowphone);
+    return SendMsg(form, job.usercode, job.msgfile, job.denyoption, job.allowphone);
 }
 void getGroupList(QObject* form, const QString& type, const QString& groupcode);
 void getAddress(QObject* form, const QString& field, const QString& keyword, const QString& page,

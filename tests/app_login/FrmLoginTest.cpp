@@ -87,12 +87,12 @@ TEST_F(LoginWindow, InputChecksShowTheirMessageAndSendNothing)
 TEST_F(LoginWindow, SuccessfulLoginAcceptsAndRemembersTheUser)
 {
     TFrm_Login login;
-    QTimer::singleShot(0, &login, [&] {
-        QTest::keyClicks(Id(login), QStringLiteral("demo"));
-        QTest::keyClicks(Password(login), QStringLiteral("demo1234"));
-        QTest::mouseClick(login.findChild<PictureButton*>(QStringLiteral("ImageLogin")), Qt::LeftButton);
-    });
-    EXPECT_EQ(login.exec(), 1);
+    login.show();
+    QTest::keyClicks(Id(login), QStringLiteral("demo"));
+    QTest::keyClicks(Password(login), QStringLiteral("demo1234"));
+    QTest::mouseClick(login.findChild<PictureButton*>(QStringLiteral("ImageLogin")), Qt::LeftButton);
+    EXPECT_EQ(login.result(), 1);
+    EXPECT_FALSE(login.isVisible());
     EXPECT_EQ(module->login->code, 200);
     EXPECT_EQ(module->login->userid, QStringLiteral("demo"));
     EXPECT_EQ(module->login->userpw, QStringLiteral("demo1234"));
@@ -116,15 +116,19 @@ TEST_F(LoginWindow, EscapeAndCloseGiveEight)
 {
     {
         TFrm_Login login;
-        QTimer::singleShot(0, &login, [&] { QTest::keyClick(Id(login), Qt::Key_Escape); });
-        EXPECT_EQ(login.exec(), TFrm_Login::kResultClosed);
+        login.show();
+        login.setResult(-1);
+        QTest::keyClick(Id(login), Qt::Key_Escape);
+        EXPECT_EQ(login.result(), TFrm_Login::kResultClosed);
+        EXPECT_FALSE(login.isVisible());
     }
     {
         TFrm_Login login;
-        QTimer::singleShot(0, &login, [&] {
-            QTest::mouseClick(login.findChild<PictureButton*>(QStringLiteral("ImageExit")), Qt::LeftButton);
-        });
-        EXPECT_EQ(login.exec(), TFrm_Login::kResultClosed);
+        login.show();
+        login.setResult(-1);
+        QTest::mouseClick(login.findChild<PictureButton*>(QStringLiteral("ImageExit")), Qt::LeftButton);
+        EXPECT_EQ(login.result(), TFrm_Login::kResultClosed);
+        EXPECT_FALSE(login.isVisible());
     }
     EXPECT_TRUE(RequestsTo(QStringLiteral("login")).isEmpty());
 }
@@ -316,14 +320,10 @@ TEST_F(LoginWindow, CaldorShowsTheTermsInsideTheProgram)
     TFrm_Login login;
     login.show();
     bool webWindowShown = false;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* web = qobject_cast<TFrmWeb*>(QApplication::activeModalWidget())) {
-            webWindowShown = true;
-            web->close();
-        }
-    });
-    closer.start(10);
+    onDialog = [&](QDialog& dialog) {
+        webWindowShown = qobject_cast<TFrmWeb*>(&dialog) != nullptr;
+        return 0;
+    };
     QTest::mouseClick(login.findChild<QLabel*>(QStringLiteral("LabelCompany")), Qt::LeftButton);
     BrowserFactory::SetFactory(previous);
 

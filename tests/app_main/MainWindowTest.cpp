@@ -1,4 +1,11 @@
-#include "MainWindowFixture.h"
+#include "GuiTestBase.h"
+
+#include "Formtoast.h"
+#include "Protocolmod.h"
+#include "Quilpostmain.h"
+#include "Recipientframe.h"
+#include "Responselogin.h"
+#include "Systemutil.h"
 
 #include "Inimodule.h"
 #include "Moneycalculator.h"
@@ -20,10 +27,39 @@
 
 namespace {
 
-QString ToastText()
+// A recipient frame that holds just a count.
+class FakeRecipientFrame : public QFrame, public IRecipientFrame
 {
-    return Frm_Main->m_toast->isVisible() ? Frm_Main->m_toast->Message() : QString();
-}
+public:
+    using QFrame::QFrame;
+    int GetAddressCount() const override { return count; }
+    QStringList GetRecipientLines() const override { return {}; }
+    void ResetOnLogout() override { ++resets; }
+    int count = 0;
+    int resets = 0;
+};
+
+// The main window started for real against the devservice, with a scripted login.
+class MainWindowFixture : public GuiTestBase
+{
+protected:
+    void UseEdition(const QString& program) { server.UseEdition(program); }
+    bool Start() { return StartMainWindow(); }
+    int RequestCount(const QString& endpoint) const { return server.RequestCount(endpoint); }
+
+    // Puts a fake frame with count recipients on the merge tab and makes it the active tab.
+    FakeRecipientFrame* UseFakeRecipients(int count)
+    {
+        auto* fake = new FakeRecipientFrame;
+        fake->count = count;
+        main->m_frameDockManager.SetExcelSendModeFrameFactory([fake](QWidget* owner) {
+            fake->setParent(owner);
+            return fake;
+        });
+        main->m_menuSelector.SelectSendTab(SendTab::ExcelMerge);
+        return fake;
+    }
+};
 
 struct MenuCase
 {
@@ -46,18 +82,18 @@ TEST_P(MainWindowMenus, ShowOnlyWhatTheDealerAllows)
                                   {"view_lms", c.lms},          {"view_mms", c.mms},
                                   {"view_push", "Y"},           {"view_sitelink", "Y"},
                                   {"view_setting", c.setting},  {"view_charge", c.charge}};
-    service->setAccount(demo);
+    Service().setAccount(demo);
     UseEdition(QString::fromLatin1(c.program));
     ASSERT_TRUE(Start());
     const auto shown = [](QWidget* w) { return !w->isHidden(); };
-    EXPECT_EQ(shown(Frm_Main->ImageSendSMS), QLatin1String(c.sms) == QLatin1String("Y"));
-    EXPECT_EQ(shown(Frm_Main->ImageSendLMS), QLatin1String(c.lms) == QLatin1String("Y"));
-    EXPECT_EQ(shown(Frm_Main->ImageSendMMS), QLatin1String(c.mms) == QLatin1String("Y"));
-    EXPECT_EQ(shown(Frm_Main->ImagePayCharge), QLatin1String(c.charge) == QLatin1String("Y"));
-    EXPECT_EQ(shown(Frm_Main->ImageChage), QLatin1String(c.charge) == QLatin1String("Y"));
-    EXPECT_EQ(shown(Frm_Main->ImageSetting), QLatin1String(c.setting) == QLatin1String("Y"));
-    EXPECT_FALSE(shown(Frm_Main->ImageSendPush)) << "push stays hidden whatever view_push says";
-    EXPECT_EQ(shown(Frm_Main->RzToolbarButton1), c.helpShown);
+    EXPECT_EQ(shown(main->ImageSendSMS), QLatin1String(c.sms) == QLatin1String("Y"));
+    EXPECT_EQ(shown(main->ImageSendLMS), QLatin1String(c.lms) == QLatin1String("Y"));
+    EXPECT_EQ(shown(main->ImageSendMMS), QLatin1String(c.mms) == QLatin1String("Y"));
+    EXPECT_EQ(shown(main->ImagePayCharge), QLatin1String(c.charge) == QLatin1String("Y"));
+    EXPECT_EQ(shown(main->ImageChage), QLatin1String(c.charge) == QLatin1String("Y"));
+    EXPECT_EQ(shown(main->ImageSetting), QLatin1String(c.setting) == QLatin1String("Y"));
+    EXPECT_FALSE(shown(main->ImageSendPush)) << "push stays hidden whatever view_push says";
+    EXPECT_EQ(shown(main->RzToolbarButton1), c.helpShown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, MainWindowMenus,
@@ -70,19 +106,19 @@ INSTANTIATE_TEST_SUITE_P(Flags, MainWindowMenus,
 TEST_F(MainWindowFixture, StartUpShowsTheAccount)
 {
     ASSERT_TRUE(Start());
-    EXPECT_EQ(Frm_Main->windowTitle(), QStringLiteral("퀼론"));
-    EXPECT_EQ(Frm_Main->LabelUserCashInfo->text(), QStringLiteral("하늘꽃집님 의 현재 잔액 : 500,000 (원)"));
-    EXPECT_EQ(Frm_Main->LabelVer->text(), QStringLiteral("v.") + GetFileVersionString());
-    EXPECT_EQ(Frm_Main->ImageSendSMS->CurrentPicture(), QStringLiteral("BTN_TOP_SMS_SEND_PRS"));
-    EXPECT_EQ(Frm_Main->ImageTabSend->CurrentPicture(), QStringLiteral("TAB_NORMAL_SEND_PRS"));
-    EXPECT_EQ(Frm_Main->ImageExit->CurrentPicture(), QStringLiteral("BTN_CLOSE_NOR"));
-    EXPECT_EQ(Frm_Main->EditAutoLogoutMin->text(), QStringLiteral("60"));
-    EXPECT_EQ(Frm_Main->ComboBoxHour->count(), 24);
-    EXPECT_EQ(Frm_Main->ComboBoxMinute->count(), 60);
-    EXPECT_FALSE(Frm_Main->DateTimePicker->isEnabled());
-    EXPECT_FALSE(Frm_Main->EditSplitCount->isEnabled());
-    EXPECT_TRUE(Frm_Main->acceptDrops());
-    EXPECT_FALSE(Frm_Main->m_isSendView) << "drops wait for a type or tab choice";
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("퀼론"));
+    EXPECT_EQ(main->LabelUserCashInfo->text(), QStringLiteral("하늘꽃집님 의 현재 잔액 : 500,000 (원)"));
+    EXPECT_EQ(main->LabelVer->text(), QStringLiteral("v.") + GetFileVersionString());
+    EXPECT_EQ(main->ImageSendSMS->CurrentPicture(), QStringLiteral("BTN_TOP_SMS_SEND_PRS"));
+    EXPECT_EQ(main->ImageTabSend->CurrentPicture(), QStringLiteral("TAB_NORMAL_SEND_PRS"));
+    EXPECT_EQ(main->ImageExit->CurrentPicture(), QStringLiteral("BTN_CLOSE_NOR"));
+    EXPECT_EQ(main->EditAutoLogoutMin->text(), QStringLiteral("60"));
+    EXPECT_EQ(main->ComboBoxHour->count(), 24);
+    EXPECT_EQ(main->ComboBoxMinute->count(), 60);
+    EXPECT_FALSE(main->DateTimePicker->isEnabled());
+    EXPECT_FALSE(main->EditSplitCount->isEnabled());
+    EXPECT_TRUE(main->acceptDrops());
+    EXPECT_FALSE(main->m_isSendView) << "drops wait for a type or tab choice";
 }
 
 TEST_F(MainWindowFixture, CancelledLoginEndsTheStart)
@@ -100,8 +136,8 @@ TEST_F(MainWindowFixture, StoredAutoLogoutMinutesAreUsed)
         TIniMod(&store, path).WritePreference(QStringLiteral("autologout"), QStringLiteral("15"));
     }
     ASSERT_TRUE(Start());
-    EXPECT_EQ(Frm_Main->EditAutoLogoutMin->text(), QStringLiteral("15"));
-    EXPECT_EQ(Frm_Main->AutoLogoutCounter(), 15);
+    EXPECT_EQ(main->EditAutoLogoutMin->text(), QStringLiteral("15"));
+    EXPECT_EQ(main->AutoLogoutCounter(), 15);
 }
 
 TEST_F(MainWindowFixture, CountersFollowTheBalance)
@@ -109,28 +145,28 @@ TEST_F(MainWindowFixture, CountersFollowTheBalance)
     devservice::Account demo = Demo();
     demo.money = 10000;
     demo.pay_sms = 20;
-    service->setAccount(demo);
+    Service().setAccount(demo);
     ASSERT_TRUE(Start());
     FakeRecipientFrame* recipients = UseFakeRecipients(300);
-    EXPECT_EQ(Frm_Main->LabelRemainCount->text(), QStringLiteral("500건"));
-    EXPECT_EQ(Frm_Main->LabelSendCount->text(), QStringLiteral("300건"));
-    EXPECT_EQ(Frm_Main->LabelLeftCount->text(), QStringLiteral("200건"));
+    EXPECT_EQ(main->LabelRemainCount->text(), QStringLiteral("500건"));
+    EXPECT_EQ(main->LabelSendCount->text(), QStringLiteral("300건"));
+    EXPECT_EQ(main->LabelLeftCount->text(), QStringLiteral("200건"));
 
     recipients->count = 500; // exactly what the balance pays for: no warning
-    Frm_Main->RefreshBalance(true);
-    EXPECT_EQ(Frm_Main->LabelLeftCount->text(), QStringLiteral("0건"));
+    main->RefreshBalance(true);
+    EXPECT_EQ(main->LabelLeftCount->text(), QStringLiteral("0건"));
     EXPECT_EQ(ToastText(), QString());
 
     recipients->count = 600;
-    Frm_Main->RefreshBalance(false);
+    main->RefreshBalance(false);
     EXPECT_EQ(ToastText(), QString()) << "warns only when asked";
-    Frm_Main->RefreshBalance(true);
+    main->RefreshBalance(true);
     EXPECT_EQ(ToastText(), QStringLiteral("잔액이 부족합니다.\n하단 요금충전 버튼을 눌러 충전 후 이용바랍니다."));
 
-    Frm_Main->m_menuSelector.SelectSendType(MainMenuSelector::kPush);
-    EXPECT_EQ(Frm_Main->LabelSendCount->text(), QStringLiteral("무제한"));
-    EXPECT_EQ(Frm_Main->LabelLeftCount->text(), QStringLiteral("무제한"));
-    EXPECT_TRUE(Frm_Main->LabelUserCashInfo->text().endsWith(QStringLiteral(" (원) , 푸시발송 무제한")));
+    main->m_menuSelector.SelectSendType(MainMenuSelector::kPush);
+    EXPECT_EQ(main->LabelSendCount->text(), QStringLiteral("무제한"));
+    EXPECT_EQ(main->LabelLeftCount->text(), QStringLiteral("무제한"));
+    EXPECT_TRUE(main->LabelUserCashInfo->text().endsWith(QStringLiteral(" (원) , 푸시발송 무제한")));
 }
 
 struct SenderCase
@@ -148,9 +184,9 @@ TEST_P(MainWindowSenders, ListsTheNumbersWithTheDefaultChosen)
     devservice::Account demo = Demo();
     demo.senderPhones = {{QStringLiteral("0211112222"), c.firstDefault},
                          {QStringLiteral("01033334444"), c.secondDefault}};
-    service->setAccount(demo);
+    Service().setAccount(demo);
     ASSERT_TRUE(Start());
-    QComboBox* sender = Frm_Main->EditSender;
+    QComboBox* sender = main->EditSender;
     ASSERT_EQ(sender->count(), 3);
     EXPECT_EQ(sender->itemText(0), QStringLiteral("0211112222"));
     EXPECT_EQ(sender->itemText(1), QStringLiteral("01033334444"));
@@ -165,118 +201,118 @@ INSTANTIATE_TEST_SUITE_P(Defaults, MainWindowSenders,
 TEST_F(MainWindowFixture, FailedSenderRequestLeavesOnlyTheRegistrationEntry)
 {
     ASSERT_TRUE(Start());
-    service->setFault(QStringLiteral("sendphone"), {devservice::FaultKind::Status500, 0});
-    Frm_Main->LoadSenderPhoneList();
-    ASSERT_EQ(Frm_Main->EditSender->count(), 1);
-    EXPECT_EQ(Frm_Main->EditSender->itemText(0), QStringLiteral("발신번호 추가하기..."));
-    EXPECT_EQ(Frm_Main->EditSender->currentIndex(), -1);
+    Service().setFault(QStringLiteral("sendphone"), {devservice::FaultKind::Status500, 0});
+    main->LoadSenderPhoneList();
+    ASSERT_EQ(main->EditSender->count(), 1);
+    EXPECT_EQ(main->EditSender->itemText(0), QStringLiteral("발신번호 추가하기..."));
+    EXPECT_EQ(main->EditSender->currentIndex(), -1);
 }
 
 TEST_F(MainWindowFixture, SplitBoxesKeepDigitsOnly)
 {
     ASSERT_TRUE(Start());
-    Frm_Main->CheckBoxSplit->setChecked(true);
-    EXPECT_TRUE(Frm_Main->EditSplitCount->isEnabled());
-    Frm_Main->EditSplitCount->clear();
-    QTest::keyClicks(Frm_Main->EditSplitCount, QStringLiteral("1a"));
-    EXPECT_EQ(Frm_Main->EditSplitCount->text(), QStringLiteral("1"));
-    Frm_Main->EditSplitMinute->setText(QStringLiteral("12가3"));
-    EXPECT_EQ(Frm_Main->EditSplitMinute->text(), QStringLiteral("12"));
+    main->CheckBoxSplit->setChecked(true);
+    EXPECT_TRUE(main->EditSplitCount->isEnabled());
+    main->EditSplitCount->clear();
+    QTest::keyClicks(main->EditSplitCount, QStringLiteral("1a"));
+    EXPECT_EQ(main->EditSplitCount->text(), QStringLiteral("1"));
+    main->EditSplitMinute->setText(QStringLiteral("12가3"));
+    EXPECT_EQ(main->EditSplitMinute->text(), QStringLiteral("12"));
 }
 
 TEST_F(MainWindowFixture, AutoLogoutMinutesBox)
 {
     ASSERT_TRUE(Start());
-    Frm_Main->EditAutoLogoutMin->setText(QString());
+    main->EditAutoLogoutMin->setText(QString());
     EXPECT_EQ(ToastText(), QStringLiteral("자동 로그아웃 시간은 0분 이상 설정하셔야 합니다."));
-    EXPECT_EQ(Frm_Main->EditAutoLogoutMin->text(), QStringLiteral("60"));
-    Frm_Main->EditAutoLogoutMin->setText(QStringLiteral("x"));
+    EXPECT_EQ(main->EditAutoLogoutMin->text(), QStringLiteral("60"));
+    main->EditAutoLogoutMin->setText(QStringLiteral("x"));
     EXPECT_EQ(ToastText(), QStringLiteral("숫자 입력만 해주세요."));
-    EXPECT_EQ(Frm_Main->EditAutoLogoutMin->text(), QStringLiteral("60"));
+    EXPECT_EQ(main->EditAutoLogoutMin->text(), QStringLiteral("60"));
 
-    Frm_Main->EditAutoLogoutMin->setText(QStringLiteral("2"));
-    QTest::keyClick(Frm_Main->EditAutoLogoutMin, Qt::Key_Return);
+    main->EditAutoLogoutMin->setText(QStringLiteral("2"));
+    QTest::keyClick(main->EditAutoLogoutMin, Qt::Key_Return);
     EXPECT_EQ(ToastText(), QStringLiteral("2분 후 자동 로그아웃 되도록 설정 변경됨..."));
     EXPECT_EQ(IniMod->ReadPreference(QStringLiteral("autologout"), QString()), QStringLiteral("2"));
-    EXPECT_EQ(Frm_Main->AutoLogoutMinutes(), 2);
+    EXPECT_EQ(main->AutoLogoutMinutes(), 2);
 }
 
 TEST_F(MainWindowFixture, AutoLogoutShowsTheLoginAfterTheMinutesRunOut)
 {
     ASSERT_TRUE(Start());
-    Frm_Main->EditAutoLogoutMin->setText(QStringLiteral("2"));
-    QTest::keyClick(Frm_Main->EditAutoLogoutMin, Qt::Key_Return);
-    Frm_Main->TimerAutoLogoutTimer(); // the first tick sees the mouse "move" from (0, 0) or not
+    main->EditAutoLogoutMin->setText(QStringLiteral("2"));
+    QTest::keyClick(main->EditAutoLogoutMin, Qt::Key_Return);
+    main->TimerAutoLogoutTimer(); // the first tick sees the mouse "move" from (0, 0) or not
     const int before = logins;
     const int senderRequests = RequestCount(QStringLiteral("sendphone"));
     for (int tick = 0; tick < 3 && logins == before; ++tick)
-        Frm_Main->TimerAutoLogoutTimer();
+        main->TimerAutoLogoutTimer();
     EXPECT_EQ(logins, before + 1);
     EXPECT_EQ(RequestCount(QStringLiteral("sendphone")), senderRequests + 1) << "re-login reloads the senders";
-    EXPECT_TRUE(Frm_Main->TimerAutoLogout->isActive());
-    EXPECT_EQ(Frm_Main->AutoLogoutCounter(), 2);
+    EXPECT_TRUE(main->TimerAutoLogout->isActive());
+    EXPECT_EQ(main->AutoLogoutCounter(), 2);
 }
 
 TEST_F(MainWindowFixture, LogoutClearsTheComposeAreaAndLogsInAgain)
 {
     ASSERT_TRUE(Start());
-    Frm_Main->show();
-    Frm_Main->EditTitle->setText(QStringLiteral("제목"));
-    Frm_Main->CheckBoxReserved->setChecked(true);
+    main->show();
+    main->EditTitle->setText(QStringLiteral("제목"));
+    main->CheckBoxReserved->setChecked(true);
     const int before = logins;
-    Frm_Main->ImageLogoutClick();
+    main->ImageLogoutClick();
     EXPECT_EQ(logins, before + 1);
-    EXPECT_TRUE(Frm_Main->EditTitle->text().isEmpty());
-    EXPECT_FALSE(Frm_Main->CheckBoxReserved->isChecked());
-    EXPECT_FALSE(Frm_Main->DateTimePicker->isEnabled());
-    EXPECT_TRUE(Frm_Main->isVisible());
+    EXPECT_TRUE(main->EditTitle->text().isEmpty());
+    EXPECT_FALSE(main->CheckBoxReserved->isChecked());
+    EXPECT_FALSE(main->DateTimePicker->isEnabled());
+    EXPECT_TRUE(main->isVisible());
     EXPECT_EQ(ProtocolModule->login->userpw, QStringLiteral("demo1234"));
 
     cancelLogin = true;
-    Frm_Main->ImageLogoutClick();
-    EXPECT_FALSE(Frm_Main->isVisible()) << "a cancelled login leaves the window hidden while the program ends";
+    main->ImageLogoutClick();
+    EXPECT_FALSE(main->isVisible()) << "a cancelled login leaves the window hidden while the program ends";
 }
 
 TEST_F(MainWindowFixture, FirstAccountPageLogsInAgainLaterOnesOnlyRedraw)
 {
     ASSERT_TRUE(Start());
     const int before = RequestCount(QStringLiteral("login"));
-    Frm_Main->m_menuSelector.SelectTopMenu(4);
+    main->m_menuSelector.SelectTopMenu(4);
     EXPECT_EQ(RequestCount(QStringLiteral("login")), before + 1);
-    EXPECT_EQ(Frm_Main->ImageSetting->CurrentPicture(), QStringLiteral("BTN_TOP_SETTING_PRS"));
-    EXPECT_FALSE(Frm_Main->m_isSendView);
-    Frm_Main->m_menuSelector.SelectTopMenu(0);
+    EXPECT_EQ(main->ImageSetting->CurrentPicture(), QStringLiteral("BTN_TOP_SETTING_PRS"));
+    EXPECT_FALSE(main->m_isSendView);
+    main->m_menuSelector.SelectTopMenu(0);
     EXPECT_EQ(RequestCount(QStringLiteral("login")), before + 1);
-    EXPECT_NE(Frm_Main->m_frameDockManager.Webview(), nullptr);
-    Frm_Main->m_menuSelector.SelectSendType(MainMenuSelector::kLms);
-    EXPECT_EQ(Frm_Main->m_frameDockManager.Webview(), nullptr) << "a type choice frees the web view";
-    EXPECT_EQ(Frm_Main->ImageSetting->CurrentPicture(), QStringLiteral("BTN_TOP_SETTING_NOR"));
-    EXPECT_EQ(Frm_Main->Label90ByeDesc->text(), QStringLiteral("/ 2000byte"));
+    EXPECT_NE(main->m_frameDockManager.Webview(), nullptr);
+    main->m_menuSelector.SelectSendType(MainMenuSelector::kLms);
+    EXPECT_EQ(main->m_frameDockManager.Webview(), nullptr) << "a type choice frees the web view";
+    EXPECT_EQ(main->ImageSetting->CurrentPicture(), QStringLiteral("BTN_TOP_SETTING_NOR"));
+    EXPECT_EQ(main->Label90ByeDesc->text(), QStringLiteral("/ 2000byte"));
 }
 
 TEST_F(MainWindowFixture, NoticePageOpensInTheBrowser)
 {
     ASSERT_TRUE(Start());
-    Frm_Main->m_menuSelector.SelectTopMenu(2);
+    main->m_menuSelector.SelectTopMenu(2);
     ASSERT_EQ(opener.urls.size(), 1);
     EXPECT_EQ(opener.urls.first(),
-              QStringLiteral("https://%1/rboard/rboard.html?db=notice").arg(service->hostPort()));
+              QStringLiteral("https://%1/rboard/rboard.html?db=notice").arg(Service().hostPort()));
 }
 
 TEST_F(MainWindowFixture, SmsForgetsTheAttachedPicture)
 {
     ASSERT_TRUE(Start());
-    Frm_Main->m_menuSelector.SelectSendType(MainMenuSelector::kMms);
-    EXPECT_TRUE(Frm_Main->btnAttachImage->isEnabled());
-    Frm_Main->m_attachedImageName = QStringLiteral("demo_20261213101010.jpg");
+    main->m_menuSelector.SelectSendType(MainMenuSelector::kMms);
+    EXPECT_TRUE(main->btnAttachImage->isEnabled());
+    main->m_attachedImageName = QStringLiteral("demo_20261213101010.jpg");
     ProtocolModule->file = QStringLiteral("/tmp/x.jpg");
-    Frm_Main->EditTitle->setText(QStringLiteral("제목"));
-    Frm_Main->m_menuSelector.SelectSendType(MainMenuSelector::kSms);
-    EXPECT_TRUE(Frm_Main->m_attachedImageName.isEmpty());
+    main->EditTitle->setText(QStringLiteral("제목"));
+    main->m_menuSelector.SelectSendType(MainMenuSelector::kSms);
+    EXPECT_TRUE(main->m_attachedImageName.isEmpty());
     EXPECT_TRUE(ProtocolModule->file.isEmpty());
-    EXPECT_TRUE(Frm_Main->EditTitle->text().isEmpty());
-    EXPECT_FALSE(Frm_Main->btnAttachImage->isEnabled());
-    EXPECT_EQ(Frm_Main->Label90ByeDesc->text(), QStringLiteral("/ 90byte"));
+    EXPECT_TRUE(main->EditTitle->text().isEmpty());
+    EXPECT_FALSE(main->btnAttachImage->isEnabled());
+    EXPECT_EQ(main->Label90ByeDesc->text(), QStringLiteral("/ 90byte"));
 }
 
 } // namespace
@@ -298,7 +334,7 @@ protected:
                                      {"expiredEvent", expires},
                                      {"eventHeight", height},
                                      {"eventWidth", width}};
-        service->setAccount(demo);
+        Service().setAccount(demo);
     }
 };
 
@@ -313,7 +349,7 @@ TEST_F(MainWindowPages, EventPageOpensSizedToFitTheScreen)
     ASSERT_TRUE(Start());
     ASSERT_NE(FrmWeb, nullptr);
     EXPECT_TRUE(FrmWeb->isVisible());
-    const QRect screen = Frm_Main->screen()->availableGeometry();
+    const QRect screen = main->screen()->availableGeometry();
     EXPECT_LE(FrmWeb->width(), screen.width());
     EXPECT_LE(FrmWeb->height(), screen.height());
 }
@@ -339,8 +375,7 @@ TEST_F(MainWindowPages, EventPageStaysClosedWhenExpiredHiddenOrUnreadable)
         }
         ASSERT_TRUE(Start());
         EXPECT_TRUE(FrmWeb == nullptr || !FrmWeb->isVisible()) << c.expires.toStdString();
-        delete Frm_Main;
-        Frm_Main = nullptr;
+        CloseMainWindow();
         FrmWeb = nullptr;
     }
 }
@@ -360,12 +395,11 @@ TEST_F(MainWindowPages, PasswordPageOpensOnlyAsAWebAddress)
         devservice::Account demo = Demo();
         demo.passwd_status = QStringLiteral("false");
         demo.passwd_url = c.url;
-        service->setAccount(demo);
+        Service().setAccount(demo);
         opener.urls.clear();
         ASSERT_TRUE(Start());
         EXPECT_EQ(opener.urls.isEmpty() ? QString() : opener.urls.first(), c.opened);
-        delete Frm_Main;
-        Frm_Main = nullptr;
+        CloseMainWindow();
     }
 }
 

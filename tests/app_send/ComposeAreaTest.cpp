@@ -1,6 +1,7 @@
-#include "MainWindowFixture.h"
+#include "SendWindowFixture.h"
 
 #include "Composerules.h"
+#include "Formtoast.h"
 #include "Mainmenuselector.h"
 #include "Moduleselector.h"
 #include "Picturebutton.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-using ComposeArea = MainWindowFixture;
+using ComposeArea = SendWindowFixture;
 
 const QString kHangul45 = QString(45, QChar(0xAC00)); // 45 x "가", 90 bytes
 
@@ -84,15 +85,16 @@ TEST_F(ComposeArea, DeleteQuestionDeletesOnlyOnOk)
     Type(QStringLiteral("지울 내용"));
     main->EditTitle->setText(QStringLiteral("제목"));
 
-    for (ToastAnswerer::Answer keep : {ToastAnswerer::Cancel, ToastAnswerer::Close}) {
-        ToastAnswerer answerer(keep);
+    for (int keep : {TFrmToast::kResultCancel, TFrmToast::kResultClosed}) {
+        questions.clear();
+        answer = keep;
         QTest::mouseClick(main->ImageDeleteKeyWord, Qt::LeftButton);
-        ASSERT_EQ(answerer.questions, QStringList{ComposeRules::DeleteQuestionText()});
+        ASSERT_EQ(QuestionTexts(), QStringList{ComposeRules::DeleteQuestionText()});
         EXPECT_EQ(MemoText(), QStringLiteral("지울 내용"));
         EXPECT_EQ(main->EditTitle->text(), QStringLiteral("제목"));
     }
 
-    ToastAnswerer answerer(ToastAnswerer::Ok);
+    answer = TFrmToast::kResultOk;
     QTest::mouseClick(main->ImageDeleteKeyWord, Qt::LeftButton);
     EXPECT_EQ(MemoText(), ComposeRules::GetMemoPlaceholderText());
     EXPECT_EQ(main->EditTitle->text(), QString());
@@ -164,14 +166,17 @@ TEST_F(ComposeArea, SpecialCharacterPickerInsertsAtTheCaretUnderTheChangeRules)
 {
     main->m_menuSelector.SelectSendType(MainMenuSelector::kLms);
     QString inserted;
-    QTimer::singleShot(0, [&inserted] {
-        auto* picker = qobject_cast<TfrmSpecialCharSelcte*>(QApplication::activeModalWidget());
-        ASSERT_NE(picker, nullptr);
+    onDialog = [&inserted](QDialog& dialog) {
+        auto* picker = qobject_cast<TfrmSpecialCharSelcte*>(&dialog);
+        EXPECT_NE(picker, nullptr);
+        if (!picker)
+            return 0;
         QLabel* first = picker->CharacterLabels().first();
         inserted = first->text();
         picker->Label1Click(first);
         picker->ImageExitClick();
-    });
+        return dialog.result();
+    };
     QTest::mouseClick(main->btnSelectSpecialChar, Qt::LeftButton);
     ASSERT_FALSE(inserted.isEmpty());
     // The placeholder made room for the character, which the byte counter counts.

@@ -1,4 +1,8 @@
-#include "MainWindowFixture.h"
+#include "SendWindowFixture.h"
+
+#include "Formtoast.h"
+#include "Mergerecipientframe.h"
+#include "Recipientframe.h"
 
 #include "Composerules.h"
 #include "Inimodule.h"
@@ -12,7 +16,6 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableWidget>
 #include <QTest>
 
 #include "TrayIcon.h"
@@ -41,49 +44,46 @@ public:
     QList<Balloon> balloons;
 };
 
-// The merge tab's frame as the send flow sees it: the receiver column list, the duplicate
-// box and the grid whose row 0 holds the column titles.
-class MergeFrame : public QFrame, public IRecipientFrame
+// The merge tab's frame as the send flow sees it: the grid whose row 0 holds the column
+// titles, the receiver column and the duplicate box. A row whose receiver cell is not a
+// mobile number is no recipient, as in the real frame.
+class MergeFrame : public QFrame, public IRecipientFrame, public IMergeRecipientFrame
 {
 public:
-    explicit MergeFrame(QWidget* owner) : QFrame(owner)
+    using QFrame::QFrame;
+    void SetRows(const QList<QStringList>& rows) { m_rows = rows; }
+    int ReceiverColumn() const override { return receiver; }
+    int ColumnCount() const override { return m_rows.isEmpty() ? 0 : m_rows.first().size(); }
+    QString Cell(int column, int row) const override
     {
-        setObjectName(QStringLiteral("FrameExcelSendMode"));
-        receiver = new QComboBox(this);
-        receiver->setObjectName(QStringLiteral("ComboBoxSelectRecvNum"));
-        duplicate = new QCheckBox(this);
-        duplicate->setObjectName(QStringLiteral("CheckBoxDuplicate"));
-        grid = new QTableWidget(0, 3, this);
-        grid->setObjectName(QStringLiteral("ListView"));
+        return row >= 0 && row < m_rows.size() ? m_rows.at(row).value(column) : QString();
     }
-    void SetRows(const QList<QStringList>& rows)
+    bool DuplicatesAllowed() const override { return duplicates; }
+    Recipients GetMergeRecipients() const override
     {
-        grid->setRowCount(rows.size());
-        for (int r = 0; r < rows.size(); ++r)
-            for (int c = 0; c < rows.at(r).size(); ++c)
-                grid->setItem(r, c, new QTableWidgetItem(rows.at(r).at(c)));
-        receiver->clear();
-        receiver->addItems(rows.first());
-        receiver->setCurrentIndex(-1);
+        Recipients out;
+        if (receiver < 0)
+            return out;
+        for (int r = 1; r < m_rows.size(); ++r) {
+            const QString phone = Cell(receiver, r);
+            if (!phone.startsWith(QLatin1String("010")))
+                continue;
+            out.lines.append(Cell(0, r) + QLatin1Char('=') + phone);
+            out.gridRows.append(r);
+        }
+        return out;
     }
-    // Name in column 0, receiver column as chosen; the title row is no number.
-    QStringList GetRecipientLines() const override
-    {
-        QStringList lines;
-        if (receiver->currentIndex() < 0)
-            return lines;
-        for (int r = 1; r < grid->rowCount(); ++r)
-            lines.append(grid->item(r, 0)->text() + QLatin1Char('=') + grid->item(r, receiver->currentIndex())->text());
-        return lines;
-    }
+    QStringList GetRecipientLines() const override { return GetMergeRecipients().lines; }
     int GetAddressCount() const override { return GetRecipientLines().size(); }
 
-    QComboBox* receiver;
-    QCheckBox* duplicate;
-    QTableWidget* grid;
+    int receiver = -1;
+    bool duplicates = false;
+
+private:
+    QList<QStringList> m_rows;
 };
 
-class SendFlowTest : public MainWindowFixture
+class SendFlowTest : public SendWindowFixture
 {
 protected:
     // What entering the memo does, without depending on which window a message box left
@@ -96,12 +96,10 @@ protected:
 
     void Send() { QTest::mouseClick(main->btnSendMsg, Qt::LeftButton); }
 
-    QString ToastText() const { return main->m_toast->isVisible() ? main->m_toast->Message() : QString(); }
-
     // Nothing went to the service and the window is ready for the next try.
     void ExpectNothingSent()
     {
-        EXPECT_TRUE(service->sendJobs().isEmpty());
+        EXPECT_TRUE(Service().sendJobs().isEmpty());
         EXPECT_TRUE(main->btnSendMsg->isEnabled());
         EXPECT_TRUE(SendFilesLeft().isEmpty());
     }
@@ -116,16 +114,15 @@ TEST_F(SendFlowTest, SmsToTwoRecipientsArrivesAsDesignedAndIsCharged)
     SetRecipients({QStringLiteral("김철수=010-1234-5678"), QStringLiteral("Lee \"J\"=01098765432")});
     ASSERT_TRUE(Balance().contains(QStringLiteral("500,000")));
 
-    ToastAnswerer answerer(ToastAnswerer::Ok);
     Send();
 
-    ASSERT_EQ(answerer.questions.size(), 1);
-    EXPECT_EQ(answerer.questions.first(),
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions.first().text,
               QStringLiteral("[발송 유형 : 단문메시지]\n[발송 개수 : 2건]\n[보내는 사람 번호 : 0212345678]\n"
                              "\n\n위 내용으로 메시지를 발송하시겠습니까?"));
-    EXPECT_EQ(answerer.importantTexts, QStringList{SendFlowRules::ImportantText()});
+    EXPECT_EQ(questions.first().notice, SendFlowRules::ImportantText());
 
-    const QList<devservice::SendJob> jobs = service->sendJobs();
+    const QList<devservice::SendJob> jobs = Service().sendJobs();
     ASSERT_EQ(jobs.size(), 1);
     const devservice::SendJob& job = jobs.first();
     const QString expected =
@@ -163,15 +160,14 @@ TEST_F(SendFlowTest, ReservedLmsCarriesTitleReservationAndSplit)
     main->ComboBoxMinute->setCurrentIndex(5);
     main->CheckBoxSplit->setChecked(true);
 
-    ToastAnswerer answerer(ToastAnswerer::Ok);
     Send();
-    ASSERT_EQ(answerer.questions.size(), 1);
-    EXPECT_TRUE(answerer.questions.first().contains(QStringLiteral("예약발송 설정 : ")
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions.first().text.contains(QStringLiteral("예약발송 설정 : ")
                                                     + tomorrow.toString(QStringLiteral("yyyy-MM-dd"))
                                                     + QStringLiteral(" 오후 1시 05분\n")));
-    EXPECT_TRUE(answerer.questions.first().contains(QStringLiteral("분할발송 설정 :  10 분마다 1000명에게 발송함\n")));
+    EXPECT_TRUE(questions.first().text.contains(QStringLiteral("분할발송 설정 :  10 분마다 1000명에게 발송함\n")));
 
-    const QList<devservice::SendJob> jobs = service->sendJobs();
+    const QList<devservice::SendJob> jobs = Service().sendJobs();
     ASSERT_EQ(jobs.size(), 1);
     const auto& header = jobs.first().header;
     EXPECT_EQ(header.value(QStringLiteral("msgtype")), QStringLiteral("2"));
@@ -190,18 +186,18 @@ TEST_F(SendFlowTest, ASecondSendCommandWhileOneRunsDoesNothing)
 {
     Compose(QStringLiteral("한 번만"));
     SetRecipients({QStringLiteral("김=01012345678")});
-    ToastAnswerer answerer(ToastAnswerer::Ok);
     bool disabledWhileAsking = false;
-    answerer.onAsked = [this, &disabledWhileAsking] {
+    onQuestion = [this, &disabledWhileAsking](TFrmToast&) {
         disabledWhileAsking = !main->btnSendMsg->isEnabled();
         // The push frame's own send button calls the same command while the first run
         // waits in its question.
         main->btnSendMsgClick();
+        return TFrmToast::kResultOk;
     };
     Send();
     EXPECT_TRUE(disabledWhileAsking);
-    EXPECT_EQ(answerer.questions.size(), 1);
-    EXPECT_EQ(service->sendJobs().size(), 1);
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_EQ(Service().sendJobs().size(), 1);
     EXPECT_TRUE(main->btnSendMsg->isEnabled());
 }
 
@@ -216,13 +212,12 @@ TEST_F(SendFlowTest, ReservedSendWithAutoSaveStoresTheTextAndShowsTheBalloon)
     main->CheckBoxReserved->setChecked(true);
     main->DateTimePicker->setDate(QDate::currentDate().addDays(2));
     main->CheckBoxAutoSaveMsg->setChecked(true);
-    ToastAnswerer answerer(ToastAnswerer::Ok);
     Send();
 
-    ASSERT_EQ(service->sendJobs().size(), 1);
+    ASSERT_EQ(Service().sendJobs().size(), 1);
     EXPECT_TRUE(ToastText().endsWith(SendFlowRules::AutoSavedLine())) << ToastText().toStdString();
     bool saved = false;
-    for (const auto& message : service->savedMessages(QStringLiteral("demo")))
+    for (const auto& message : Service().savedMessages(QStringLiteral("demo")))
         saved = saved || (message.content == QStringLiteral("보관할 \"내용\"\n둘째 줄") && message.title == QStringLiteral("보관 제목"));
     EXPECT_TRUE(saved);
     ASSERT_EQ(tray->balloons.size(), 1);
@@ -237,7 +232,6 @@ TEST_F(SendFlowTest, SendFileThatCannotBeEncryptedStopsBeforeTheUpload)
     Compose(QStringLiteral("내용"));
     SetRecipients({QStringLiteral("김=01012345678")});
     ProtocolModule->login->aeskey = QStringLiteral("short");
-    ToastAnswerer answerer(ToastAnswerer::Ok);
     Send();
     EXPECT_EQ(ToastText(), SendFlowRules::SendFileFailedText());
     ExpectNothingSent();
@@ -253,23 +247,24 @@ TEST_F(SendFlowTest, MergeSendCarriesEachRecipientsTextAndNeedsAReceiverColumn)
         return merge;
     });
     main->m_menuSelector.SelectSendType(MainMenuSelector::kLms);
-    main->m_menuSelector.SelectSendTab(2);
+    main->m_menuSelector.SelectSendTab(SendTab::ExcelMerge);
     ASSERT_NE(merge, nullptr);
+    // Row 2 holds no mobile number: the recipients are rows 1 and 3, each with its own values.
     merge->SetRows({{QStringLiteral("이름"), QStringLiteral("휴대폰"), QStringLiteral("금액")},
                     {QStringLiteral("김철수"), QStringLiteral("010-1234-5678"), QStringLiteral("5,000")},
+                    {QStringLiteral("박민수"), QStringLiteral("없음"), QStringLiteral("9,999")},
                     {QStringLiteral("이영희"), QStringLiteral("01098765432"), QString()}});
     *main->m_excelColumnList = QStringList{QStringLiteral("1=<이름>"), QStringLiteral("2=<금액>")};
     Compose(QStringLiteral("<이름>님\n<금액>원"));
-    ToastAnswerer answerer(ToastAnswerer::Ok);
 
     Send();
     EXPECT_EQ(ToastText(), SendFlowRules::NoReceiverColumnText());
     ExpectNothingSent();
 
-    merge->receiver->setCurrentIndex(1);
-    merge->duplicate->setChecked(true);
+    merge->receiver = 1;
+    merge->duplicates = true;
     Send();
-    const QList<devservice::SendJob> jobs = service->sendJobs();
+    const QList<devservice::SendJob> jobs = Service().sendJobs();
     ASSERT_EQ(jobs.size(), 1);
     EXPECT_EQ(jobs.first().msgcontents,
               (QStringList{QStringLiteral("김철수님\n5,000원"), QStringLiteral("이영희님\n<금액>원")}));
@@ -281,7 +276,6 @@ TEST_F(SendFlowTest, MergeSendCarriesEachRecipientsTextAndNeedsAReceiverColumn)
 TEST_F(SendFlowTest, EachCheckStopsWithItsMessageAndSendsNothing)
 {
     main->m_menuSelector.SelectSendType(MainMenuSelector::kSms);
-    ToastAnswerer answerer(ToastAnswerer::Ok);
 
     // Only the placeholder.
     Send();
@@ -311,18 +305,18 @@ TEST_F(SendFlowTest, EachCheckStopsWithItsMessageAndSendsNothing)
     Send();
     EXPECT_EQ(ToastText(), SendFlowRules::NoPictureText());
     ExpectNothingSent();
-    EXPECT_TRUE(answerer.questions.isEmpty());
+    EXPECT_TRUE(questions.isEmpty());
 
     // The confirmation cancelled or closed.
     main->m_menuSelector.SelectSendType(MainMenuSelector::kLms);
     main->m_toast->hide();
-    for (ToastAnswerer::Answer no : {ToastAnswerer::Cancel, ToastAnswerer::Close}) {
-        answerer.SetAnswer(no);
+    for (int no : {TFrmToast::kResultCancel, TFrmToast::kResultClosed}) {
+        answer = no;
         Send();
         ExpectNothingSent();
         EXPECT_EQ(ToastText(), QString());
     }
-    EXPECT_EQ(answerer.questions.size(), 2);
+    EXPECT_EQ(questions.size(), 2);
 }
 
 TEST_F(SendFlowTest, SenderOutsideEightToTwelveAsksToRegisterOne)
@@ -331,10 +325,10 @@ TEST_F(SendFlowTest, SenderOutsideEightToTwelveAsksToRegisterOne)
     SetRecipients({QStringLiteral("김=01012345678")});
     main->EditSender->addItem(QStringLiteral("1234567"));
     main->EditSender->setCurrentIndex(main->EditSender->count() - 1);
-    ToastAnswerer answerer(ToastAnswerer::Cancel);
+    answer = TFrmToast::kResultCancel;
     Send();
-    ASSERT_EQ(answerer.questions.size(), 1);
-    EXPECT_TRUE(answerer.questions.first().startsWith(QStringLiteral("발신번호를 등록하셔야 발송이 가능합니다.")));
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions.first().text.startsWith(QStringLiteral("발신번호를 등록하셔야 발송이 가능합니다.")));
     ExpectNothingSent();
 }
 
@@ -344,7 +338,6 @@ TEST_F(SendFlowTest, RefusalShowsTheServiceMessageAndChargesNothing)
     SetRecipients({QStringLiteral("김=01012345678")});
     main->EditSender->addItem(QStringLiteral("01077778888")); // not registered with the service
     main->EditSender->setCurrentIndex(main->EditSender->count() - 1);
-    ToastAnswerer answerer(ToastAnswerer::Ok);
     Send();
     EXPECT_EQ(ToastText(), QStringLiteral("등록되지 않은 발신번호입니다."));
     EXPECT_TRUE(Balance().contains(QStringLiteral("500,000")));
@@ -356,15 +349,14 @@ TEST_F(SendFlowTest, FailedUploadAfterASuccessReadsAsFailureAndKeepsThePicture)
     main->m_menuSelector.SelectSendType(MainMenuSelector::kSms);
     Compose(QStringLiteral("첫 발송"));
     SetRecipients({QStringLiteral("김=01012345678")});
-    ToastAnswerer answerer(ToastAnswerer::Ok);
     Send();
-    ASSERT_EQ(service->sendJobs().size(), 1);
+    ASSERT_EQ(Service().sendJobs().size(), 1);
     ASSERT_TRUE(Balance().contains(QStringLiteral("499,980")));
 
     main->m_menuSelector.SelectSendType(MainMenuSelector::kMms);
     main->m_attachedImageName = QStringLiteral("QU10001_pic.jpg");
     for (devservice::FaultKind kind : {devservice::FaultKind::Status500, devservice::FaultKind::Malformed}) {
-        service->setFault(QStringLiteral("sendmsg"), devservice::Fault{kind, 0});
+        Service().setFault(QStringLiteral("sendmsg"), devservice::Fault{kind, 0});
         Send();
         EXPECT_EQ(ToastText(), ResponseSendMsg().msg);
         EXPECT_TRUE(Balance().contains(QStringLiteral("499,980"))) << Balance().toStdString();
@@ -380,9 +372,8 @@ TEST_F(SendFlowTest, SuccessfulMmsLetsThePictureGo)
     main->m_attachedImageName = QStringLiteral("QU10001_pic.jpg");
     Compose(QStringLiteral("사진 문자"));
     SetRecipients({QStringLiteral("김=01012345678")});
-    ToastAnswerer answerer(ToastAnswerer::Ok);
     Send();
-    const QList<devservice::SendJob> jobs = service->sendJobs();
+    const QList<devservice::SendJob> jobs = Service().sendJobs();
     ASSERT_EQ(jobs.size(), 1);
     EXPECT_EQ(jobs.first().header.value(QStringLiteral("imgfilename")), QStringLiteral("QU10001_pic.jpg"));
     EXPECT_EQ(main->m_attachedImageName, QString());
@@ -398,7 +389,7 @@ protected:
         SendFlowTest::SetUp();
         if (HasFatalFailure())
             return;
-        service->setOptOut(QStringLiteral("demo"),
+        Service().setOptOut(QStringLiteral("demo"),
                            {{QStringLiteral("D1"), QStringLiteral("01099990001"), kServiceDate},
                             {QStringLiteral("D2"), QStringLiteral("01099990002"), kServiceDate}},
                            kServiceDate);
@@ -410,7 +401,7 @@ protected:
     int ListDownloads() const
     {
         int downloads = 0;
-        for (const auto& request : service->requests())
+        for (const auto& request : Service().requests())
             if (request.endpoint == QLatin1String("denyphone")
                 && request.fields.contains({QStringLiteral("scale"), QStringLiteral("500000")}))
                 ++downloads;
@@ -425,13 +416,12 @@ TEST_F(FilteredSendTest, WithoutCacheTheListIsDownloadedSavedAndOptedOutNumbersA
 {
     QFile::remove(cachePath);
     SetRecipients({QStringLiteral("김=010-9999-0001"), QStringLiteral("이=01012345678")});
-    ToastAnswerer answerer(ToastAnswerer::Ok);
     Send();
-    ASSERT_EQ(answerer.questions.size(), 1);
-    EXPECT_TRUE(answerer.questions.first().contains(QStringLiteral("수신거부 사용함\n\n위 내용으로")));
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions.first().text.contains(QStringLiteral("수신거부 사용함\n\n위 내용으로")));
 
     EXPECT_EQ(ListDownloads(), 1);
-    const QList<devservice::SendJob> jobs = service->sendJobs();
+    const QList<devservice::SendJob> jobs = Service().sendJobs();
     ASSERT_EQ(jobs.size(), 1);
     EXPECT_EQ(jobs.first().phones, QStringList{QStringLiteral("01012345678")});
     EXPECT_EQ(jobs.first().names, QStringList{QStringLiteral("이")});
@@ -448,10 +438,9 @@ TEST_F(FilteredSendTest, ACurrentCacheIsUsedWithoutDownloading)
     ASSERT_TRUE(main->m_denyUtil.SaveFileDenyList({QStringLiteral("01012345678")}));
     IniMod->WritePreference(QStringLiteral("maxdentdate"), kServiceDate);
     SetRecipients({QStringLiteral("김=010-1234-5678"), QStringLiteral("이=01055556666")});
-    ToastAnswerer answerer(ToastAnswerer::Ok);
     Send();
     EXPECT_EQ(ListDownloads(), 0);
-    const QList<devservice::SendJob> jobs = service->sendJobs();
+    const QList<devservice::SendJob> jobs = Service().sendJobs();
     ASSERT_EQ(jobs.size(), 1);
     EXPECT_EQ(jobs.first().phones, QStringList{QStringLiteral("01055556666")});
 }
@@ -460,7 +449,6 @@ TEST_F(FilteredSendTest, EveryRecipientOptedOutSendsNothing)
 {
     QFile::remove(cachePath);
     SetRecipients({QStringLiteral("김=010-9999-0001"), QStringLiteral("이=01099990002")});
-    ToastAnswerer answerer(ToastAnswerer::Ok);
     Send();
     EXPECT_EQ(ToastText(), SendFlowRules::AllOptedOutText());
     ExpectNothingSent();
@@ -469,9 +457,8 @@ TEST_F(FilteredSendTest, EveryRecipientOptedOutSendsNothing)
 TEST_F(FilteredSendTest, NoListAtAllStopsInsteadOfSendingUnfiltered)
 {
     QFile::remove(cachePath);
-    service->setFault(QStringLiteral("denyphone"), devservice::Fault{devservice::FaultKind::Status500, 0});
+    Service().setFault(QStringLiteral("denyphone"), devservice::Fault{devservice::FaultKind::Status500, 0});
     SetRecipients({QStringLiteral("김=010-9999-0001"), QStringLiteral("이=01012345678")});
-    ToastAnswerer answerer(ToastAnswerer::Ok);
     Send();
     EXPECT_EQ(ToastText(), SendFlowRules::NoOptOutListText());
     ExpectNothingSent();
@@ -485,11 +472,10 @@ TEST_F(FilteredSendTest, TheAccountsOwnOptOutSettingFiltersWithoutTheBox)
     Compose(QStringLiteral("안내 문자"));
     ProtocolModule->login->denytype = QStringLiteral("Y");
     SetRecipients({QStringLiteral("김=010-9999-0001"), QStringLiteral("이=01012345678")});
-    ToastAnswerer answerer(ToastAnswerer::Ok);
     Send();
-    ASSERT_EQ(answerer.questions.size(), 1);
-    EXPECT_FALSE(answerer.questions.first().contains(QStringLiteral("수신거부 사용함")));
-    const QList<devservice::SendJob> jobs = service->sendJobs();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_FALSE(questions.first().text.contains(QStringLiteral("수신거부 사용함")));
+    const QList<devservice::SendJob> jobs = Service().sendJobs();
     ASSERT_EQ(jobs.size(), 1);
     EXPECT_EQ(jobs.first().phones, QStringList{QStringLiteral("01012345678")});
     EXPECT_TRUE(jobs.first().fields.contains({QStringLiteral("denyoption"), QStringLiteral("Y")}));

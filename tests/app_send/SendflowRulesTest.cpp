@@ -108,23 +108,6 @@ TEST(SendFlowRules, ReportAddsLocallySkippedNumbersToTheOptOutCount)
     EXPECT_EQ(SendFlowRules::SentCount(reply), 4);
 }
 
-TEST(SendFlowRules, ResetReplyForgetsThePreviousSend)
-{
-    ResponseSendMsg reply;
-    reply.code = 200;
-    reply.msg = QStringLiteral("old");
-    reply.total = QStringLiteral("50");
-    reply.denyphone = QStringLiteral("5");
-    reply.denyword = QStringLiteral("대출");
-    SendFlowRules::ResetReply(reply);
-    const ResponseSendMsg fresh;
-    EXPECT_NE(reply.code, 200);
-    EXPECT_EQ(reply.msg, fresh.msg);
-    EXPECT_EQ(SendFlowRules::SentCount(reply), 0);
-    EXPECT_EQ(reply.denyphone, fresh.denyphone);
-    EXPECT_EQ(reply.denyword, fresh.denyword);
-}
-
 // A merge grid as the merge frame holds it: row 0 the column titles.
 struct Grid
 {
@@ -146,17 +129,17 @@ TEST(SendFlowRules, MergeFieldsReplaceTokensFromTheRecipientsRow)
     const QStringList columns{QStringLiteral("0=<이름>"), QStringLiteral("2=<금액>"), QStringLiteral("3=<없음>")};
     const QString text = QStringLiteral("<이름>님 <금액>원 <없음>");
 
-    // A double quote in a value arrives as U+2033.
-    EXPECT_EQ(SendFlowRules::ApplyMergeFields(text, columns, 3, cell, 0), QStringLiteral("김철수님 5″000원 <없음>"));
+    // The values come from the recipient's own grid row; a double quote arrives as U+2033.
+    EXPECT_EQ(SendFlowRules::ApplyMergeFields(text, columns, 3, cell, 1), QStringLiteral("김철수님 5″000원 <없음>"));
     // An empty cell leaves its token; a token without a column stays too.
-    EXPECT_EQ(SendFlowRules::ApplyMergeFields(text, columns, 3, cell, 1), QStringLiteral("이영희님 <금액>원 <없음>"));
+    EXPECT_EQ(SendFlowRules::ApplyMergeFields(text, columns, 3, cell, 2), QStringLiteral("이영희님 <금액>원 <없음>"));
     // No merge columns: the text is unchanged.
     EXPECT_EQ(SendFlowRules::ApplyMergeFields(text, {}, 3, cell, 0), text);
 
     // Tokens are found whatever their letter case.
     const Grid latin{{{QStringLiteral("Name")}, {QStringLiteral("Kim")}}};
     EXPECT_EQ(SendFlowRules::ApplyMergeFields(QStringLiteral("Hi <NAME>, <name>"), {QStringLiteral("0=<Name>")}, 1,
-                                              [&latin](int c, int r) { return latin.Cell(c, r); }, 0),
+                                              [&latin](int c, int r) { return latin.Cell(c, r); }, 1),
               QStringLiteral("Hi Kim, Kim"));
 }
 

@@ -1,12 +1,20 @@
-#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#ifdef QUILLON_TEST_WITHOUT_WIDGETS
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#else
+#include <QApplication>
+using TestApplication = QApplication;
+#endif
 
 #include <gtest/gtest.h>
 
-// The windows need an application object, and the settings, the opt-out cache, the send
-// files and the installer land in the documents folder: that is a private home made for
-// this run, so the tests never touch the real user's files.
+// Every test program starts here. The settings, the opt-out cache, the send files, the
+// diagnostic log and the installer land in the user's documents folder: that is a private
+// home made for this run, so the tests never touch the real user's files. The windows need
+// an application object (on the offscreen platform also when the build lists the tests
+// without the runner's environment); the job wait pumps its event queue.
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -17,7 +25,8 @@ int main(int argc, char** argv)
     qputenv("HOME", home.path().toLocal8Bit());
     qunsetenv("XDG_CONFIG_HOME");
     qunsetenv("XDG_DATA_HOME");
-    QApplication app(argc, argv);
+    qunsetenv("XDG_DOCUMENTS_DIR");
+    TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

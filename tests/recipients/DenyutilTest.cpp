@@ -1,7 +1,6 @@
 #include "Denyutil.h"
 
-#include "DeploymentFixture.h"
-#include "DevService.h"
+#include "TestService.h"
 #include "Inimodule.h"
 #include "Inistore.h"
 #include "Protocolmanager.h"
@@ -30,21 +29,16 @@ QByteArray Encrypted(const QString& number)
     return out;
 }
 
-// The opt-out cache of the demo account against the devservice over plain http, with the
-// settings and the cache in the run's private documents folder.
+// The opt-out cache of the demo account against the devservice, with the settings and the
+// cache in the run's private documents folder.
 class DenyUtilTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        service = std::make_unique<devservice::DevService>();
-        ASSERT_TRUE(service->start(0));
-        SetProgramPath(QStringLiteral("/opt/quillon/nimbra"));
-        deployment = std::make_unique<DeploymentFixture>(
-            QStringLiteral("[hosts]\nmain=%1\nmain_http=%1\n").arg(service->hostPort()).toUtf8());
-        module = std::make_unique<TProtocolModule>();
-        ProtocolModule = module.get();
-        ProtocolManager::SetStepMs(10);
+        ASSERT_TRUE(server.Start());
+        service = &server.Service();
+        module = &server.Module();
 
         cachePath = GetMyDocumentsPath(DenyUtil::GetDenyListFileName());
         RemoveCache();
@@ -64,13 +58,6 @@ protected:
         RemoveCache();
         IniMod = nullptr;
         settings.reset();
-        ProtocolModule = nullptr;
-        module.reset();
-        ProtocolManager::SetStepMs(ProtocolManager::kStepMs);
-        service->stop();
-        service.reset();
-        deployment.reset();
-        SetProgramPath(QString());
     }
 
     void RemoveCache()
@@ -118,9 +105,9 @@ protected:
         return count;
     }
 
-    std::unique_ptr<devservice::DevService> service;
-    std::unique_ptr<DeploymentFixture> deployment;
-    std::unique_ptr<TProtocolModule> module;
+    TestService server;
+    devservice::DevService* service = nullptr;
+    TProtocolModule* module = nullptr;
     IniStore store;
     std::unique_ptr<TIniMod> settings;
     QString cachePath;

@@ -1,3 +1,5 @@
+#include "GuiTestBase.h"
+
 #include "Addressgridmodel.h"
 #include "Addressgridview.h"
 #include "Formtoast.h"
@@ -38,65 +40,40 @@ const QString kLongShortBalance = QStringLiteral("잔액이 부족합니다.\n�
 const QString kWrongNumber = QStringLiteral("잘못된 휴대폰 번호입니다. 다시 입력하여 주십시요.");
 const QString kDigitsOnly = QStringLiteral("숫자 입력만 해주세요.");
 
-QString BuiltLibrary()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/QuillonRes.dll");
-}
-
-// A real main window, built without its start-up: the settings, the picture module over
-// the built default-edition library, the message box, the balance and the data module are
-// put in place here, and the address frame is docked through the dock manager as the
-// start-up does. Warnings of the number check are recorded instead of shown.
-class AddressFrameTest : public ::testing::Test
+// A real main window, built without its start-up (settings, picture module over the built
+// default-edition library, message box, balance), with the address frame docked as the
+// start-up docks it. Warnings of the number check come as system message boxes, which the
+// base records.
+class AddressFrameTest : public GuiTestBase
 {
 protected:
     void SetUp() override
     {
-        if (!QFileInfo::exists(BuiltLibrary()))
-            GTEST_SKIP() << "the default edition library is not built";
-        module = std::make_unique<TProtocolModule>();
-        ProtocolModule = module.get();
-        SetBalance(100000, 20);
-
-        main = std::make_unique<TFrm_Main>();
-        Frm_Main = main.get();
-        const QString iniPath = GetMyDocumentsPath(QStringLiteral("Quilpost.ini"));
-        store.SetFileName(iniPath);
-        IniMod = new TIniMod(&store, iniPath); // the main window frees these three
-        UtilModule = new TUtilModule(BuiltLibrary());
-        main->m_moneyCalculator = new MoneyCalculator(0, 0, 0, 0);
-        main->m_toast = new TFrmToast(nullptr);
-        TUtilModule::SetWarningBoxHook([this](const QString& text) { warnings.append(text); });
-
-        InstallAddressFrame(main->m_frameDockManager);
-        main->m_frameDockManager.SetDockSites(main->PanelRightAddress, main->PanelMain, main->PanelMainRight);
-        main->m_frameDockManager.ShowAddressFrame();
-        frame = qobject_cast<TFrameAddressManage*>(main->m_frameDockManager.AddressFrame());
+        GuiTestBase::SetUp();
+        if (HasFatalFailure())
+            return;
+        StartFramesOnly(100000, 20);
+        frame = AddressFrame();
         ASSERT_NE(frame, nullptr);
-        main->show();
-        main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-        main->RefreshBalance(false);
     }
 
-    void TearDown() override
+    QStringList Warnings() const
     {
-        main.reset();
-        ProtocolModule = nullptr;
-        module.reset();
+        QStringList texts;
+        for (const MessageBoxSeen& box : messageBoxes)
+            texts.append(box.text);
+        return texts;
     }
 
     void SetBalance(double money, double smsPrice)
     {
-        module->login->money = money;
-        module->login->pay_sms = smsPrice;
-        if (main)
-            main->RefreshBalance(false);
+        ProtocolModule->login->money = money;
+        ProtocolModule->login->pay_sms = smsPrice;
+        main->RefreshBalance(false);
     }
 
     AddressGridModel& Grid() { return *frame->GridModel(); }
-    QString Toast() const { return main->m_toast->isVisible() ? main->m_toast->Message() : QString(); }
-    void HideToast() { main->m_toast->hide(); }
+    QString Toast() const { return ToastText(); }
     QString SendCount() const { return main->LabelSendCount->text(); }
 
     // Presses the frame's add button; while the hand-entry window is up, act runs on it.
@@ -104,16 +81,22 @@ protected:
     bool WithEntryWindow(const std::function<void(TFrameAddrRow&)>& act)
     {
         bool opened = false;
-        QTimer::singleShot(0, [&] {
-            auto* entry = qobject_cast<TFrameAddrRow*>(QApplication::activeModalWidget());
-            if (!entry)
-                return;
+        onDialog = [&](QDialog& dialog) {
+            auto* entry = qobject_cast<TFrameAddrRow*>(&dialog);
+            if (!entry) {
+                ADD_FAILURE() << "another window came up";
+                return 0;
+            }
             opened = true;
+            entry->show();
+            entry->activateWindow();
             act(*entry);
             if (entry->isVisible()) // a test that leaves it open still gets its button back
                 entry->reject();
-        });
+            return entry->result();
+        };
         frame->ImageAddAddressClick();
+        onDialog = nullptr;
         QCoreApplication::processEvents();
         return opened;
     }
@@ -146,11 +129,7 @@ protected:
         QCoreApplication::processEvents(); // the editor stores its text on the next turn
     }
 
-    std::unique_ptr<TProtocolModule> module;
-    std::unique_ptr<TFrm_Main> main;
-    IniStore store;
     TFrameAddressManage* frame = nullptr;
-    QStringList warnings;
 };
 
 TEST_F(AddressFrameTest, DesignedControlsPicturesAndGrid)
@@ -214,7 +193,7 @@ TEST_F(AddressFrameTest, HandEntryAddsTheContactAndTheCountsFollow)
     EXPECT_EQ(SendCount(), QStringLiteral("2건"));
     EXPECT_EQ(main->LabelRemainCount->text(), QStringLiteral("5,000건"));
     EXPECT_EQ(main->LabelLeftCount->text(), QStringLiteral("4,998건"));
-    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'|').toStdString();
+    EXPECT_TRUE(Warnings().isEmpty()) << Warnings().join(u'|').toStdString();
 }
 
 TEST_F(AddressFrameTest, HandEntryRefusesMissingAndInvalidNumbers)
@@ -232,14 +211,14 @@ TEST_F(AddressFrameTest, HandEntryRefusesMissingAndInvalidNumbers)
     };
     for (const auto& c : cases) {
         HideToast();
-        warnings.clear();
+        messageBoxes.clear();
         ASSERT_TRUE(WithEntryWindow([&](TFrameAddrRow& entry) {
             TypePhone(entry, c.phone);
             entry.ImageAddAddressClick();
             EXPECT_TRUE(entry.isVisible()) << c.phone.toStdString(); // stays open
             EXPECT_EQ(Toast(), c.toast) << c.phone.toStdString();
         }));
-        EXPECT_EQ(warnings, c.warning.isEmpty() ? QStringList() : QStringList{c.warning}) << c.phone.toStdString();
+        EXPECT_EQ(Warnings(), c.warning.isEmpty() ? QStringList() : QStringList{c.warning}) << c.phone.toStdString();
         EXPECT_EQ(frame->GetAddressCount(), 0);
     }
 
@@ -267,14 +246,14 @@ TEST_F(AddressFrameTest, LeavingThePhoneBoxChecksTheNumber)
         QCoreApplication::processEvents();
         EXPECT_TRUE(entry.EditPhone->text().isEmpty());
         EXPECT_TRUE(entry.EditPhone->hasFocus());
-        EXPECT_EQ(warnings, QStringList{kWrongNumber});
+        EXPECT_EQ(Warnings(), QStringList{kWrongNumber});
         // A valid one stays, and the focus moves on.
         QTest::keyClicks(entry.EditPhone, QStringLiteral("01055556666"));
         QTest::keyClick(entry.EditPhone, Qt::Key_Tab);
         QCoreApplication::processEvents();
         EXPECT_EQ(entry.EditPhone->text(), QStringLiteral("01055556666"));
         EXPECT_FALSE(entry.EditPhone->hasFocus());
-        EXPECT_EQ(warnings.size(), 1);
+        EXPECT_EQ(Warnings().size(), 1);
     }));
     EXPECT_EQ(frame->GetAddressCount(), 0); // leaving the box adds nothing
 }
@@ -295,7 +274,7 @@ TEST_F(AddressFrameTest, TypedPhoneIsMarkedOnEnterAndAnInvalidOneDeletesItsRow)
     EXPECT_EQ(Grid().rowCount(), 1);
     EXPECT_EQ(frame->GetRecipientLines(), QStringList{QStringLiteral("나=01099998888")});
     EXPECT_EQ(SendCount(), QStringLiteral("1건"));
-    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'|').toStdString();
+    EXPECT_TRUE(Warnings().isEmpty()) << Warnings().join(u'|').toStdString();
 
     // An invalid number opened in the editor starts empty (after the check's warning).
     Grid().SetCell(0, Col::PhoneColumn, QStringLiteral("02112345678"));
@@ -304,7 +283,7 @@ TEST_F(AddressFrameTest, TypedPhoneIsMarkedOnEnterAndAnInvalidOneDeletesItsRow)
     auto* edit = qobject_cast<QLineEdit*>(frame->ListView->indexWidget(Grid().index(0, Col::PhoneColumn)));
     ASSERT_NE(edit, nullptr);
     EXPECT_TRUE(edit->text().isEmpty());
-    EXPECT_EQ(warnings, QStringList{kWrongNumber});
+    EXPECT_EQ(Warnings(), QStringList{kWrongNumber});
 }
 
 TEST_F(AddressFrameTest, DeleteMarkDeletesItsRowOnceTheGridWasClicked)
@@ -373,10 +352,12 @@ TEST_F(AddressFrameTest, DeleteAllOnlyOnTheDeleteButton)
     };
     for (const auto& c : cases) {
         QString asked;
-        QTimer::singleShot(0, [&] {
-            asked = main->m_toast->Message();
-            c.answer(*main->m_toast);
-        });
+        onQuestion = [&](TFrmToast& toast) {
+            asked = toast.Message();
+            toast.show();
+            c.answer(toast);
+            return toast.result();
+        };
         frame->ImageClearClick();
         EXPECT_EQ(asked, QStringLiteral("모든 연락처를 삭제하시겠습니까?")) << c.how;
         EXPECT_EQ(frame->GetAddressCount(), c.left) << c.how;

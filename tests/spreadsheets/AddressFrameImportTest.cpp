@@ -1,3 +1,5 @@
+#include "GuiTestBase.h"
+
 #include "Addressgridmodel.h"
 #include "Excelutil.h"
 #include "Formtoast.h"
@@ -32,51 +34,29 @@
 
 namespace {
 
-QString BuiltLibrary() { return QCoreApplication::applicationDirPath() + QStringLiteral("/QuillonRes.dll"); }
-
 // A real main window without its start-up, the address frame docked on the normal send
 // tab, and a balance that pays for 5,000 SMS; files come from a private folder.
-class AddressFrameImportTest : public ::testing::Test
+class AddressFrameImportTest : public GuiTestBase
 {
 protected:
     void SetUp() override
     {
-        if (!QFileInfo::exists(BuiltLibrary()))
-            GTEST_SKIP() << "the default edition library is not built";
+        GuiTestBase::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(dir.isValid());
-        module = std::make_unique<TProtocolModule>();
-        ProtocolModule = module.get();
-        module->login->money = 100000;
-        module->login->pay_sms = 20;
-        main = std::make_unique<TFrm_Main>();
-        Frm_Main = main.get();
-        const QString iniPath = GetMyDocumentsPath(QStringLiteral("Quilpost.ini"));
-        store.SetFileName(iniPath);
-        IniMod = new TIniMod(&store, iniPath); // the main window frees these
-        UtilModule = new TUtilModule(BuiltLibrary());
-        main->m_moneyCalculator = new MoneyCalculator(0, 0, 0, 0);
-        main->m_toast = new TFrmToast(nullptr);
-        InstallAddressFrame(main->m_frameDockManager);
-        main->m_frameDockManager.SetDockSites(main->PanelRightAddress, main->PanelMain, main->PanelMainRight);
-        main->m_frameDockManager.ShowAddressFrame();
-        frame = qobject_cast<TFrameAddressManage*>(main->m_frameDockManager.AddressFrame());
+        StartFramesOnly(100000, 20);
+        frame = AddressFrame();
         ASSERT_NE(frame, nullptr);
         main->m_isSendView = true;
         main->setAcceptDrops(true); // as the start-up does
-        main->m_menuSelector.sendTab = 1;
-        main->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-        main->RefreshBalance(false);
     }
     void TearDown() override
     {
         CExcelUtil::SetFileChooser({});
-        main.reset();
-        Frm_Main = nullptr;
-        ProtocolModule = nullptr;
-        module.reset();
+        GuiTestBase::TearDown();
     }
-    QString Toast() const { return main->m_toast->isVisible() ? main->m_toast->Message() : QString(); }
+    QString Toast() const { return ToastText(); }
     QString Workbook()
     {
         return sheets_test::WriteFile(dir.filePath(QStringLiteral("명단.xlsx")),
@@ -90,13 +70,10 @@ protected:
         mime.setUrls({QUrl::fromLocalFile(path)});
         QDropEvent event(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         // Straight to the window, as the drag manager delivers a drop.
-        static_cast<QObject*>(main.get())->event(&event);
+        static_cast<QObject*>(main)->event(&event);
     }
 
     QTemporaryDir dir;
-    std::unique_ptr<TProtocolModule> module;
-    std::unique_ptr<TFrm_Main> main;
-    IniStore store;
     TFrameAddressManage* frame = nullptr;
 };
 
@@ -114,26 +91,13 @@ TEST_F(AddressFrameImportTest, SpreadsheetButtonImportsTheChosenFileUpToTheBalan
 {
     const QString path = Workbook();
     CExcelUtil::SetFileChooser([&](const QString&, const QString&) { return path; });
-    module->login->money = 20; // one SMS
+    ProtocolModule->login->money = 20; // one SMS
     main->RefreshBalance(false);
     frame->ImageSelectExcelClick();
     EXPECT_EQ(frame->GridModel()->GetAddressList(), QStringList{QStringLiteral("홍길동=01012345678")});
     EXPECT_EQ(Toast(), CExcelUtil::kBalanceShort);
     EXPECT_EQ(IniMod->ReadPreference(QStringLiteral("ExcelPath"), QString()), dir.path() + QStringLiteral("/"));
 }
-
-// Records the folders the program would show instead of opening a file manager.
-class RecordingOpener : public IOpener
-{
-public:
-    bool OpenUrl(const QUrl&) override { return false; }
-    bool OpenFolder(const QString& path) override
-    {
-        folders.append(path);
-        return true;
-    }
-    QStringList folders;
-};
 
 // The CSV button with a fake converter: the converted file lies beside the workbook, the
 // question is answered, and the folder is shown either way.
@@ -143,50 +107,24 @@ protected:
     void SetUp() override
     {
         AddressFrameImportTest::SetUp();
-        if (IsSkipped())
+        if (HasFatalFailure())
             return;
         const QString script = sheets_test::WriteScript(dir.filePath(QStringLiteral("conv")),
                                                         "printf '이름,번호\\n가,01011112222\\n' > \"$1.Sheet1.csv\"");
-        sheets_test::WriteFile(dir.filePath(QStringLiteral("quillon.conf")),
-                               "[converter]\ncommand=" + QFile::encodeName(script) + "\n");
-        qputenv("QUILLON_CONFIG", QFile::encodeName(dir.filePath(QStringLiteral("quillon.conf"))));
-        Deployment::Reload();
-        previous = Opener::SetInstance(&opener);
+        server.UseDeployment(QStringLiteral("[converter]\ncommand=") + script + QStringLiteral("\n"));
         workbook = sheets_test::WriteFile(dir.filePath(QStringLiteral("report.xlsx")),
                                           sheets_test::XlsxBytes({{"x"}}, "Sheet1"));
         CExcelUtil::SetFileChooser([this](const QString&, const QString&) { return workbook; });
     }
-    void TearDown() override
-    {
-        Opener::SetInstance(previous);
-        qunsetenv("QUILLON_CONFIG");
-        Deployment::Reload();
-        AddressFrameImportTest::TearDown();
-    }
     // Presses the button and answers the question with the button given.
     QString PressAndAnswer(bool attach)
     {
-        QString asked;
-        // The handler pumps the event queue before it asks: answer once the question is up.
-        std::function<void()> answer = [&] {
-            if (QApplication::activeModalWidget() != main->m_toast)
-            {
-                QTimer::singleShot(10, answer);
-                return;
-            }
-            asked = main->m_toast->Message();
-            if (attach)
-                main->m_toast->findChild<QPushButton*>(QStringLiteral("ButtonOk"))->click();
-            else
-                main->m_toast->reject();
-        };
-        QTimer::singleShot(0, answer);
+        questions.clear();
+        answer = attach ? TFrmToast::kResultOk : TFrmToast::kResultClosed;
         frame->ImageCsvConverteClick();
-        return asked;
+        return questions.isEmpty() ? QString() : questions.first().text;
     }
 
-    RecordingOpener opener;
-    IOpener* previous = nullptr;
     QString workbook;
 };
 

@@ -27,8 +27,12 @@ public:
     void SetButtons(const QString& okCaption, const QString& cancelCaption);
     // Message mode: OK only.
     void SetOkButton(const QString& okCaption);
+    // The text; the box grows to show all of it (within the screen).
     void SetMessage(const QString& text);
     QString Message() const;
+    // A line in red under the question (the send confirmation's notice); empty hides it.
+    void SetNotice(const QString& text);
+    QString Notice() const;
     // Shows the picture file under a shortened text; false (box unchanged) when the file is
     // not a picture that can be loaded.
     bool ShowImage(const QString& path, int top);
@@ -36,11 +40,16 @@ public:
     // A plain message: text and OK button, shown without blocking at the screen's centre.
     // A box already on screen stays and takes the new text.
     void ShowMessage(const QString& text);
-    // A question: SetButtons, the text, then the modal show; returns the result.
-    int Ask(const QString& text, const QString& okCaption, const QString& cancelCaption);
+    // A question: SetButtons, the text (and the notice, when given), then the modal show;
+    // returns the result. The notice is gone again afterwards.
+    int Ask(const QString& text, const QString& okCaption, const QString& cancelCaption,
+            const QString& notice = QString());
+    // The captions of the two buttons as shown.
+    QString OkCaption() const;
+    QString CancelCaption() const;
 
     // A question asked while a plain message is still on screen would not become modal and
-    // would not be answered: the message is hidden first.
+    // would not be answered: the message is hidden first. Tests answer through DialogSeam.
     int exec() override;
     // The close box and Escape.
     void reject() override;
@@ -48,10 +57,16 @@ public:
 private:
     void BuildControls();
     void SetTextMode();
+    // Height for the text, the notice and the picture, within the screen; keeps the box
+    // centred where it stood.
+    void FitToContents();
     void CenterOnScreen();
+    QRect ScreenArea() const;
 
     QFrame* m_panelMain = nullptr;
     QLabel* m_toastMsg = nullptr;
+    QLabel* m_notice = nullptr;
+    int m_pictureHeight = 0;
     QScrollArea* m_scrollBox = nullptr;
     QLabel* m_image = nullptr;
     QFrame* m_buttonRow = nullptr;

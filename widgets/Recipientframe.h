@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
 // What the main window and the send flow need of a recipient frame (the address grid, the
@@ -13,4 +14,9 @@ public:
     virtual QStringList GetRecipientLines() const = 0;
     // The address grid empties itself when the user logs out; the others keep their lists.
     virtual void ResetOnLogout() {}
+    // A file dropped on the main window while this frame's tab is shown; frames that take
+    // no files ignore it.
+    virtual void ImportDroppedFile(const QString& path) { (void)path; }
+    // Ctrl+V on the main window while this frame's tab is shown.
+    virtual void PasteFromClipboard() {}
 };

@@ -1,9 +1,11 @@
 #include "Formtoast.h"
 
 #include "CodeSite.h"
+#include "Dialogseam.h"
 #include "Moduleselector.h"
 
 #include <QFrame>
+#include <algorithm>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,6 +23,9 @@ constexpr int kTextHeightWithPicture = 30;
 constexpr int kMaxHeight = 600;
 constexpr int kButtonRowHeight = 62;
 constexpr int kCancelWidth = 180;
+// The send confirmation with its notice was laid out at this height.
+constexpr int kHeightWithNotice = 450;
+const char* const kNoticeName = "Impotant";
 } // namespace
 
 TFrmToast::TFrmToast(QWidget* parent)
@@ -53,6 +58,16 @@ void TFrmToast::BuildControls()
     msgFont.setPixelSize(15);
     m_toastMsg->setFont(msgFont);
 
+    m_notice = new QLabel(m_panelMain);
+    m_notice->setObjectName(QLatin1String(kNoticeName));
+    m_notice->setTextFormat(Qt::PlainText);
+    m_notice->setWordWrap(true);
+    m_notice->setContentsMargins(12, 0, 12, 8);
+    QPalette noticePalette = m_notice->palette();
+    noticePalette.setColor(QPalette::WindowText, Qt::red);
+    m_notice->setPalette(noticePalette);
+    m_notice->hide();
+
     m_scrollBox = new QScrollArea(m_panelMain);
     m_scrollBox->setObjectName(QStringLiteral("ScrollBox1"));
     m_image = new QLabel;
@@ -63,6 +78,7 @@ void TFrmToast::BuildControls()
     auto* panelLayout = new QVBoxLayout(m_panelMain);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     panelLayout->addWidget(m_toastMsg);
+    panelLayout->addWidget(m_notice);
     panelLayout->addWidget(m_scrollBox, 1);
     panelLayout->addStretch();
 
@@ -93,8 +109,50 @@ void TFrmToast::SetTextMode()
 {
     m_scrollBox->hide();
     m_image->hide();
+    m_pictureHeight = 0;
     resize(kWidth, kHeight);
     m_toastMsg->setFixedHeight(kTextHeight);
+    FitToContents();
+}
+
+QRect TFrmToast::ScreenArea() const
+{
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+void TFrmToast::FitToContents()
+{
+    // The designed heights hold short texts; a longer text (a confirmation with reservation
+    // and split, a report of many lines) grows the box instead of being cut off.
+    const int labelWidth = width();
+    const int textHeight = std::max(m_pictureHeight > 0 ? kTextHeightWithPicture : kTextHeight,
+                                    m_toastMsg->heightForWidth(labelWidth));
+    const int noticeHeight = m_notice->isVisibleTo(this) ? m_notice->heightForWidth(labelWidth) : 0;
+    const int chrome = kHeight - kTextHeight;
+    int wanted = chrome + textHeight + noticeHeight;
+    if (m_pictureHeight > 0)
+        wanted = std::max(wanted, std::min(kHeight + m_pictureHeight, kMaxHeight));
+    else if (noticeHeight > 0)
+        wanted = std::max(wanted, kHeightWithNotice);
+    else
+        wanted = std::max(wanted, kHeight);
+    const QRect area = ScreenArea();
+    // The frame's title bar stands above the client area.
+    const int frame = frameGeometry().height() - geometry().height();
+    wanted = std::min(wanted, area.height() - frame);
+    m_toastMsg->setFixedHeight(std::min(textHeight, wanted - chrome - noticeHeight));
+    if (wanted == height())
+        return;
+    const QPoint centre = geometry().center();
+    resize(width(), wanted);
+    if (!isVisible())
+        return;
+    // A box that grows stays centred where it stood, and inside the screen.
+    QRect placed = geometry();
+    placed.moveCenter(centre);
+    placed.moveTop(std::clamp(placed.top(), area.top() + frame, std::max(area.top() + frame, area.bottom() - placed.height())));
+    move(placed.topLeft());
 }
 
 void TFrmToast::SetButtons(const QString& okCaption, const QString& cancelCaption)
@@ -120,12 +178,29 @@ void TFrmToast::SetOkButton(const QString& okCaption)
 void TFrmToast::SetMessage(const QString& text)
 {
     m_toastMsg->setText(text);
+    FitToContents();
 }
 
 QString TFrmToast::Message() const
 {
     return m_toastMsg->text();
 }
+
+void TFrmToast::SetNotice(const QString& text)
+{
+    m_notice->setText(text);
+    m_notice->setVisible(!text.isEmpty());
+    FitToContents();
+}
+
+QString TFrmToast::Notice() const
+{
+    return m_notice->isVisibleTo(this) ? m_notice->text() : QString();
+}
+
+QString TFrmToast::OkCaption() const { return m_buttonOk->text(); }
+
+QString TFrmToast::CancelCaption() const { return m_buttonCancel->isVisibleTo(this) ? m_buttonCancel->text() : QString(); }
 
 bool TFrmToast::ShowImage(const QString& path, int top)
 {
@@ -139,6 +214,7 @@ bool TFrmToast::ShowImage(const QString& path, int top)
     m_image->adjustSize();
     m_scrollBox->show();
     m_image->show();
+    m_pictureHeight = picture.height();
     m_toastMsg->setFixedHeight(kTextHeightWithPicture);
     move(x(), top);
     if (picture.height() <= kMaxHeight)
@@ -151,19 +227,25 @@ bool TFrmToast::ShowImage(const QString& path, int top)
 void TFrmToast::ShowMessage(const QString& text)
 {
     CodeSiteMethod method("TFrmToast::ShowMessage");
-    SetMessage(text);
+    SetNotice(QString());
     SetOkButton(QStringLiteral("확인"));
     m_image->clear();
+    SetMessage(text);
     show();
     CenterOnScreen();
 }
 
-int TFrmToast::Ask(const QString& text, const QString& okCaption, const QString& cancelCaption)
+int TFrmToast::Ask(const QString& text, const QString& okCaption, const QString& cancelCaption,
+                   const QString& notice)
 {
     CodeSiteMethod method("TFrmToast::Ask");
     SetButtons(okCaption, cancelCaption);
+    SetNotice(notice);
     SetMessage(text);
-    return exec();
+    const int answer = exec();
+    if (!notice.isEmpty())
+        SetNotice(QString());
+    return answer;
 }
 
 int TFrmToast::exec()
@@ -171,7 +253,7 @@ int TFrmToast::exec()
     CodeSiteMethod method("TFrmToast::exec");
     if (isVisible())
         hide();
-    const int answer = QDialog::exec();
+    const int answer = DialogSeam::HasHandler() ? DialogSeam::Answer(*this) : QDialog::exec();
     CodeSite::Send(QStringLiteral("TFrmToast result"), answer);
     return answer;
 }

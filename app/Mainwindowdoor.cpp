@@ -1,0 +1,75 @@
+#include "Mainwindowdoor.h"
+
+#include "Formtoast.h"
+#include "Moneycalculator.h"
+#include "Quilpostmain.h"
+#include "TrayIcon.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include <climits>
+
+MainWindowDoor::MainWindowDoor(TFrm_Main& main) : m_main(main) { MainWindowAccess::Register(this); }
+
+MainWindowDoor::~MainWindowDoor()
+{
+    if (&MainWindowAccess::Get() == this)
+        MainWindowAccess::Register(nullptr);
+}
+
+QWidget* MainWindowDoor::Window() const { return &m_main; }
+
+void MainWindowDoor::ShowToast(const QString& text) { m_main.ShowToast(text); }
+
+bool MainWindowDoor::IsToastShowing() const { return m_main.m_toast && m_main.m_toast->isVisible(); }
+
+int MainWindowDoor::Ask(const QString& text, const QString& okCaption, const QString& cancelCaption,
+                        const QString& notice)
+{
+    return m_main.m_toast ? m_main.m_toast->Ask(text, okCaption, cancelCaption, notice) : TFrmToast::kResultCancel;
+}
+
+int MainWindowDoor::SendableLimit() const
+{
+    return m_main.m_moneyCalculator ? m_main.m_moneyCalculator->SendableCount(m_main.m_menuSelector.sendType)
+                                    : INT_MAX;
+}
+
+void MainWindowDoor::RefreshBalance(bool warnIfShort)
+{
+    if (m_main.m_moneyCalculator)
+        m_main.RefreshBalance(warnIfShort);
+}
+
+int MainWindowDoor::SendType() const { return m_main.m_menuSelector.sendType; }
+SendTab MainWindowDoor::CurrentSendTab() const { return m_main.m_menuSelector.sendTab; }
+void MainWindowDoor::SelectSendType(int type) { m_main.m_menuSelector.SelectSendType(type); }
+bool MainWindowDoor::IsSplitSendTicked() const { return m_main.CheckBoxSplit->isChecked(); }
+bool MainWindowDoor::IsDuplicateSendAllowed() const { return m_main.chkDupSend->isChecked(); }
+QString MainWindowDoor::MemoText() const { return m_main.MemoContents->toPlainText(); }
+void MainWindowDoor::SetMemoText(const QString& text) { m_main.SetMemoText(text); }
+void MainWindowDoor::ClearMemoPlaceholder() { m_main.ClearMemoPlaceholder(); }
+QString MainWindowDoor::TitleText() const { return m_main.EditTitle->text(); }
+
+QStringList MainWindowDoor::MergeColumns() const
+{
+    return m_main.m_excelColumnList ? *m_main.m_excelColumnList : QStringList();
+}
+
+void MainWindowDoor::SetMergeColumns(const QStringList& columns)
+{
+    if (m_main.m_excelColumnList)
+        *m_main.m_excelColumnList = columns;
+}
+
+QString MainWindowDoor::AttachedImageName() const { return m_main.m_attachedImageName; }
+void MainWindowDoor::ShowProgress(QWidget* over) { m_main.m_frameDockManager.ShowProgress(over); }
+void MainWindowDoor::HideProgress() { m_main.m_frameDockManager.HideProgress(); }
+
+void MainWindowDoor::ShowBalloon(const QString& title, const QString& text, int milliseconds)
+{
+    if (m_main.TrayIcon)
+        m_main.TrayIcon->ShowBalloon(title, text, milliseconds);
+}

@@ -1,0 +1,148 @@
+#include "GuiTestBase.h"
+
+#include "Dialogseam.h"
+#include "Formtoast.h"
+#include "Frameaddressmanage.h"
+#include "Frmlogin.h"
+#include "Inimodule.h"
+#include "Moneycalculator.h"
+#include "Opener.h"
+#include "Picturebutton.h"
+#include "Protocolmod.h"
+#include "Quilpostmain.h"
+#include "Responselogin.h"
+#include "Systemutil.h"
+#include "Utilmodule.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+
+void GuiTestBase::SetUp()
+{
+    ASSERT_TRUE(server.Start());
+    // Nothing of an earlier test stays in the documents folder: settings, cache, send files.
+    const QDir documents(QFileInfo(GetMyDocumentsPath(QStringLiteral("probe"))).absolutePath());
+    for (const QString& name : documents.entryList(QDir::Files | QDir::Hidden))
+        QFile::remove(documents.filePath(name));
+    m_oldOpener = Opener::SetInstance(&opener);
+    DialogSeam::SetHandler([this](QDialog& dialog) { return AnswerDialog(dialog); });
+}
+
+void GuiTestBase::TearDown()
+{
+    CloseMainWindow();
+    DialogSeam::SetHandler({});
+    Opener::SetInstance(m_oldOpener);
+}
+
+bool GuiTestBase::StartMainWindow()
+{
+    main = new TFrm_Main;
+    Frm_Main = main;
+    if (!main->FormCreate())
+        return false;
+    main->show();
+    QApplication::setActiveWindow(main);
+    return true;
+}
+
+void GuiTestBase::StartFramesOnly(double money, double smsPrice)
+{
+    TProtocolModule& module = server.Module();
+    module.login->money = money;
+    module.login->pay_sms = smsPrice;
+    main = new TFrm_Main;
+    Frm_Main = main;
+    main->PrepareFrames();
+    main->show();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    main->RefreshBalance(false);
+}
+
+void GuiTestBase::CloseMainWindow()
+{
+    delete main;
+    main = nullptr;
+    Frm_Main = nullptr;
+}
+
+TFrameAddressManage* GuiTestBase::AddressFrame() const
+{
+    return main ? qobject_cast<TFrameAddressManage*>(main->m_frameDockManager.AddressFrame()) : nullptr;
+}
+
+QStringList GuiTestBase::QuestionTexts() const
+{
+    QStringList texts;
+    for (const Question& q : questions)
+        texts.append(q.text);
+    return texts;
+}
+
+QString GuiTestBase::ToastText() const
+{
+    return main && main->m_toast && main->m_toast->isVisible() ? main->m_toast->Message() : QString();
+}
+
+void GuiTestBase::HideToast()
+{
+    if (main && main->m_toast)
+        main->m_toast->hide();
+}
+
+QStringList GuiTestBase::DocumentsFiles(const QString& pattern) const
+{
+    return QDir(QFileInfo(GetMyDocumentsPath(QStringLiteral("probe"))).absolutePath())
+        .entryList({pattern}, QDir::Files);
+}
+
+QString GuiTestBase::DocumentsPath(const QString& name) const { return GetMyDocumentsPath(name); }
+
+int GuiTestBase::AnswerDialog(QDialog& dialog)
+{
+    if (auto* toast = qobject_cast<TFrmToast*>(&dialog))
+        return AnswerToast(*toast);
+    if (qobject_cast<TFrm_Login*>(&dialog))
+        return AnswerLogin(dialog);
+    if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+        messageBoxes.append({box->windowTitle(), box->text(), static_cast<int>(box->icon()), box->parentWidget()});
+        return messageBoxAnswer;
+    }
+    if (onDialog)
+        return onDialog(dialog);
+    ADD_FAILURE() << "no answer for the window " << dialog.metaObject()->className() << " "
+                  << dialog.objectName().toStdString();
+    return QDialog::Rejected;
+}
+
+int GuiTestBase::AnswerToast(TFrmToast& toast)
+{
+    questions.append({toast.Message(), toast.Notice(), toast.OkCaption(), toast.CancelCaption()});
+    return onQuestion ? onQuestion(toast) : answer;
+}
+
+int GuiTestBase::AnswerLogin(QDialog& login)
+{
+    ++logins;
+    if (cancelLogin)
+        return TFrm_Login::kResultClosed;
+    // The user types the account into the window and presses its login button.
+    login.show();
+    auto* id = login.findChild<QLineEdit*>(QStringLiteral("txtShopID"));
+    auto* password = login.findChild<QLineEdit*>(QStringLiteral("txtPassword"));
+    auto* button = login.findChild<PictureButton*>(QStringLiteral("ImageLogin"));
+    if (!id || !password || !button) {
+        ADD_FAILURE() << "the login window lacks its controls";
+        return TFrm_Login::kResultClosed;
+    }
+    id->setText(loginId);
+    password->setText(loginPassword);
+    login.setResult(TFrm_Login::kResultClosed);
+    QTest::mouseClick(button, Qt::LeftButton);
+    return login.result();
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "FakeBrowser.h"
+#include "RecordingOpener.h"
+#include "TestService.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+class QDialog;
+class TFrm_Main;
+class TFrameAddressManage;
+class TFrmToast;
+
+// The base of the window tests: the real main window against the in-process devservice,
+// and helpers that act as a user would. Every modal window is answered through the dialog
+// seam, never by waiting for it to come up:
+// - the login window gets the test account typed in and its login button pressed (or is
+//   closed while cancelLogin is set);
+// - the message box's questions are recorded and answered with `answer`, unless onQuestion
+//   is set;
+// - a system message box is recorded and answered with `messageBoxAnswer`;
+// - any other window goes to onDialog (a test that expects one sets it), else is closed
+//   and reported as a failure.
+//
+// Two ways to bring the main window up: StartMainWindow() runs the real start-up with the
+// login; StartFramesOnly() builds the window without its start-up (settings, picture
+// module, message box and balance in place, the address frame docked), for tests of one
+// frame or window. Documents live in the run's private home, emptied for each test.
+class GuiTestBase : public ::testing::Test
+{
+protected:
+    struct Question
+    {
+        QString text;
+        QString notice;
+        QString okCaption;
+        QString cancelCaption;
+    };
+    struct MessageBoxSeen
+    {
+        QString title;
+        QString text;
+        int icon = 0;
+        QWidget* owner = nullptr;
+    };
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // The real start-up; false when it ends the program (login cancelled, update started).
+    bool StartMainWindow();
+    // The main window without its start-up, with this balance (and SMS price).
+    void StartFramesOnly(double money = 100000, double smsPrice = 20);
+    // Deletes the main window as the program does at its end.
+    void CloseMainWindow();
+
+    devservice::DevService& Service() { return server.Service(); }
+    const devservice::DevService& Service() const { return server.Service(); }
+    devservice::Account Demo() const { return server.Demo(); }
+    TFrameAddressManage* AddressFrame() const;
+    // The texts of the questions asked so far.
+    QStringList QuestionTexts() const;
+    // The plain message on screen; empty when none is.
+    QString ToastText() const;
+    void HideToast();
+    // The files in the documents folder matching a pattern ("sendfile_msg*").
+    QStringList DocumentsFiles(const QString& pattern) const;
+    QString DocumentsPath(const QString& name) const;
+
+    TestService server;
+    TFrm_Main* main = nullptr;
+    RecordingOpener opener;
+    FakeBrowserScope browser; // account pages load into a fake; web engine tests opt out
+
+    QString loginId = QStringLiteral("demo");
+    QString loginPassword = QStringLiteral("demo1234");
+    bool cancelLogin = false;
+    int logins = 0;
+
+    QList<Question> questions;
+    int answer = 1; // TFrmToast::kResultOk
+    std::function<int(TFrmToast&)> onQuestion;
+    QList<MessageBoxSeen> messageBoxes;
+    int messageBoxAnswer = 0x00004000; // QMessageBox::Yes
+    std::function<int(QDialog&)> onDialog;
+
+private:
+    int AnswerDialog(QDialog& dialog);
+    int AnswerLogin(QDialog& login);
+    int AnswerToast(TFrmToast& toast);
+
+    class IOpener* m_oldOpener = nullptr;
+};
