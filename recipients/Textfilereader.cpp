@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QStringDecoder>
 
 namespace {
 
@@ -62,18 +63,49 @@ bool TextFileReader::Start()
     }
     if (!m_device->seek(bom))
         return false;
+    return true;
+}
+
+qsizetype TextFileReader::WholeCharacters(const QByteArray& bytes) const
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype size = bytes.size();
+    if (m_encoding == AnsiCodec::TextEncoding::Utf8) {
+        // A lead byte among the last three whose sequence the part does not hold.
+        for (qsizetype i = size - 1; i >= 0 && i >= size - 3; --i) {
+            if ((b[i] & 0xC0) == 0x80)
+                continue;
+            const qsizetype length = b[i] >= 0xF0 ? 4 : b[i] >= 0xE0 ? 3 : b[i] >= 0xC0 ? 2 : 1;
+            return i + length > size ? i : size;
+        }
+        return size;
+    }
+    // UTF-16: whole code units, and a high surrogate waits for its low one.
+    qsizetype end = size & ~qsizetype(1);
+    if (end >= 2) {
+        const bool little = m_encoding == AnsiCodec::TextEncoding::Utf16LE;
+        const char16_t last = little ? char16_t(b[end - 2] | b[end - 1] << 8) : char16_t(b[end - 2] << 8 | b[end - 1]);
+        if (QChar::isHighSurrogate(last))
+            end -= 2;
+    }
+    return end;
+}
+
+QString TextFileReader::Decode(const QByteArray& bytes) const
+{
+    // A U+FEFF that begins a part is a character of the text: the file's own mark was
+    // skipped when it was opened.
+    constexpr auto flags = QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
     switch (m_encoding) {
     case AnsiCodec::TextEncoding::Utf16LE:
-        m_decoder = QStringDecoder(QStringDecoder::Utf16LE);
-        break;
+        return QStringDecoder(QStringDecoder::Utf16LE, flags).decode(bytes);
     case AnsiCodec::TextEncoding::Utf16BE:
-        m_decoder = QStringDecoder(QStringDecoder::Utf16BE);
-        break;
+        return QStringDecoder(QStringDecoder::Utf16BE, flags).decode(bytes);
+    case AnsiCodec::TextEncoding::Ansi:
+        return AnsiCodec::FromAnsi(bytes);
     default:
-        m_decoder = QStringDecoder(QStringDecoder::Utf8);
-        break;
+        return QStringDecoder(QStringDecoder::Utf8, flags).decode(bytes);
     }
-    return true;
 }
 
 bool TextFileReader::Fill()
@@ -86,20 +118,24 @@ bool TextFileReader::Fill()
         const qint64 read = m_device->read(m_buffer.data(), m_partBytes);
         if (read <= 0) {
             m_atEnd = true;
-            if (!m_ansiTail.isEmpty())
-                m_text = AnsiCodec::FromAnsi(m_ansiTail); // a character cut by the end of the file
-            m_ansiTail.clear();
+            if (!m_carry.isEmpty())
+                m_text = Decode(m_carry); // a character cut by the end of the file
+            m_carry.clear();
             break;
         }
         m_buffer.resize(read);
         m_partSize = read;
         if (m_partHook)
             m_partHook();
+        // Each part is decoded on its own, so a character cut at its end goes to the next
+        // one: the text is the same whatever the parts.
+        const QByteArray bytes = m_carry.isEmpty() ? m_buffer : m_carry + m_buffer;
         if (m_encoding == AnsiCodec::TextEncoding::Ansi) {
-            const QByteArray bytes = m_ansiTail.isEmpty() ? m_buffer : m_ansiTail + m_buffer;
-            m_text = AnsiCodec::FromAnsiPart(bytes, &m_ansiTail);
+            m_text = AnsiCodec::FromAnsiPart(bytes, &m_carry);
         } else {
-            m_text = m_decoder.decode(m_buffer);
+            const qsizetype whole = WholeCharacters(bytes);
+            m_carry = bytes.mid(whole);
+            m_text = Decode(bytes.left(whole));
         }
     }
     return m_pos < m_text.size();

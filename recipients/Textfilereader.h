@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
-#include <QStringDecoder>
 #include <QList>
 #include <QStringView>
 
@@ -63,6 +62,9 @@ private:
     bool Start();
     // Decodes the next part into m_text; false at the end of the file.
     bool Fill();
+    // How many of the bytes make whole characters (UTF-8 and UTF-16).
+    qsizetype WholeCharacters(const QByteArray& bytes) const;
+    QString Decode(const QByteArray& bytes) const;
     // A record that lies whole in the part and holds no quote and no tab, as nearly every
     // record does: its fields are views of the part, copied nowhere. False (nothing taken)
     // for any other record.
@@ -75,8 +77,7 @@ private:
     qsizetype m_maxLineChars;
     qsizetype m_partBytes;
     AnsiCodec::TextEncoding m_encoding = AnsiCodec::TextEncoding::Utf8;
-    QStringDecoder m_decoder;
-    QByteArray m_ansiTail; // a CP949 character cut at the end of the last part
+    QByteArray m_carry; // a character cut at the end of the last part
     QByteArray m_buffer;
     QString m_text;        // the decoded part
     QString m_record;      // the kept fields of the last record, one after the other
