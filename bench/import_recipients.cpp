@@ -6,7 +6,7 @@
 // Beside each import runs its floor: the same file read and split in plain C++ (the CSV by
 // std::getline and the commas, the .xlsx by the library's C interface), the first two fields
 // of every row kept as strings. At the end the ratio import / floor is printed per size.
-//   ./import_recipients [--benchmark_filter=...]
+//   ./import_recipients [--benchmark_filter=...] [--benchmark_repetitions=5]
 #include "Addressgridmodel.h"
 #include "Excelutil.h"
 #include "Tabulon.h"
@@ -20,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -157,28 +158,38 @@ BENCHMARK(CsvFloor)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMil
 BENCHMARK(ImportXlsx)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity(benchmark::oN);
 BENCHMARK(XlsxFloor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The console report, and the real time of every run kept for the ratios at the end.
+// The console report, and the shortest real and CPU time of each benchmark (over its
+// repetitions, when --benchmark_repetitions asks for several) kept for the ratios at the end.
+// On a busy machine the CPU-time ratio is the steadier one.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+        {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            const Times times{run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+            const auto [at, added] = m_times.emplace(run.benchmark_name(), times);
+            if (!added)
+                at->second = {std::min(at->second.real, times.real), std::min(at->second.cpu, times.cpu)};
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     void PrintRatios() const
     {
-        for (const auto& [name, time] : m_seconds)
+        for (const auto& [name, times] : m_times)
         {
             const auto pair = [&](const char* import, const char* floor) {
                 if (name.rfind(import, 0) != 0)
                     return;
                 const std::string floorName = floor + name.substr(std::string(import).size());
-                const auto found = m_seconds.find(floorName);
-                if (found != m_seconds.end() && found->second > 0)
-                    std::printf("ratio %s / %s = %.2f\n", name.c_str(), floorName.c_str(), time / found->second);
+                const auto found = m_times.find(floorName);
+                if (found == m_times.end() || found->second.real <= 0 || found->second.cpu <= 0)
+                    return;
+                std::printf("ratio %s / %s = %.2f real, %.2f cpu\n", name.c_str(), floorName.c_str(),
+                            times.real / found->second.real, times.cpu / found->second.cpu);
             };
             pair("ImportCsv/", "CsvFloor/");
             pair("ImportXlsx/", "XlsxFloor/");
@@ -186,7 +197,12 @@ public:
     }
 
 private:
-    std::map<std::string, double> m_seconds;
+    struct Times
+    {
+        double real;
+        double cpu;
+    };
+    std::map<std::string, Times> m_times;
 };
 
 } // namespace

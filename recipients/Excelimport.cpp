@@ -212,8 +212,8 @@ private:
 };
 
 // Which field of the lines holds the phone, judged by one line: 1 (name first) when its
-// second tab-separated field reads as a number (a numeric cell's exponent or decimal form
-// included), else 2.
+// second tab-separated field reads as a number once cleaned like a phone (a no-break space
+// from a web page gone, a numeric cell's exponent or decimal form read), else 2.
 int OrderOfSample(QString sample)
 {
     if (!sample.contains(u'\t'))
@@ -221,8 +221,8 @@ int OrderOfSample(QString sample)
     QString first, second;
     CExcelUtil::SplitFirstField(sample, first, u'\t');
     CExcelUtil::SplitFirstField(sample, second, u'\t');
-    if (const std::optional<QString> digits = CExcelUtil::NumberCellDigits(second); digits && !digits->isEmpty())
-        return 1;
+    if (const std::optional<QString> cleaned = CExcelUtil::CleanPhone(second))
+        second = *cleaned;
     return CExcelUtil::IsNumeric(RemoveAll(second, u'-', u'.', u'-')) ? 1 : 2;
 }
 
@@ -392,10 +392,17 @@ std::optional<QString> CExcelUtil::CleanPhone(const QString& phone)
 {
     QString text = phone;
     if (!IsAscii(text)) {
-        // A no-break or zero-width space copied from a web page cannot be sent: it reads
-        // "?" in CP949, and the "?" goes.
-        text = AnsiCodec::ThroughAnsi(text);
-        text.remove(u'?');
+        // A no-break or zero-width space copied from a web page has no CP949 form: it
+        // reads "?" there, and that "?" goes. A "?" of the text itself stays.
+        QString kept;
+        for (qsizetype at = 0; at < text.size();) {
+            const qsizetype length = text.at(at).isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
+            const QString character = text.mid(at, length);
+            if (character.at(0).unicode() < 0x80 || AnsiCodec::ToAnsi(character) != "?")
+                kept += character;
+            at += length;
+        }
+        text = kept;
     }
     if (const std::optional<QString> digits = NumberCellDigits(text)) {
         if (digits->isEmpty())

@@ -307,6 +307,7 @@ TEST(CleanPhone, NumberFormsAndCharactersOutsideCp949)
         {QStringLiteral("\u200B010\u200C1234\u20605678"), "01012345678"},
         {QStringLiteral("010 1234 5678 (집)"), QStringLiteral("010 1234 5678 (집)")},
         {QStringLiteral("😀1.0E9"), "1000000000"},
+        {QStringLiteral("010?1234\u00A0"), "010?1234"}, // only what CP949 lacks goes
     };
     for (const auto& [phone, expected] : cases)
         EXPECT_EQ(CExcelUtil::CleanPhone(phone), expected) << phone.toStdString();
