@@ -168,7 +168,9 @@ public:
     {
         for (const Run& run : runs)
         {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+            // Single runs, and the medians that --benchmark_report_aggregates_only leaves.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if ((run.run_type != Run::RT_Iteration && !median) || run.error_occurred)
                 continue;
             const Times times{run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
             const auto [at, added] = m_times.emplace(run.benchmark_name(), times);
