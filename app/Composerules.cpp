@@ -1,5 +1,7 @@
 #include "Composerules.h"
 
+#include "Texttrim.h"
+
 #include "AnsiCodec.h"
 #include "CodeSite.h"
 
@@ -53,16 +55,7 @@ QString ComposeRules::DeleteButtonCaption() { return QStringLiteral("내용삭�
 
 QString ComposeRules::CancelButtonCaption() { return QStringLiteral("취소"); }
 
-QString ComposeRules::Trim(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 0x20)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 0x20)
-        --end;
-    return text.mid(begin, end - begin);
-}
+
 
 int ComposeRules::ByteLimit(int sendType)
 {
@@ -153,12 +146,12 @@ QString ComposeRules::SanitizeMemoText(const QString& text)
 
 bool ComposeRules::ShouldShowPlaceholder(const QString& memoText)
 {
-    return Trim(memoText).isEmpty();
+    return TrimBlanks(memoText).isEmpty();
 }
 
 bool ComposeRules::IsPlaceholder(const QString& memoText)
 {
-    return Trim(memoText) == GetMemoPlaceholderText();
+    return TrimBlanks(memoText) == GetMemoPlaceholderText();
 }
 
 int ComposeRules::DesignCaret(const QString& text, int caret)
@@ -289,12 +282,12 @@ QString ComposeRules::InputToggleCaption(int tag)
 
 QString ComposeRules::MessageForSend(const QString& memoText)
 {
-    QString text = Trim(memoText);
+    QString text = TrimBlanks(memoText);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return text;
 }
 
 QString ComposeRules::TitleForSend(const QString& title)
 {
-    return Trim(title);
+    return TrimBlanks(title);
 }

@@ -40,8 +40,6 @@ public:
     static QString DeleteButtonCaption();
     static QString CancelButtonCaption();
 
-    // Delphi Trim: strips code points at or below U+0020 from both ends.
-    static QString Trim(const QString& text);
 
     // 90 for SMS, 2000 for every other type.
     static int ByteLimit(int sendType);

@@ -1,6 +1,8 @@
 #include "Frmupdate.h"
 
 #include "CodeSite.h"
+#include "Deployment.h"
+#include "Dialogseam.h"
 #include "HttpTransport.h"
 #include "Moduleselector.h"
 #include "Opener.h"
@@ -13,7 +15,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
@@ -83,6 +87,11 @@ void TFrm_Update::BuildControls()
 
     for (QLabel* label : {RzLabel1, Label1, lblNow, Label3, lblUseTime})
         label->setTextFormat(Qt::PlainText);
+
+    btnCancel = new QPushButton(QStringLiteral("취소"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setGeometry(200, 340, 76, 26);
+    connect(btnCancel, &QPushButton::clicked, this, &TFrm_Update::btnCancelClick);
 }
 
 void TFrm_Update::LoadPictures()
@@ -118,24 +127,34 @@ QString TFrm_Update::InstallerPath()
 
 QStringList TFrm_Update::InstallerArguments() { return {QStringLiteral("/VERYSILENT")}; }
 
+QByteArray TFrm_Update::UserAgent() { return QByteArrayLiteral("Mozilla/3.0 (compatible; Indy Library)"); }
+
 bool TFrm_Update::DoUpdate()
 {
     CodeSiteMethod guard("TFrm_Update::DoUpdate");
     m_started.start();
     const QString address = ModuleSelector().GetUpdateDownLoadUrl();
-    const QUrl installerUrl = UpdateRules::InstallerUrl(address);
+    const QUrl installerUrl = UpdateRules::InstallerUrl(address, Deployment::MainHttpHost(), Deployment::MainHost());
     const QString path = InstallerPath();
+    bool downloaded = false;
     bool started = false;
     try {
-        if (!installerUrl.isEmpty() && DownloadFile(installerUrl.toString(), path))
-            started = StartInstaller(path);
+        downloaded = !installerUrl.isEmpty() && DownloadFile(installerUrl.toString(), path);
+        started = downloaded && StartInstaller(path);
     } catch (const std::exception& e) {
         CodeSite::SendException(QStringLiteral("TFrm_Update::DoUpdate"), e);
     }
-    // The user updates by hand from the download page.
-    if (!started)
-        OpenInBrowser(address);
-    return started;
+    if (started)
+        return true;
+    // The program ends after this; the user must learn why, and where to update by hand.
+    if (Cancelled())
+        TellFailure(QStringLiteral("업데이트를 취소했습니다."), address);
+    else if (downloaded)
+        TellFailure(QStringLiteral("업데이트 프로그램을 실행하지 못했습니다."), address);
+    else
+        TellFailure(QStringLiteral("업데이트 파일을 내려받지 못했습니다."), address);
+    OpenInBrowser(address);
+    return false;
 }
 
 bool TFrm_Update::DownloadFile(const QString& url, const QString& path)
@@ -148,18 +167,26 @@ bool TFrm_Update::DownloadFile(const QString& url, const QString& path)
         HttpResult get;
     };
     auto outcome = std::make_shared<Outcome>();
+    m_cancel = false;
+    m_received = 0;
+    m_headLength = 0;
     // The transfer blocks; it runs on its own thread (with its own transport) while this
-    // window keeps counting the time.
-    std::unique_ptr<QThread> worker(QThread::create([url, path, outcome] {
+    // window shows its progress and answers the cancel button.
+    std::unique_ptr<QThread> worker(QThread::create([this, url, path, outcome] {
         HttpTransport transport;
+        transport.SetUserAgent(UserAgent());
+        transport.SetAbortFlag(&m_cancel);
+        transport.SetProgress([this](qint64 received, qint64) { m_received = received; });
         outcome->head = transport.Head(url, kHeadTimeoutSeconds);
-        if (outcome->head.ok)
-            outcome->get = transport.GetToFile(url, path);
+        if (!outcome->head.ok)
+            return;
+        m_headLength = outcome->head.contentLength;
+        outcome->get = transport.GetToFile(url, path, TransferLimits::kInstaller);
     }));
     QEventLoop loop;
     connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
     QTimer tick;
-    connect(&tick, &QTimer::timeout, this, &TFrm_Update::ShowElapsed);
+    connect(&tick, &QTimer::timeout, this, &TFrm_Update::Tick);
     tick.start(kTickMilliseconds);
     worker->start();
     loop.exec();
@@ -195,6 +222,24 @@ bool TFrm_Update::DownloadFile(const QString& url, const QString& path)
     return true;
 }
 
+void TFrm_Update::Tick()
+{
+    m_contentLength = m_headLength;
+    if (m_received > 0)
+        indydownWork(m_received);
+    else
+        ShowElapsed();
+}
+
+void TFrm_Update::btnCancelClick()
+{
+    CodeSiteMethod guard("TFrm_Update::btnCancelClick");
+    m_cancel = true;
+    btnCancel->setEnabled(false);
+}
+
+void TFrm_Update::reject() { btnCancelClick(); }
+
 void TFrm_Update::indydownWork(qint64 count)
 {
     lblNow->setText(FormatReceived(count));
@@ -214,6 +259,15 @@ bool TFrm_Update::StartInstaller(const QString& path)
     if (!started)
         CodeSite::SendError(QStringLiteral("Installer could not be started: ") + path);
     return started;
+}
+
+void TFrm_Update::TellFailure(const QString& what, const QString& address)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("업데이트 알림"),
+                    what + QStringLiteral("\n다운로드 페이지를 브라우저로 엽니다.\n\n") + address, QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("UpdateFailure"));
+    box.setTextFormat(Qt::PlainText);
+    DialogSeam::Exec(box);
 }
 
 void TFrm_Update::OpenInBrowser(const QString& url)

@@ -1,5 +1,7 @@
 #include "Loginrules.h"
 
+#include "Texttrim.h"
+
 #include "Deployment.h"
 
 QString LoginRules::InputMessage(const QString& id, const QString& password)
@@ -34,16 +36,6 @@ bool LoginRules::IsAnotherUser(const QString& typedId, const QString& lastLoginI
     return typedId != lastLoginId;
 }
 
-QString LoginRules::TrimBlanks(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 0x20)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 0x20)
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 QString GetHomepageUrl()
 {

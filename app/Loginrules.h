@@ -17,8 +17,6 @@ public:
     // cache belongs to someone else.
     static bool IsAnotherUser(const QString& typedId, const QString& lastLoginId);
 
-    // Trims code points at or below U+0020 at both ends.
-    static QString TrimBlanks(const QString& text);
 };
 
 // The service's home page: one https address, the same for every edition.

@@ -1,6 +1,7 @@
 #include "Programstart.h"
 
 #include "CodeSite.h"
+#include "Downloadprogress.h"
 #include "Formtoast.h"
 #include "Framedockmanager.h"
 #include "Frmevent.h"
@@ -97,6 +98,9 @@ int RunProgram(int argc, char* argv[])
     ProtocolManager::SetProgressOverlay(&overlay);
     // Send files of a run that ended before its upload finished hold a whole recipient list.
     SendFile::SweepLeftovers();
+    // A missing resource library is fetched before any window, in a window of its own
+    // that shows the download and can cancel it.
+    ResourceDll::SetDownloader(TDownloadProgress::ResourceLibraryDownloader());
     Frm_Main = new TFrm_Main;
     int result = 0;
     if (Frm_Main->FormCreate()) {

@@ -363,25 +363,32 @@ bool TFrm_Main::FormCreate()
         return false;
     if (!ShowLoginModal())
         return false;
-    try {
-        CheckCompanyType();
-        ApplyPanelLook();
-        LoadSkinImages();
-        InitResDll();
-        SyncClockWithServer();
-        RefreshBalance(false);
-        EditSender->setCurrentText(ProtocolModule->login->phone_default);
-        m_isSendView = false;
-        ApplyAutoLogoutSetting();
-        CheckEventUrl();
-        CheckPasswordStatus();
-        LoadSenderPhoneList();
-        setAcceptDrops(true);
-        TimerAutoLogout->start();
-    } catch (const std::exception& e) {
-        // A step that fails ends the start-up there; the window goes on as far as it got.
-        CodeSite::SendException(QStringLiteral("TFrm_Main::FormCreate"), e);
+    // Each step stands on its own: one that fails (a picture the library lacks, a value the
+    // service wrote oddly) is logged and costs only itself, never the balance, the sender
+    // numbers or the auto-logout that follow it.
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"CheckCompanyType", [this] { CheckCompanyType(); }},
+        {"ApplyPanelLook", [this] { ApplyPanelLook(); }},
+        {"LoadSkinImages", [this] { LoadSkinImages(); }},
+        {"InitResDll", [this] { InitResDll(); }},
+        {"SyncClockWithServer", [this] { SyncClockWithServer(); }},
+        {"RefreshBalance", [this] { RefreshBalance(false); }},
+        {"phone_default", [this] { EditSender->setCurrentText(ProtocolModule->login->phone_default); }},
+        {"ApplyAutoLogoutSetting", [this] { ApplyAutoLogoutSetting(); }},
+        {"CheckEventUrl", [this] { CheckEventUrl(); }},
+        {"CheckPasswordStatus", [this] { CheckPasswordStatus(); }},
+        {"LoadSenderPhoneList", [this] { LoadSenderPhoneList(); }},
+    };
+    for (const auto& [name, step] : steps) {
+        try {
+            step();
+        } catch (const std::exception& e) {
+            CodeSite::SendException(QStringLiteral("TFrm_Main::FormCreate ") + QLatin1String(name), e);
+        }
     }
+    m_isSendView = false;
+    setAcceptDrops(true);
+    TimerAutoLogout->start();
     return true;
 }
 

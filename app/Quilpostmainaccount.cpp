@@ -106,9 +106,11 @@ void TFrm_Main::LoadSenderPhoneList()
     CodeSiteMethod method("TFrm_Main::LoadSenderPhoneList");
     ResponseSenderPhoneList& reply = *ProtocolModule->senderPhoneList;
     reply.ClearList();
+    // Refused because another request is waiting: the list on screen stays as it is.
+    if (!ProtocolManager::SenderPhoneList(this))
+        return;
     const QSignalBlocker blocker(EditSender);
     EditSender->clear();
-    ProtocolManager::SenderPhoneList(this);
     int defaultIndex = reply.rows.isEmpty() ? -1 : 0;
     for (int i = 0; i < reply.rows.size(); ++i) {
         EditSender->addItem(reply.rows.at(i).phone);

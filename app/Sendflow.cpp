@@ -14,6 +14,7 @@
 #include "Recipientframe.h"
 #include "Responselogin.h"
 #include "Sendmsgdata.h"
+#include "Texttrim.h"
 
 #include <QApplication>
 
@@ -38,7 +39,7 @@ bool DenyTypeForced() { return Login().denytype == QLatin1String("Y"); }
 
 bool SendFlowRules::SenderLengthOk(const QString& sender)
 {
-    const int length = AnsiCodec::ToAnsi(ComposeRules::Trim(sender)).size();
+    const int length = AnsiCodec::ToAnsi(TrimBlanks(sender)).size();
     return length >= kSenderMin && length <= kSenderMax;
 }
 
@@ -150,8 +151,9 @@ int SendFlowRules::FillRecipients(SendRecipientArrays& arrays, const QStringList
         if (i % kPumpEvery == 0 && pass.pump)
             pass.pump();
         const QString& line = lines.at(i);
+        const QString phone = SendRecipientArrays::PhonePart(line);
         if (pass.isDenied) {
-            QString number = pass.denyNumberOf ? pass.denyNumberOf(i) : SendRecipientArrays::PhonePart(line);
+            QString number = pass.denyNumberOf ? pass.denyNumberOf(i) : phone;
             number.remove(u'-');
             if (pass.isDenied(number)) {
                 ++skipped;
@@ -162,7 +164,7 @@ int SendFlowRules::FillRecipients(SendRecipientArrays& arrays, const QStringList
             arrays.AddMsgContent(pass.mergedText(i));
         if (pass.withMusercodes)
             arrays.AddMusercode(i < musercodes.size() ? musercodes.at(i) : QString());
-        arrays.AddRecipient(line);
+        arrays.AddRecipient(SendRecipientArrays::NamePart(line), phone);
     }
     return skipped;
 }
@@ -274,7 +276,7 @@ bool SendFlow::FillJob(SendMsgData& job)
     job.msgcontent = ComposeRules::MessageForSend(m_compose.memoText);
     job.msgtype = QString::number(m_compose.sendType);
     job.msgtitle = ComposeRules::TitleForSend(m_compose.title);
-    job.sendernum = ComposeRules::Trim(m_compose.sender);
+    job.sendernum = TrimBlanks(m_compose.sender);
     job.imgfilename = m_compose.attachedImageName;
     if (m_compose.reserved) {
         job.reservcheck = QStringLiteral("Y");
@@ -289,8 +291,8 @@ bool SendFlow::FillJob(SendMsgData& job)
     }
     if (m_compose.split) {
         job.splitcheck = QStringLiteral("Y");
-        job.splitmin = ComposeRules::Trim(m_compose.splitMinuteText);
-        job.splitman = ComposeRules::Trim(m_compose.splitCountText);
+        job.splitmin = TrimBlanks(m_compose.splitMinuteText);
+        job.splitman = TrimBlanks(m_compose.splitCountText);
     }
     job.denyoption = Yes(Filtering());
     CodeSite::SendMsg(QStringLiteral("SendMsgData::MakeJsonHeader = ") + job.MakeJsonHeader());

@@ -21,40 +21,86 @@ namespace {
 // Between the header groups the service's own writer puts six TABs and three blanks.
 constexpr char kGroupSeparator[] = ",\t\t\t\t\t\t   ";
 
-// Appends text as the inside of a JSON string. Backslash, double quote and control
-// characters are escaped; message texts keep their line feeds raw, as the service reads
-// them. The special characters are all ASCII, and UTF-8 never hides an ASCII byte inside a
-// longer sequence, so the escaping can run over the UTF-8 bytes.
-void appendEscaped(QByteArray& out, const QString& text, bool rawLineFeed)
+// The JSON escape of an ASCII character that needs one, written at out; its length, or 0
+// when the character stands as it is. Message texts keep their line feeds raw, as the
+// service reads them.
+int escapeAscii(unsigned char b, bool rawLineFeed, char* out)
 {
     static const char hex[] = "0123456789abcdef";
-    const QByteArray utf8 = text.toUtf8();
+    if ((b >= 0x20 && b != '"' && b != '\\') || (b == '\n' && rawLineFeed))
+        return 0;
+    out[0] = '\\';
+    switch (b) {
+    case '"': out[1] = '"'; return 2;
+    case '\\': out[1] = '\\'; return 2;
+    case '\n': out[1] = 'n'; return 2;
+    case '\r': out[1] = 'r'; return 2;
+    case '\t': out[1] = 't'; return 2;
+    case '\b': out[1] = 'b'; return 2;
+    case '\f': out[1] = 'f'; return 2;
+    default:
+        out[1] = 'u';
+        out[2] = '0';
+        out[3] = '0';
+        out[4] = hex[b >> 4];
+        out[5] = hex[b & 0xF];
+        return 6;
+    }
+}
+
+// Appends UTF-8 as the inside of a JSON string: backslash, double quote and control
+// characters are escaped. UTF-8 never hides an ASCII byte inside a longer sequence, so the
+// escaping can run over the bytes.
+void appendEscapedUtf8(QByteArray& out, const QByteArray& utf8, bool rawLineFeed)
+{
     const char* data = utf8.constData();
     const qsizetype size = utf8.size();
     qsizetype runStart = 0;
+    char escape[6];
     for (qsizetype i = 0; i < size; ++i) {
-        const unsigned char b = static_cast<unsigned char>(data[i]);
-        if (b >= 0x20 && b != '"' && b != '\\')
-            continue;
-        if (b == '\n' && rawLineFeed)
+        const int length = escapeAscii(static_cast<unsigned char>(data[i]), rawLineFeed, escape);
+        if (length == 0)
             continue;
         out.append(data + runStart, i - runStart);
+        out.append(escape, length);
         runStart = i + 1;
-        switch (b) {
-        case '"': out.append("\\\"", 2); break;
-        case '\\': out.append("\\\\", 2); break;
-        case '\n': out.append("\\n", 2); break;
-        case '\r': out.append("\\r", 2); break;
-        case '\t': out.append("\\t", 2); break;
-        case '\b': out.append("\\b", 2); break;
-        case '\f': out.append("\\f", 2); break;
-        default: {
-            const char escape[6] = {'\\', 'u', '0', '0', hex[b >> 4], hex[b & 0xF]};
-            out.append(escape, 6);
-        }
-        }
     }
     out.append(data + runStart, size - runStart);
+}
+
+// Appends text as the inside of a JSON string in UTF-8, as appendEscapedUtf8 of its UTF-8
+// does, without making that copy first: a large send file holds millions of these strings.
+// Text with a surrogate takes the copy, which encodes pairs and lone halves as Qt does.
+void appendEscaped(QByteArray& out, const QString& text, bool rawLineFeed)
+{
+    const qsizetype start = out.size();
+    char buffer[512];
+    int used = 0;
+    for (const QChar qc : text) {
+        if (used > static_cast<int>(sizeof buffer) - 8) {
+            out.append(buffer, used);
+            used = 0;
+        }
+        const char16_t c = qc.unicode();
+        if (c < 0x80) {
+            const int length = escapeAscii(static_cast<unsigned char>(c), rawLineFeed, buffer + used);
+            if (length == 0)
+                buffer[used++] = static_cast<char>(c);
+            used += length;
+        } else if (c < 0x800) {
+            buffer[used++] = static_cast<char>(0xC0 | (c >> 6));
+            buffer[used++] = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (QChar::isSurrogate(c)) {
+            out.truncate(start);
+            appendEscapedUtf8(out, text.toUtf8(), rawLineFeed);
+            return;
+        } else {
+            buffer[used++] = static_cast<char>(0xE0 | (c >> 12));
+            buffer[used++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            buffer[used++] = static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    out.append(buffer, used);
 }
 
 void appendMember(QByteArray& out, const char* key, const QString& value, bool rawLineFeed = false)
@@ -66,25 +112,14 @@ void appendMember(QByteArray& out, const char* key, const QString& value, bool r
     out.append('"');
 }
 
-void appendArray(QByteArray& out, const char* key, const QByteArray& elements)
-{
-    out.append('"');
-    out.append(key);
-    out.append("\":[", 3);
-    out.append(elements);
-    out.append(']');
-}
-
 QString valuePart(const QString& line)
 {
     const qsizetype eq = line.indexOf(u'=');
     return eq < 0 ? QString() : line.mid(eq + 1);
 }
 
-bool writeAll(int fd, const QByteArray& bytes)
+bool writeAll(int fd, const char* p, qsizetype left)
 {
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
     while (left > 0) {
         const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
         if (n < 0) {
@@ -184,20 +219,28 @@ void SendRecipientArrays::AddMusercode(const QString& musercodesLine)
 
 void SendRecipientArrays::AddRecipient(const QString& recipientLine)
 {
-    AppendElement(m_names, AnsiCodec::ThroughAnsi(NamePart(recipientLine)), false);
-    AppendElement(m_phones, PhonePart(recipientLine), false);
+    AddRecipient(NamePart(recipientLine), PhonePart(recipientLine));
+}
+
+void SendRecipientArrays::AddRecipient(const QString& name, const QString& phone)
+{
+    AppendElement(m_names, AnsiCodec::ThroughAnsi(name), false);
+    AppendElement(m_phones, phone, false);
     ++m_recipients;
+}
+
+void SendRecipientArrays::AppendPieces(QList<QByteArrayView>& pieces) const
+{
+    pieces << "\"msgcontents\":[" << m_msgcontents << "],\"name\":[" << m_names << "],\"musercode\":["
+           << m_musercodes << "],\"phone\":[" << m_phones << "]";
 }
 
 void SendRecipientArrays::AppendArrays(QByteArray& out) const
 {
-    appendArray(out, "msgcontents", m_msgcontents);
-    out.append(',');
-    appendArray(out, "name", m_names);
-    out.append(',');
-    appendArray(out, "musercode", m_musercodes);
-    out.append(',');
-    appendArray(out, "phone", m_phones);
+    QList<QByteArrayView> pieces;
+    AppendPieces(pieces);
+    for (const QByteArrayView piece : pieces)
+        out.append(piece);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -213,15 +256,27 @@ QString SendFile::NewPath()
     return GetMyDocumentsPath(FileName(QDateTime::currentDateTime()));
 }
 
+QList<QByteArrayView> SendFile::JsonPieces(const SendRecipientArrays& arrays, const QByteArray& header)
+{
+    QList<QByteArrayView> pieces{"{"};
+    arrays.AppendPieces(pieces);
+    pieces << "," << header << "}";
+    return pieces;
+}
+
 QByteArray SendFile::ComposeJson(const SendMsgData& job, const SendRecipientArrays& arrays)
 {
     CodeSiteMethod log("SendFile::ComposeJson");
+    QByteArray header;
+    job.AppendJsonHeader(header);
+    const QList<QByteArrayView> pieces = JsonPieces(arrays, header);
+    qsizetype size = 0;
+    for (const QByteArrayView piece : pieces)
+        size += piece.size();
     QByteArray json;
-    json.append('{');
-    arrays.AppendArrays(json);
-    json.append(',');
-    job.AppendJsonHeader(json);
-    json.append('}');
+    json.reserve(size);
+    for (const QByteArrayView piece : pieces)
+        json.append(piece);
     return json;
 }
 
@@ -246,9 +301,19 @@ bool SendFile::Write(SendMsgData& job, const SendRecipientArrays& arrays, const 
     if (fd < 0)
         return fail(errorText, QStringLiteral("SendFile::Write cannot create %1: %2").arg(path, GetLastErrorText()));
 
-    QByteArray encrypted;
-    const bool encryptedOk = EncryptTextWithKey(aesKey, aesIv, ComposeJson(job, arrays), encrypted) == 1;
-    const bool written = encryptedOk && writeAll(fd, encrypted);
+    // The text is enciphered straight from the recipient arrays and written part by part:
+    // a large send is held once, in its arrays, and never joined, enciphered or encoded
+    // whole.
+    TextCipher cipher(aesKey, aesIv);
+    const bool encryptedOk = cipher.IsValid();
+    bool written = false;
+    if (encryptedOk) {
+        QByteArray header;
+        job.AppendJsonHeader(header);
+        written = cipher.EncryptToBase64(JsonPieces(arrays, header), [fd](const char* data, qsizetype size) {
+            return writeAll(fd, data, size);
+        }) == 1;
+    }
     const QString writeError = written ? QString() : GetLastErrorText();
     const bool closed = ::close(fd) == 0;
     if (!encryptedOk || !written || !closed) {
@@ -295,6 +360,11 @@ int SendFile::SweepLeftovers(const QString& folder)
 int SendFile::SweepLeftovers()
 {
     // The file name does not matter: only its folder is wanted.
-    const QString probe = GetMyDocumentsPath(QStringLiteral("sendfile_msg.txt"));
-    return SweepLeftovers(QFileInfo(probe).absolutePath());
+    const QString documents = QFileInfo(GetMyDocumentsPath(QStringLiteral("sendfile_msg.txt"))).absolutePath();
+    int removed = SweepLeftovers(documents);
+    // A run from before the Documents folder appeared wrote to the application-data folder.
+    const QString appData = GetAppDataFolder(false);
+    if (QDir(appData).absolutePath() != QDir(documents).absolutePath())
+        removed += SweepLeftovers(appData);
+    return removed;
 }

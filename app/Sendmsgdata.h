@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -62,9 +64,13 @@ public:
     void AddMusercode(const QString& musercodesLine);
     // "name" gets the name through CP949 (what it cannot hold reads "?"), "phone" the number.
     void AddRecipient(const QString& recipientLine);
+    // The same with the line's name part and its number already without dashes.
+    void AddRecipient(const QString& name, const QString& phone);
 
     int RecipientCount() const { return m_recipients; }
     void AppendArrays(QByteArray& out) const;
+    // The same text as consecutive pieces, which point into this object.
+    void AppendPieces(QList<QByteArrayView>& pieces) const;
 
 private:
     static void AppendElement(QByteArray& array, const QString& text, bool rawLineFeed);
@@ -104,7 +110,11 @@ public:
     // Deletes send files left behind by a run that ended before its upload finished.
     // Only names of the send-file pattern are touched. Returns how many were deleted.
     static int SweepLeftovers(const QString& folder);
-    // The same in the documents folder (at program start).
+    // The same in the documents folder and the application-data folder (at program start).
     static int SweepLeftovers();
     static bool IsSendFileName(const QString& fileName);
+
+private:
+    // The send file's text as consecutive pieces: "{", the arrays, ",", the header, "}".
+    static QList<QByteArrayView> JsonPieces(const SendRecipientArrays& arrays, const QByteArray& header);
 };

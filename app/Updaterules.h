@@ -19,7 +19,10 @@ public:
     static UpdateAction Decide(const QString& ownVersion, const QString& currentVersion,
                                const QString& minVersion);
     // The installer is only ever fetched over https: the download address with its scheme
-    // made https (host, port, path and query kept). Empty when the address is not an
+    // made https (path and query kept). An address on plainHost ("host" or "host:port",
+    // the main host as reached over plain http) moves to secureHost, where the same host
+    // answers https; any other keeps its host and port. Empty when the address is not an
     // http or https URL with a host.
-    static QUrl InstallerUrl(const QString& downloadUrl);
+    static QUrl InstallerUrl(const QString& downloadUrl, const QString& plainHost = QString(),
+                             const QString& secureHost = QString());
 };

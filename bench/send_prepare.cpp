@@ -1,8 +1,10 @@
 // Preparing one send: load the opt-out cache, filter the recipients against it, build the
-// send file's JSON and write it encrypted. Run with the cache size and recipient counts that
-// a large account meets:  ./send_prepare [--benchmark_filter=...]
+// send file's JSON and write it encrypted, as a large account meets it (a 500,000-number
+// cache). The load is the fixed part; filtering and the send file grow with the recipients.
+// Everything runs on the calling thread.  ./send_prepare [--benchmark_filter=...]
 #include "Denyutil.h"
 #include "Protocolmod.h"
+#include "Responsegetdenylist.h"
 #include "Sendflow.h"
 #include "Sendmsgdata.h"
 
@@ -13,7 +15,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -21,16 +26,23 @@ constexpr int kCacheSize = 500000;
 
 QString Mobile(int i) { return QStringLiteral("010%1").arg(i, 8, 10, QLatin1Char('0')); }
 
+constexpr int kMostRecipients = 1000000;
+
+// Every list spreads over the same numbers, whatever its length, as real lists do: a short
+// list of only the smallest numbers would search a small corner of the cache, which stays
+// in the processor's cache, and make the longer lists look slower than they are.
 QStringList RecipientLines(int count)
 {
+    const int step = 7 * (kMostRecipients / count);
     QStringList lines;
     lines.reserve(count);
     for (int i = 0; i < count; ++i)
-        lines.append(QStringLiteral("홍길동%1=%2").arg(i).arg(Mobile(i * 7)));
+        lines.append(QStringLiteral("홍길동%1=%2").arg(i).arg(Mobile(i * step)));
     return lines;
 }
 
-// Every third recipient's number is in the cache.
+// Every third recipient's number is in the cache (steps of 7 times a power of ten against
+// multiples of 21).
 void WriteCache()
 {
     QStringList numbers;
@@ -40,31 +52,103 @@ void WriteCache()
     DenyUtil(nullptr).SaveFileDenyList(numbers);
 }
 
+// Filters the lines against the loaded cache and writes the send file: the part of a send
+// that grows with its recipients.
+void FilterAndWrite(benchmark::State& state, const DenyUtil& deny, const QStringList& lines)
+{
+    SendMsgData job;
+    job.msgcontent = QStringLiteral("[광고] 봄맞이 할인 안내\n무료거부 080-000-0000");
+    job.sendernum = QStringLiteral("0212345678");
+    job.msgtype = QStringLiteral("2");
+    SendRecipientArrays arrays;
+    SendFlowRules::RecipientPass pass;
+    pass.isDenied = [&deny](const QString& phone) { return deny.IsDenyNumber(phone); };
+    const int skipped = SendFlowRules::FillRecipients(arrays, lines, {}, pass);
+    const bool written = SendFile::Write(job, arrays, "0123456789abcdef", "fedcba9876543210");
+    SendFile::Remove(job);
+    if (!written || skipped == 0)
+        state.SkipWithError("send file not written or nothing filtered");
+    state.counters["sent"] = arrays.RecipientCount();
+    state.counters["skipped"] = skipped;
+}
+
+// Other programs share the machine: each figure is the median of several runs.
+void Repeated(benchmark::internal::Benchmark* b)
+{
+    b->Repetitions(7)->ReportAggregatesOnly(true);
+}
+
+// The fixed part: the cache read into memory (the constructor loads it, once).
+void LoadCache(benchmark::State& state)
+{
+    for (auto _ : state) {
+        DenyUtil deny;
+        if (ProtocolModule->denyList->phones.size() != kCacheSize)
+            state.SkipWithError("cache not loaded whole");
+    }
+}
+BENCHMARK(LoadCache)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(Repeated);
+
+// The variable part, against a cache loaded beforehand.
+void FilterAndWriteSendFile(benchmark::State& state)
+{
+    const QStringList lines = RecipientLines(static_cast<int>(state.range(0)));
+    DenyUtil deny;
+    for (auto _ : state)
+        FilterAndWrite(state, deny, lines);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(FilterAndWriteSendFile)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(Repeated);
+
+// The whole preparation as a filtered send does it: load, filter, write.
 void PrepareSend(benchmark::State& state)
 {
     const QStringList lines = RecipientLines(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         DenyUtil deny;
-        deny.LoadFileDenyList();
-        SendMsgData job;
-        job.msgcontent = QStringLiteral("[광고] 봄맞이 할인 안내\n무료거부 080-000-0000");
-        job.sendernum = QStringLiteral("0212345678");
-        job.msgtype = QStringLiteral("2");
-        SendRecipientArrays arrays;
-        SendFlowRules::RecipientPass pass;
-        pass.isDenied = [&deny](const QString& phone) { return deny.IsDenyNumber(phone); };
-        const int skipped = SendFlowRules::FillRecipients(arrays, lines, {}, pass);
-        const bool written = SendFile::Write(job, arrays, "0123456789abcdef", "fedcba9876543210");
-        SendFile::Remove(job);
-        if (!written || skipped == 0)
-            state.SkipWithError("send file not written or nothing filtered");
-        benchmark::DoNotOptimize(skipped);
-        state.counters["sent"] = arrays.RecipientCount();
-        state.counters["skipped"] = skipped;
+        FilterAndWrite(state, deny, lines);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(PrepareSend)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PrepareSend)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(Repeated);
+
+// The console report, and the figures the goals are stated in (medians): the whole
+// preparation for 100,000 recipients, and how the variable part grows from 100,000 to
+// 1,000,000.
+class GoalReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                m_seconds[run.run_name.function_name
+                          + (run.run_name.args.empty() ? std::string() : "/" + run.run_name.args)] =
+                    run.GetAdjustedRealTime() / 1000.0;
+    }
+    void PrintGoals() const
+    {
+        const auto at = [this](const char* name) {
+            const auto it = m_seconds.find(name);
+            return it == m_seconds.end() ? -1.0 : it->second;
+        };
+        const double load = at("LoadCache");
+        const double whole = at("PrepareSend/100000");
+        const double small = at("FilterAndWriteSendFile/100000");
+        const double large = at("FilterAndWriteSendFile/1000000");
+        if (load >= 0)
+            std::printf("\ncache load (500,000 numbers): %.3f s\n", load);
+        if (whole >= 0)
+            std::printf("whole preparation, 100,000 recipients: %.3f s (goal: 0.5 s)\n", whole);
+        if (small > 0 && large >= 0)
+            std::printf("variable part, 1,000,000 / 100,000 recipients: %.3f s / %.3f s = %.1fx (goal: at most 10x)\n",
+                        large, small, large / small);
+    }
+
+private:
+    std::map<std::string, double> m_seconds;
+};
 
 } // namespace
 
@@ -79,7 +163,9 @@ int main(int argc, char** argv)
     ProtocolModule = protocol.get();
     WriteCache();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    GoalReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintGoals();
     ProtocolModule = nullptr;
     return 0;
 }

@@ -37,12 +37,23 @@ struct RecordedRequest
     QString endpoint;                      // the fault/endpoint name the request matched
 };
 
-enum class FaultKind { None, Delay, Drop, Status500, Malformed, EmptyBody, NonObject };
+enum class FaultKind { None, Delay, Drop, Status500, Malformed, EmptyBody, NonObject, Redirect, Trickle, Oversized };
 
 struct Fault
 {
     FaultKind kind = FaultKind::None;
     int delayMs = 0; // Delay: the wait; other kinds: an extra wait before the fault
+    int times = 0;   // how many requests the fault applies to; 0: every request
+    // Redirect: the status (301, 302, 303, 307 or 308) and the Location header as given.
+    int status = 302;
+    QString location;
+    // Trickle: the normal answer, sent chunkBytes at a time every intervalMs.
+    int chunkBytes = 2;
+    int intervalMs = 1000;
+    // Oversized: a 200 answer of this many bytes (0: without end); chunked: without a
+    // Content-Length, so the client learns the size only by reading.
+    qint64 bytes = 0;
+    bool chunked = false;
 };
 
 class DevServiceImpl;
@@ -81,7 +92,8 @@ public:
 
     // Endpoint names: login, version, imgfile, sendmsg, group, diary, mymsg, mobileuser,
     // denyphone, sendphone, quillon (the manager login; "manager" works too), appfile,
-    // filedown, web (the web pages), upimg (uploaded pictures).
+    // filedown, web (the web pages), upimg (uploaded pictures). A fault with `times`
+    // lifts itself after that many requests.
     void setFault(const QString& endpoint, Fault fault);
     void clearFaults();
 

@@ -132,8 +132,66 @@ void SetJson(httplib::Response& res, const QByteArray& body)
     res.set_content(body.toStdString(), "application/json; charset=UTF-8");
 }
 
-// Acts out a fault other than a plain delay; false when the request is to be served.
-bool ActOut(const Fault& fault, const httplib::Request& req, httplib::Response& res)
+constexpr std::size_t kOversizedChunk = 64 * 1024;
+
+// Byte `at` of an oversized answer of `total` bytes (0: without end): one JSON object
+// whose padding makes it long.
+char OversizedByte(qint64 at, qint64 total)
+{
+    static const QByteArray head = R"({"code":200,"msg":"","pad":")";
+    static const QByteArray tail = R"("})";
+    if (at < head.size())
+        return head.at(at);
+    if (total > 0 && at >= total - tail.size())
+        return tail.at(at - (total - tail.size()));
+    return 'x';
+}
+
+void Oversize(const Fault& fault, FaultInjector& faults, httplib::Response& res)
+{
+    const qint64 total = fault.bytes;
+    const auto chunk = [&faults, total](size_t offset, httplib::DataSink& sink) {
+        if (faults.cancelled())
+            return false;
+        std::string data;
+        for (qint64 i = 0; i < qint64(kOversizedChunk) && (total == 0 || qint64(offset) + i < total); ++i)
+            data.push_back(OversizedByte(qint64(offset) + i, total));
+        if (data.empty()) {
+            sink.done();
+            return true;
+        }
+        return sink.write(data.data(), data.size());
+    };
+    res.status = 200;
+    if (fault.chunked || total == 0)
+        res.set_chunked_content_provider("application/json; charset=UTF-8", chunk);
+    else
+        res.set_content_provider(size_t(total), "application/json; charset=UTF-8",
+                                 [chunk](size_t offset, size_t, httplib::DataSink& sink) { return chunk(offset, sink); });
+}
+
+// The answer already made, sent a few bytes at a time.
+void Trickle(const Fault& fault, FaultInjector& faults, httplib::Response& res)
+{
+    const auto body = std::make_shared<std::string>(std::move(res.body));
+    res.body.clear();
+    std::string type = res.get_header_value("Content-Type");
+    res.headers.erase("Content-Type");
+    if (type.empty())
+        type = "application/octet-stream";
+    const std::size_t step = std::size_t(std::max(1, fault.chunkBytes));
+    const int interval = fault.intervalMs;
+    res.set_content_provider(body->size(), type,
+                             [body, step, interval, &faults](size_t offset, size_t length, httplib::DataSink& sink) {
+                                 if (!faults.wait(interval))
+                                     return false;
+                                 return sink.write(body->data() + offset, std::min(step, length));
+                             });
+}
+
+// Acts out a fault other than a plain delay or a trickle; false when the request is to
+// be served.
+bool ActOut(const Fault& fault, FaultInjector& faults, const httplib::Request& req, httplib::Response& res)
 {
     switch (fault.kind) {
     case FaultKind::Drop:
@@ -153,6 +211,13 @@ bool ActOut(const Fault& fault, const httplib::Request& req, httplib::Response& 
         return true;
     case FaultKind::NonObject:
         SetJson(res, R"([{"code":200,"msg":""}])");
+        return true;
+    case FaultKind::Redirect:
+        res.status = fault.status;
+        res.set_header("Location", fault.location.toStdString());
+        return true;
+    case FaultKind::Oversized:
+        Oversize(fault, faults, res);
         return true;
     default:
         return false;
@@ -286,14 +351,16 @@ void DevServiceImpl::serve(const Listener& listener, const httplib::Request& req
         std::lock_guard lock(mutex);
         records.append(request);
     }
-    const Fault fault = faults.find(request.endpoint);
+    const Fault fault = faults.take(request.endpoint);
     if (fault.delayMs > 0 && !faults.wait(fault.delayMs)) {
         FaultInjector::DropConnection(req); // stopping
         return;
     }
-    if (ActOut(fault, req, res))
+    if (ActOut(fault, faults, req, res))
         return;
     answer(listener, request, req, res);
+    if (fault.kind == FaultKind::Trickle)
+        Trickle(fault, faults, res);
 }
 
 void DevServiceImpl::answer(const Listener& listener, const RecordedRequest& request, const httplib::Request& req, httplib::Response& res)

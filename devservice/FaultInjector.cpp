@@ -70,6 +70,24 @@ Fault FaultInjector::find(const QString& endpoint) const
     return m_faults.value(endpoint);
 }
 
+Fault FaultInjector::take(const QString& endpoint)
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_faults.find(endpoint);
+    if (it == m_faults.end())
+        return Fault();
+    const Fault fault = it.value();
+    if (fault.times > 0 && --it.value().times == 0)
+        m_faults.erase(it);
+    return fault;
+}
+
+bool FaultInjector::cancelled() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_cancel;
+}
+
 bool FaultInjector::wait(int ms)
 {
     std::unique_lock lock(m_mutex);

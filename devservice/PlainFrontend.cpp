@@ -160,6 +160,9 @@ bool PlainFrontend::readHead(int client, QByteArray& received)
         if (n <= 0)
             return false;
         received.append(buffer, n);
+        // A TLS handshake on the plain port is refused at once, as a plain server does.
+        if (received.startsWith('\x16'))
+            return false;
     }
     return true;
 }

@@ -142,7 +142,12 @@ int AnsiCodec::ByteCount(const QString& text)
 
 QString AnsiCodec::ThroughAnsi(const QString& text)
 {
-    return FromAnsi(ToAnsi(text));
+    // ASCII and the Hangul syllables (all of which CP949 holds) come back as they are: the
+    // names of a large recipient list then need no conversion at all.
+    const bool keptAsIs = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() < 0x80 || (c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3);
+    });
+    return keptAsIs ? text : FromAnsi(ToAnsi(text));
 }
 
 bool AnsiCodec::IsValidUtf8(const QByteArray& bytes)

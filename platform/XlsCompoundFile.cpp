@@ -1,5 +1,7 @@
 #include "XlsCompoundFile.h"
 
+#include "XlsCompoundFileFormat.h"
+
 #include <QtEndian>
 
 #include <cstring>
@@ -10,14 +12,10 @@ namespace XlsKit
 namespace
 {
 
+using namespace Cfb;
+
 constexpr int kSectorSize = 512;
 constexpr quint32 kEntriesPerSector = kSectorSize / 4;
-constexpr quint32 kHeaderDifatEntries = 109;
-constexpr quint32 kFreeSector = 0xFFFFFFFF;
-constexpr quint32 kEndOfChain = 0xFFFFFFFE;
-constexpr quint32 kFatSector = 0xFFFFFFFD;
-constexpr quint32 kDifatSector = 0xFFFFFFFC;
-constexpr quint32 kNoStream = 0xFFFFFFFF;
 
 void Put16(QByteArray& data, int at, quint16 value)
 {
@@ -63,41 +61,41 @@ void WriteDirectoryEntry(QByteArray& file, int at, const QString& name, quint8 t
 {
     for (int i = 0; i < name.size(); ++i)
         Put16(file, at + 2 * i, name.at(i).unicode());
-    Put16(file, at + 64, quint16((name.size() + 1) * 2)); // length includes the terminator
-    file[at + 66] = char(type);
-    file[at + 67] = 1; // black: a tree of one node per level is trivially balanced
-    Put32(file, at + 68, kNoStream);
-    Put32(file, at + 72, kNoStream);
-    Put32(file, at + 76, child);
-    Put32(file, at + 116, startSector);
-    Put32(file, at + 120, size);
+    Put16(file, at + kEntryNameLengthAt, quint16((name.size() + 1) * 2)); // with the terminator
+    file[at + kEntryTypeAt] = char(type);
+    file[at + kEntryColourAt] = 1; // black: a tree of one node per level is trivially balanced
+    Put32(file, at + kEntryLeftAt, kNoStream);
+    Put32(file, at + kEntryRightAt, kNoStream);
+    Put32(file, at + kEntryChildAt, child);
+    Put32(file, at + kEntryStartSectorAt, startSector);
+    Put32(file, at + kEntrySizeAt, size);
 }
 
 void WriteEmptyDirectoryEntry(QByteArray& file, int at)
 {
-    Put32(file, at + 68, kNoStream);
-    Put32(file, at + 72, kNoStream);
-    Put32(file, at + 76, kNoStream);
+    Put32(file, at + kEntryLeftAt, kNoStream);
+    Put32(file, at + kEntryRightAt, kNoStream);
+    Put32(file, at + kEntryChildAt, kNoStream);
 }
 
 void WriteHeader(QByteArray& file, const Layout& layout)
 {
-    static const unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     std::memcpy(file.data(), kSignature, sizeof kSignature);
-    Put16(file, 24, 0x003E); // minor version
-    Put16(file, 26, 0x0003); // major version 3: 512-byte sectors
-    Put16(file, 28, 0xFFFE); // little-endian
-    Put16(file, 30, 9);      // sector shift: 2^9 = 512
-    Put16(file, 32, 6);      // mini sector shift: 2^6 = 64
-    Put32(file, 44, layout.fatSectors);
-    Put32(file, 48, layout.directorySector);
-    Put32(file, 56, kMiniStreamCutoff);
-    Put32(file, 60, kEndOfChain); // no mini FAT
-    Put32(file, 64, 0);
-    Put32(file, 68, layout.difatSectors ? layout.firstDifat() : kEndOfChain);
-    Put32(file, 72, layout.difatSectors);
+    Put16(file, kMinorVersionAt, 0x003E);
+    Put16(file, kMajorVersionAt, 0x0003); // version 3: 512-byte sectors
+    Put16(file, kByteOrderAt, kLittleEndianMark);
+    Put16(file, kSectorShiftAt, 9);     // 2^9 = 512
+    Put16(file, kMiniSectorShiftAt, 6); // 2^6 = 64
+    Put32(file, kFatSectorsAt, layout.fatSectors);
+    Put32(file, kFirstDirectorySectorAt, layout.directorySector);
+    Put32(file, kMiniStreamCutoffAt, Cfb::kMiniStreamCutoff);
+    Put32(file, kFirstMiniFatSectorAt, kEndOfChain); // no mini FAT
+    Put32(file, kMiniFatSectorsAt, 0);
+    Put32(file, kFirstDifatSectorAt, layout.difatSectors ? layout.firstDifat() : kEndOfChain);
+    Put32(file, kDifatSectorsAt, layout.difatSectors);
     for (quint32 i = 0; i < kHeaderDifatEntries; ++i)
-        Put32(file, 76 + 4 * int(i), i < layout.fatSectors ? layout.firstFat() + i : kFreeSector);
+        Put32(file, kHeaderDifatAt + 4 * int(i),
+              i < layout.fatSectors ? layout.firstFat() + i : kFreeSector);
 }
 
 qsizetype SectorOffset(quint32 sector)
@@ -139,8 +137,8 @@ void WriteDifat(QByteArray& file, const Layout& layout)
 
 QByteArray BuildCompoundFile(QByteArray workbookStream)
 {
-    if (workbookStream.size() < kMiniStreamCutoff)
-        workbookStream.append(QByteArray(kMiniStreamCutoff - workbookStream.size(), '\0'));
+    if (workbookStream.size() < XlsKit::kMiniStreamCutoff)
+        workbookStream.append(QByteArray(XlsKit::kMiniStreamCutoff - workbookStream.size(), '\0'));
     const Layout layout = PlanLayout(workbookStream.size());
 
     QByteArray file(SectorOffset(layout.total()), '\0');
@@ -148,11 +146,11 @@ QByteArray BuildCompoundFile(QByteArray workbookStream)
     std::memcpy(file.data() + SectorOffset(0), workbookStream.constData(), workbookStream.size());
 
     const int directory = int(SectorOffset(layout.directorySector));
-    WriteDirectoryEntry(file, directory, QStringLiteral("Root Entry"), 5, 1, kEndOfChain, 0);
-    WriteDirectoryEntry(file, directory + 128, QStringLiteral("Workbook"), 2, kNoStream, 0,
-                        quint32(workbookStream.size()));
-    WriteEmptyDirectoryEntry(file, directory + 256);
-    WriteEmptyDirectoryEntry(file, directory + 384);
+    WriteDirectoryEntry(file, directory, QStringLiteral("Root Entry"), kRootEntry, 1, kEndOfChain, 0);
+    WriteDirectoryEntry(file, directory + kEntrySize, QStringLiteral("Workbook"), kStreamEntry,
+                        kNoStream, 0, quint32(workbookStream.size()));
+    WriteEmptyDirectoryEntry(file, directory + 2 * kEntrySize);
+    WriteEmptyDirectoryEntry(file, directory + 3 * kEntrySize);
 
     WriteFat(file, layout);
     WriteDifat(file, layout);

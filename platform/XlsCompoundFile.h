@@ -4,6 +4,8 @@
 // a header, the "Workbook" stream in regular sectors, one directory sector with "Root Entry" and
 // "Workbook", the FAT and, for files past about 7 MB, DIFAT sectors.
 
+#include "XlsCompoundFileFormat.h"
+
 #include <QByteArray>
 
 namespace XlsKit
@@ -11,7 +13,7 @@ namespace XlsKit
 
 // Streams shorter than this would belong in the mini stream; the writer pads the workbook
 // stream to this size instead, so no mini stream is ever needed.
-inline constexpr int kMiniStreamCutoff = 4096;
+inline constexpr int kMiniStreamCutoff = int(Cfb::kMiniStreamCutoff);
 
 // Wraps `workbookStream` into a compound file. Streams shorter than kMiniStreamCutoff are padded
 // with zero bytes after their last record.

@@ -1,5 +1,6 @@
 #include "XlsSharedStrings.h"
 
+#include "XlsBiffRecords.h"
 #include "XlsBiffStream.h"
 
 #include <algorithm>
@@ -10,9 +11,10 @@ namespace XlsKit
 namespace
 {
 
-constexpr quint16 kSst = 0x00FC;
-constexpr quint16 kContinue = 0x003C;
-constexpr quint16 kExtSst = 0x00FF;
+using Biff::kContinue;
+using Biff::kExtSst;
+using Biff::kSst;
+
 constexpr int kStringHeader = 3; // character count (2) and option byte (1)
 
 struct BucketStart

@@ -1,5 +1,6 @@
 #include "XlsWriter.h"
 
+#include "XlsBiffRecords.h"
 #include "XlsBiffStream.h"
 #include "XlsCompoundFile.h"
 #include "XlsSharedStrings.h"
@@ -16,26 +17,8 @@ namespace XlsKit
 namespace
 {
 
-enum Record : quint16 {
-    kBof = 0x0809,
-    kEof = 0x000A,
-    kCodePage = 0x0042,
-    kWindow1 = 0x003D,
-    kDateMode = 0x0022,
-    kFont = 0x0031,
-    kFormat = 0x041E,
-    kXf = 0x00E0,
-    kStyle = 0x0293,
-    kBoundSheet = 0x0085,
-    kColInfo = 0x007D,
-    kDimensions = 0x0200,
-    kLabelSst = 0x00FD,
-    kBlank = 0x0201,
-    kWindow2 = 0x023E,
-};
+using namespace Biff;
 
-constexpr quint16 kGlobalsSubstream = 0x0005;
-constexpr quint16 kWorksheetSubstream = 0x0010;
 constexpr quint16 kUtf16CodePage = 1200;
 constexpr int kStyleXfCount = 15;   // XF 0 is the Normal style, 1 to 14 the outline styles
 constexpr int kDefaultCellXf = 15;  // the General cell format every workbook carries
@@ -44,7 +27,7 @@ constexpr quint16 kFirstCustomFormat = 164;
 void AppendBof(QByteArray& stream, quint16 substream)
 {
     BiffPayload p;
-    p.U16(0x0600).U16(substream).U16(0x0DBB).U16(0x07CC).U32(0).U32(0x00000006);
+    p.U16(kBiff8Version).U16(substream).U16(0x0DBB).U16(0x07CC).U32(0).U32(0x00000006);
     AppendRecord(stream, kBof, p.Bytes());
 }
 

@@ -1,4 +1,5 @@
 #include "Addressgridmodel.h"
+#include "Texttrim.h"
 
 #include "Jsonfields.h"
 
@@ -156,7 +157,7 @@ int AddressGridModel::GetAddressCount() const
 {
     int count = 0;
     for (const Row& row : m_rows)
-        if (!JsonFields::Trim(row[PhoneColumn]).isEmpty())
+        if (!TrimBlanks(row[PhoneColumn]).isEmpty())
             ++count;
     return count;
 }
@@ -173,7 +174,7 @@ QStringList AddressGridModel::GetAddressList() const
 void AddressGridModel::AddPhonesTo(QStringList& target) const
 {
     for (const Row& row : m_rows) {
-        const QString phone = JsonFields::Trim(row[PhoneColumn]);
+        const QString phone = TrimBlanks(row[PhoneColumn]);
         if (!phone.isEmpty())
             target.append(phone);
     }
@@ -181,10 +182,10 @@ void AddressGridModel::AddPhonesTo(QStringList& target) const
 
 std::optional<QString> AddressGridModel::RecipientLine(const QString& name, const QString& phone)
 {
-    const QString number = JsonFields::Trim(phone);
+    const QString number = TrimBlanks(phone);
     if (number.isEmpty())
         return std::nullopt;
-    return JsonFields::Trim(name) + QLatin1Char('=') + number;
+    return TrimBlanks(name) + QLatin1Char('=') + number;
 }
 
 namespace AddressGridWheel {

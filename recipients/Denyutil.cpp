@@ -16,8 +16,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <thread>
-#include <vector>
 
 namespace {
 
@@ -28,81 +26,29 @@ ResponseGetDenyList* denyList()
     return ProtocolModule ? ProtocolModule->denyList.get() : nullptr;
 }
 
-// A cache holds up to half a million lines and each one is its own cipher run: the lines
-// are shared out over the cores. Small lists stay on the calling thread.
-template <class Work>
-void ForEachIndex(qsizetype count, Work work)
+// The numbers of the file's lines, split at CR LF, CR or LF (a final line break adds no
+// empty line); a line that does not decipher (a damaged file) gives no number. One cipher
+// keyed once serves every line: the lines are short and many.
+QStringList DecryptLines(const QByteArray& text, int& skipped)
 {
-    constexpr qsizetype kPerThread = 4096;
-    const qsizetype cores = std::max(1u, std::thread::hardware_concurrency());
-    const qsizetype threads = std::min(cores, (count + kPerThread - 1) / kPerThread);
-    if (threads <= 1) {
-        for (qsizetype i = 0; i < count; ++i)
-            work(i);
-        return;
-    }
-    const qsizetype chunk = (count + threads - 1) / threads;
-    std::vector<std::thread> pool;
-    for (qsizetype t = 0; t < threads; ++t) {
-        const qsizetype begin = t * chunk;
-        const qsizetype end = std::min(count, begin + chunk);
-        pool.emplace_back([begin, end, &work] {
-            for (qsizetype i = begin; i < end; ++i)
-                work(i);
-        });
-    }
-    for (std::thread& thread : pool)
-        thread.join();
-}
-
-// Lines split at CR LF, CR or LF; a final line break adds no empty line.
-QList<QByteArray> SplitLines(const QByteArray& text)
-{
-    QList<QByteArray> lines;
-    qsizetype start = 0;
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char c = text.at(i);
-        if (c != '\r' && c != '\n')
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == '\r' && i + 1 < size && text.at(i + 1) == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < size)
-        lines.append(text.mid(start));
-    return lines;
-}
-
-// The numbers of the file lines; a line that does not decipher (a damaged file) gives no
-// number. The built-in key is read once: the workers must not each go to the settings.
-QStringList DecryptLines(const QList<QByteArray>& lines, int& skipped)
-{
-    const QByteArray key = Deployment::CipherKey();
-    const QByteArray iv = Deployment::CipherIv();
-    std::vector<QString> plain(static_cast<size_t>(lines.size()));
-    std::vector<char> ok(static_cast<size_t>(lines.size()), 0);
-    const auto decryptOne = [&](qsizetype i) {
-        QByteArray out;
-        if (DecryptTextWithKey(key, iv, lines.at(i), out) && !out.isEmpty()) {
-            plain[static_cast<size_t>(i)] = AnsiCodec::FromAnsi(out);
-            ok[static_cast<size_t>(i)] = 1;
-        }
-    };
-    // The first run on this thread sets up the cipher library's shared tables before the
-    // workers start.
-    if (!lines.isEmpty())
-        decryptOne(0);
-    ForEachIndex(lines.size() - 1, [&](qsizetype i) { decryptOne(i + 1); });
+    TextCipher cipher(Deployment::CipherKey(), Deployment::CipherIv());
     QStringList numbers;
-    numbers.reserve(lines.size());
+    numbers.reserve(text.size() / 26 + 1); // a number of up to 15 bytes makes 24 characters and CR LF
     skipped = 0;
-    for (size_t i = 0; i < plain.size(); ++i) {
-        if (ok[i])
-            numbers.append(std::move(plain[i]));
+    QByteArray plain;
+    const char* at = text.constData();
+    const char* const end = at + text.size();
+    while (at < end) {
+        const char* eol = at;
+        while (eol < end && *eol != '\r' && *eol != '\n')
+            ++eol;
+        plain.resize(0); // keeps its room for the next line
+        if (cipher.Decrypt(QByteArrayView(at, eol - at), plain) && !plain.isEmpty())
+            numbers.append(AnsiCodec::FromAnsi(plain));
         else
             ++skipped;
+        // CR LF is one line break.
+        at = eol < end && *eol == '\r' && eol + 1 < end && eol[1] == '\n' ? eol + 2 : eol + 1;
     }
     return numbers;
 }
@@ -110,36 +56,33 @@ QStringList DecryptLines(const QList<QByteArray>& lines, int& skipped)
 // The file text for the list, or false when a line cannot be enciphered.
 bool EncryptLines(const QStringList& numbers, QByteArray& text)
 {
-    const QByteArray key = Deployment::CipherKey();
-    const QByteArray iv = Deployment::CipherIv();
-    std::vector<QByteArray> lines(static_cast<size_t>(numbers.size()));
-    std::vector<char> ok(static_cast<size_t>(numbers.size()), 0);
-    const auto encryptOne = [&](qsizetype i) {
-        QByteArray out; // each file line holds exactly one number
-        ok[static_cast<size_t>(i)] = EncryptTextWithKey(key, iv, AnsiCodec::ToAnsi(numbers.at(i)), out) ? 1 : 0;
-        lines[static_cast<size_t>(i)] = std::move(out);
-    };
-    if (!numbers.isEmpty())
-        encryptOne(0);
-    ForEachIndex(numbers.size() - 1, [&](qsizetype i) { encryptOne(i + 1); });
-    if (std::find(ok.begin(), ok.end(), 0) != ok.end())
-        return false;
-    qsizetype size = 0;
-    for (const QByteArray& line : lines)
-        size += line.size() + 2;
+    TextCipher cipher(Deployment::CipherKey(), Deployment::CipherIv());
     text.clear();
-    text.reserve(size);
-    for (const QByteArray& line : lines) {
-        text.append(line);
-        text.append("\r\n");
+    text.reserve(numbers.size() * 26);
+    for (const QString& number : numbers) {
+        // Each file line holds exactly one number.
+        if (!cipher.Encrypt(AnsiCodec::ToAnsi(number), text))
+            return false;
+        text.append("\r\n", 2);
     }
     return true;
 }
 
+bool StrictlyAscending(const QStringList& numbers)
+{
+    for (qsizetype i = 1; i < numbers.size(); ++i)
+        if (ResponseGetDenyList::ComparePhone(numbers.at(i - 1), numbers.at(i)) >= 0)
+            return false;
+    return true;
+}
+
 // The phones order of the opt-out reply, each number once: what its own inserts keep, done
-// in one sort instead of one insert per number.
+// in one sort instead of one insert per number. A cache this program wrote is already in
+// that order and is taken as it is.
 QStringList SortedUnique(QStringList numbers)
 {
+    if (StrictlyAscending(numbers))
+        return numbers;
     const auto less = [](const QString& a, const QString& b) { return ResponseGetDenyList::ComparePhone(a, b) < 0; };
     const auto equal = [](const QString& a, const QString& b) { return ResponseGetDenyList::ComparePhone(a, b) == 0; };
     std::stable_sort(numbers.begin(), numbers.end(), less);
@@ -147,11 +90,10 @@ QStringList SortedUnique(QStringList numbers)
     return numbers;
 }
 
+// Only the count: the numbers themselves never reach the log (their file is enciphered).
 void LogList(const QString& label, const QStringList& lines)
 {
     CodeSite::Send(label + QStringLiteral("count"), lines.size());
-    if (CodeSite::Enabled() && lcQuillon().isDebugEnabled())
-        CodeSite::Send(label, lines.join(QStringLiteral("\r\n")));
 }
 
 } // namespace
@@ -192,7 +134,7 @@ bool DenyUtil::LoadFileDenyList()
             return false;
         }
         int skipped = 0;
-        QStringList numbers = SortedUnique(DecryptLines(SplitLines(file.readAll()), skipped));
+        QStringList numbers = SortedUnique(DecryptLines(file.readAll(), skipped));
         if (skipped > 0)
             CodeSite::Send(QStringLiteral("LoadFileDenyList skipped lines"), skipped);
         reply->phones = std::move(numbers);
@@ -217,7 +159,8 @@ bool DenyUtil::SaveFileDenyList(const QStringList& pDenyList)
         const QString path = GetDenyListPath();
         CodeSite::Send(QStringLiteral("path"), path);
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        if (!file.open(QIODevice::WriteOnly) || !MakeOwnerOnly(file) || file.write(text) != text.size()
+            || !file.commit()) {
             CodeSite::SendError(QStringLiteral("DenyUtil::SaveFileDenyList: cannot write ") + path + QStringLiteral(": ") +
                                 file.errorString());
             return false;

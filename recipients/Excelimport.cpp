@@ -14,6 +14,7 @@
 #include "Pastegrid.h"
 #include "Sheetrowsource.h"
 #include "Textfilereader.h"
+#include "Texttrim.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -49,35 +50,6 @@ int ExpectedRows(int accepted, int examined, qint64 estimatedTotal, int cap)
 {
     const double share = examined > 0 ? double(accepted) / examined : 1.0;
     return int(std::min<double>(cap, share * double(estimatedTotal) * 1.02));
-}
-
-// Trim as the program always did: every code point at or below U+0020 at either end. A
-// text with nothing to trim is shared, not copied.
-QString TrimLow(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 0x20)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 0x20)
-        --end;
-    return begin == 0 && end == text.size() ? text : text.mid(begin, end - begin);
-}
-
-QStringView TrimView(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 0x20)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 0x20)
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-QString TrimLow(QStringView text)
-{
-    return TrimView(text).toString();
 }
 
 // A phone field of ASCII digits and dashes only, as nearly every list writes it, turned
@@ -235,19 +207,19 @@ int HeldOrder(const PasteGrid& grid)
 {
     int filled = -1;
     for (int row = 1; row < grid.RowCount() && filled < 0; ++row)
-        if (!TrimLow(grid.Cell(row, 0)).isEmpty() || !TrimLow(grid.Cell(row, 1)).isEmpty())
+        if (!TrimBlanks(grid.Cell(row, 0)).isEmpty() || !TrimBlanks(grid.Cell(row, 1)).isEmpty())
             filled = row;
     if (filled < 0)
         return 0;
-    const QString left = TrimLow(grid.Cell(0, 0));
-    const QString right = TrimLow(grid.Cell(0, 1));
+    const QString left = TrimBlanks(grid.Cell(0, 0));
+    const QString right = TrimBlanks(grid.Cell(0, 1));
     if (left == kNameTitle && right == kPhoneTitle)
         return 1;
     if (left == kPhoneTitle && right == kNameTitle)
         return 2;
-    if (CExcelUtil::IsNumeric(CExcelUtil::NormalizePhone(TrimLow(grid.Cell(filled, 1)))))
+    if (CExcelUtil::IsNumeric(CExcelUtil::NormalizePhone(TrimBlanks(grid.Cell(filled, 1)))))
         return 1;
-    if (CExcelUtil::IsNumeric(CExcelUtil::NormalizePhone(TrimLow(grid.Cell(filled, 0)))))
+    if (CExcelUtil::IsNumeric(CExcelUtil::NormalizePhone(TrimBlanks(grid.Cell(filled, 0)))))
         return 2;
     return 0;
 }
@@ -321,11 +293,11 @@ void CExcelUtil::SplitFirstField(QString& line, QString& field, QChar separator)
     const qsizetype p = line.indexOf(separator);
     if (p < 0)
     {
-        field = TrimLow(line);
+        field = TrimBlanks(line);
         line.clear();
         return;
     }
-    field = TrimLow(line.left(p));
+    field = TrimBlanks(line.left(p));
     line = line.mid(p + 1);
 }
 
@@ -523,7 +495,7 @@ void CExcelUtil::LoadExcelToAddressGrid(AddressGridModel& grid, const QString& f
     const QList<QStringView> headCells(head.begin(), head.end());
     const bool twoRows = rows->NextRow(cells);
     // The first row is taken to be a title row: the second one tells the order.
-    const int order = twoRows ? OrderOfSample(TrimLow(JoinCells(cells))) : 0;
+    const int order = twoRows ? OrderOfSample(TrimBlanks(JoinCells(cells))) : 0;
     const int cap = CurrentBalanceCap();
     BeginGridRows(0);
     m_takenPhones.Clear(); // only numbers of the same file count as duplicates
@@ -567,8 +539,8 @@ void CExcelUtil::LoadExcelToAddressGrid(AddressGridModel& grid, const QString& f
 void CExcelUtil::ImportWorkbookRow(AddressGridModel& grid, const QList<QStringView>& cells, int order,
                                    int& duplicates, int& accepted)
 {
-    const QStringView first = TrimView(cells.value(0));
-    const QStringView second = TrimView(cells.value(1));
+    const QStringView first = TrimBlanks(cells.value(0));
+    const QStringView second = TrimBlanks(cells.value(1));
     const QStringView name = order == 1 ? first : second;
     const QStringView phone = order == 1 ? second : first;
     if (const std::optional<QString> key = PlainPhoneKey(phone))
@@ -637,7 +609,7 @@ void CExcelUtil::LoadTextFile(AddressGridModel& grid, const QString& fileName)
             grid.SetRowCount(m_firstGridRow + accepted);
             return;
         }
-        line = TrimLow(line);
+        line = TrimBlanks(line);
         if (line.size() < 2)
             continue;
         QString first, second;
@@ -681,7 +653,7 @@ int CExcelUtil::PasteFromClipboard(PasteGrid& grid)
     m_takenPhones.Clear();
     for (int row = 0; row < grid.RowCount(); ++row)
     {
-        const QString held = NormalizePhone(TrimLow(grid.Cell(row, phoneColumn)));
+        const QString held = NormalizePhone(TrimBlanks(grid.Cell(row, phoneColumn)));
         if (!held.isEmpty())
             TakePhone(held);
     }
@@ -699,7 +671,7 @@ int CExcelUtil::PasteFromClipboard(PasteGrid& grid)
         if (i > 0)
             lines.Next(view);
         pump.Row();
-        const QString line = TrimLow(view.left(ImportLimits::kMaxLineChars));
+        const QString line = TrimBlanks(view.left(ImportLimits::kMaxLineChars)).toString();
         const bool cutLine = view.size() > ImportLimits::kMaxLineChars;
         if (line.size() < 2)
         {

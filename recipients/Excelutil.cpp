@@ -9,13 +9,13 @@
 #include "Systemutil.h"
 #include "Tabulonbinding.h"
 #include "XlsKit.h"
+#include "XlsReader.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
 
-#include <freexl.h>
 
 #include <cerrno>
 #include <cmath>
@@ -44,26 +44,6 @@ QString FolderOf(const QString& path)
     return QFileInfo(path).absolutePath();
 }
 
-// The text of a freexl cell; numbers give their digits (an integral one without ".0").
-QString XlsCellText(const FreeXL_CellValue& cell)
-{
-    switch (cell.type)
-    {
-    case FREEXL_CELL_INT:
-        return QString::number(cell.value.int_value);
-    case FREEXL_CELL_DOUBLE:
-        return CExcelUtil::XlsNumberText(cell.value.double_value);
-    case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_SST_TEXT:
-    case FREEXL_CELL_DATE:
-    case FREEXL_CELL_DATETIME:
-    case FREEXL_CELL_TIME:
-        return cell.value.text_value ? QString::fromUtf8(cell.value.text_value) : QString();
-    default:
-        return {};
-    }
-}
-
 } // namespace
 
 // ---- FileLogger ----
@@ -71,9 +51,16 @@ QString XlsCellText(const FreeXL_CellValue& cell)
 bool FileLogger::Open(const QString& path)
 {
     m_file.setFileName(path);
-    m_open = m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
+    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    m_open = m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text, ownerOnly);
     if (!m_open)
         return false;
+    // A file of an earlier run keeps its mode when truncated: it is narrowed as well.
+    if (!MakeOwnerOnly(m_file)) {
+        m_file.close();
+        m_open = false;
+        return false;
+    }
     WriteLine(QStringLiteral("Za Vide Rividi, version ") + QStringLiteral("1.0.5.6"));
     WriteLine(QStringLiteral("Log file created"));
     WriteLine(QString());
@@ -224,9 +211,7 @@ void CExcelUtil::ShowMessage(const QString& text) const
 QString CExcelUtil::XlsNumberText(double value)
 {
     // A phone column stored as numbers must keep its digits, never become "1.01e+09".
-    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
-        return QString::number(static_cast<long long>(value));
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    return XlsKit::NumberText(value);
 }
 
 bool CExcelUtil::IsXlsName(const QString& fileName)
@@ -238,66 +223,51 @@ bool CExcelUtil::IsXlsName(const QString& fileName)
 
 namespace {
 
-// The first sheet of an .xls workbook read through freexl, the first columns only when
-// fewer are wanted. The column count is the sheet's.
+// The first sheet of an .xls workbook as the XLS kit's reader gives it (every text of the
+// sheet, within the reader's own caps), the first columns only when fewer are wanted. The
+// column count is the sheet's; a row shorter than it gives empty cells, as blank cells do.
 class XlsSheetRows : public SheetRowSource
 {
 public:
+    // Null when the reader refuses the file; its reason goes to the log.
     static std::unique_ptr<XlsSheetRows> Open(const QString& fileName, int maxCells)
     {
-        const void* handle = nullptr;
-        unsigned int sheets = 0;
-        const QByteArray path = QFile::encodeName(fileName);
-        if (freexl_open(path.constData(), &handle) != FREEXL_OK
-            || freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0
-            || freexl_select_active_worksheet(handle, 0) != FREEXL_OK)
+        std::unique_ptr<XlsSheetRows> rows(new XlsSheetRows(maxCells));
+        QString error;
+        if (!XlsKit::XlsReader::ReadFile(fileName, &rows->m_sheet, &error))
         {
-            if (handle)
-                freexl_close(handle);
+            CodeSite::SendError(QStringLiteral("CExcelUtil::PrePareExcel ") + error);
             return nullptr;
         }
-        std::unique_ptr<XlsSheetRows> rows(new XlsSheetRows(handle, maxCells));
-        if (freexl_worksheet_dimensions(handle, &rows->m_rows, &rows->m_columns) != FREEXL_OK)
-            rows->m_rows = rows->m_columns = 0;
-        rows->m_columnCount = rows->m_columns;
+        rows->m_columnCount = rows->m_sheet.columnCount;
         return rows;
     }
-    ~XlsSheetRows() override { freexl_close(m_handle); }
 
     bool NextRow(QList<QStringView>& cells) override
     {
         cells.clear();
-        m_texts.clear();
-        if (m_next >= m_rows)
+        if (m_next >= m_sheet.rowCount)
             return false;
-        const int columns = m_maxCells > 0 ? std::min<int>(m_columns, m_maxCells) : m_columns;
+        const QStringList& row = m_sheet.rows.at(m_next++);
+        const int columns = m_maxCells > 0 ? std::min(m_sheet.columnCount, m_maxCells) : m_sheet.columnCount;
         bool cut = false;
         for (int c = 0; c < columns; ++c)
         {
-            FreeXL_CellValue cell{};
-            QString text;
-            if (freexl_get_cell_value(m_handle, m_next, static_cast<unsigned short>(c), &cell) == FREEXL_OK)
-                text = XlsCellText(cell);
-            cut |= ImportLimits::CutToCell(text);
-            m_texts.append(text);
+            const QStringView text = c < row.size() ? QStringView(row.at(c)) : QStringView();
+            cut |= text.size() > ImportLimits::kMaxCellChars;
+            cells.append(text.left(ImportLimits::kMaxCellChars));
         }
-        for (const QString& text : std::as_const(m_texts))
-            cells.append(text);
         m_cutRows += cut;
-        ++m_next;
         return true;
     }
-    int ReportedRows() const override { return int(m_rows); }
+    int ReportedRows() const override { return m_sheet.rowCount; }
 
 private:
-    XlsSheetRows(const void* handle, int maxCells) : m_handle(handle), m_maxCells(maxCells) {}
+    explicit XlsSheetRows(int maxCells) : m_maxCells(maxCells) {}
 
-    const void* m_handle;
+    XlsKit::XlsFirstSheet m_sheet;
     int m_maxCells;
-    unsigned int m_rows = 0;
-    unsigned short m_columns = 0;
-    unsigned int m_next = 0;
-    QStringList m_texts; // the cells of the row in hand
+    int m_next = 0;
 };
 
 } // namespace

@@ -38,8 +38,8 @@ private:
 };
 
 // The program's spreadsheet object, made for one user action: it reads the first sheet of a
-// workbook (through Excel when it can be started, else freexl for .xls, Tabulon for .xlsx,
-// and the CSV converter last), checks mobile numbers, and exports the address book and the
+// workbook (through Excel when it can be started, else the XLS kit's reader for .xls,
+// Tabulon for .xlsx, and the CSV converter last), checks mobile numbers, and exports the address book and the
 // opt-out list as workbooks. An import takes the sheet row by row and keeps only the rows it
 // accepts; every cell and line is cut to the caps of ImportLimits.
 class CExcelUtil

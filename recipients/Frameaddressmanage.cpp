@@ -407,7 +407,7 @@ void TFrameAddressManage::ListViewSelectCell(int column, int row, bool& canSelec
 void TFrameAddressManage::ListViewGetEditText(int column, int row, QString& text)
 {
     Q_UNUSED(row);
-    CodeSite::SendMsg(QStringLiteral("TFrameAddressManage::ListViewGetEditText:") + text);
+    CodeSite::SendMsg(QStringLiteral("TFrameAddressManage::ListViewGetEditText:") + CodeSite::MaskPhone(text));
     if (column == AddressGridModel::PhoneColumn && !MainWindowAccess::IsMobileNumber(text))
         text.clear();
 }
@@ -417,7 +417,7 @@ void TFrameAddressManage::ListViewKeyDown(int key)
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return;
     const QString phone = m_model->Cell(m_selRow, AddressGridModel::PhoneColumn);
-    CodeSite::SendMsg(QStringLiteral("TFrameAddressManage::ListViewKeyDown:") + phone);
+    CodeSite::SendMsg(QStringLiteral("TFrameAddressManage::ListViewKeyDown:") + CodeSite::MaskPhone(phone));
     if (MainWindowAccess::IsMobileNumber(phone)) {
         m_model->SetCell(m_selRow, AddressGridModel::DeleteColumn, AddressGridModel::kDeleteMark);
         m_model->SetCell(m_selRow, AddressGridModel::SourceColumn, AddressGridModel::kTyped);

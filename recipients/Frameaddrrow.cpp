@@ -1,4 +1,5 @@
 #include "Frameaddrrow.h"
+#include "Texttrim.h"
 
 #include "Addressgridmodel.h"
 #include "CodeSite.h"
@@ -168,8 +169,8 @@ void TFrameAddrRow::ImageAddAddressClick()
     if (m_addressFrame) {
         if (m_addressFrame->GetAddressCount() >= MainWindowAccess::Get().SendableLimit())
             MainWindowAccess::Get().ShowToast(kShortBalance);
-        m_addressFrame->AddAddress(JsonFields::Trim(EditName->text()),
-                                   JsonFields::Trim(phone).remove(QLatin1Char('-')), AddressGridModel::kTyped,
+        m_addressFrame->AddAddress(TrimBlanks(EditName->text()),
+                                   TrimBlanks(phone).remove(QLatin1Char('-')), AddressGridModel::kTyped,
                                    false);
     }
     MainWindowAccess::Get().RefreshBalance(false);

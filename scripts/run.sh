@@ -11,9 +11,26 @@ mkdir -p "$demo"
 [ -f "$demo/certs/ca.pem" ] || "$build/bin/quillon-devservice" --make-cert "$demo/certs" >/dev/null
 https_port=${DEMO_HTTPS_PORT:-18443}
 http_port=${DEMO_HTTP_PORT:-18080}
-"$build/bin/quillon-devservice" --data "$root/devservice/demo-data.json" \
+# What the service hands out: the edition resource libraries and, for the update, a demo
+# installer per edition ("/filedown.php?f=N"), which only says that it ran.
+mkdir -p "$demo/files"
+cp "$build"/bin/*Res.dll "$demo/files/"
+for n in 1 2 3 4; do
+  cat >"$demo/files/setup-$n.exe" <<INSTALLER
+#!/bin/sh
+echo "Demo installer setup-$n started with: \$*  (nothing to install in the demo)" | tee -a "$demo/installer.log" >&2
+INSTALLER
+done
+# DEMO_VERSION makes the service announce a newer version (the program asks to update);
+# DEMO_MIN_VERSION one the program must update to (the update is forced).
+data="$demo/demo-data.json"
+edits=(-e "")
+[ -z "${DEMO_VERSION:-}" ] || edits+=(-e "s/\"currentVersion\": \"[^\"]*\"/\"currentVersion\": \"$DEMO_VERSION\"/")
+[ -z "${DEMO_MIN_VERSION:-}" ] || edits+=(-e "s/\"minVersion\": \"[^\"]*\"/\"minVersion\": \"$DEMO_MIN_VERSION\"/")
+sed "${edits[@]}" "$root/devservice/demo-data.json" >"$data"
+"$build/bin/quillon-devservice" --data "$data" \
   --cert "$demo/certs/server.pem" --key "$demo/certs/server.key" \
-  --port "$https_port" --plain-port "$http_port" --files "$build/bin" >"$demo/devservice.log" 2>&1 &
+  --port "$https_port" --plain-port "$http_port" --files "$demo/files" >"$demo/devservice.log" 2>&1 &
 service=$!
 trap 'kill $service 2>/dev/null || true' EXIT
 cat >"$demo/quillon.conf" <<CONF

@@ -3,7 +3,9 @@
 #include "AnsiCodec.h"
 #include "CodeSite.h"
 #include "Deployment.h"
+#include "Systemutil.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -15,35 +17,13 @@
 
 namespace {
 
-constexpr const char* kUserAgent = "Quillon PC";
 constexpr long kMaxRedirects = 5;
-constexpr long kConnectTimeout = 20;
-// A download that moves no byte for this long has stalled.
-constexpr long kStallSeconds = 60;
+constexpr long kConnectTimeoutMs = 20000;
 
 void globalInit()
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-size_t toBuffer(char* data, size_t size, size_t count, void* user)
-{
-    static_cast<QByteArray*>(user)->append(data, static_cast<qsizetype>(size * count));
-    return size * count;
-}
-
-size_t toSaveFile(char* data, size_t size, size_t count, void* user)
-{
-    auto* file = static_cast<QSaveFile*>(user);
-    const qint64 n = static_cast<qint64>(size * count);
-    return file->write(data, n) == n ? size * count : 0;
-}
-
-int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-{
-    const auto* abort = static_cast<const std::atomic<bool>*>(user);
-    return abort && abort->load() ? 1 : 0;
 }
 
 QByteArray charsetOf(const QByteArray& contentType)
@@ -58,15 +38,33 @@ QByteArray charsetOf(const QByteArray& contentType)
     return cs.trimmed().toLower().replace('"', QByteArray());
 }
 
+int defaultPort(const QString& scheme)
+{
+    return scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1;
+}
+
 } // namespace
 
 struct HttpTransport::Call
 {
+    const std::atomic<bool>* abort = nullptr;
+    const HttpTransport::Progress* progress = nullptr;
+    CURL* curl = nullptr;
     curl_slist* headers = nullptr;
     curl_mime* mime = nullptr;
+    // The address the request started from; redirects must stay on its origin.
+    QString origin;
     QByteArray urlBytes;
     QByteArray postBody;
     QByteArray caFile;
+    int timeoutSeconds = 0;
+    qint64 maxBytes = TransferLimits::kReplyBytes;
+    qint64 received = 0;
+    bool tooLarge = false;
+    bool post = false;
+    bool head = false;
+    // The body goes here when set, else into result.body.
+    QSaveFile* file = nullptr;
     HttpResult result;
 
     ~Call()
@@ -76,6 +74,42 @@ struct HttpTransport::Call
     }
     void AddHeader(const QByteArray& line) { headers = curl_slist_append(headers, line.constData()); }
 };
+
+namespace {
+
+using Call = HttpTransport::Call;
+
+size_t onWrite(char* data, size_t size, size_t count, void* user)
+{
+    auto* call = static_cast<Call*>(user);
+    const size_t n = size * count;
+    long status = 0;
+    curl_easy_getinfo(call->curl, CURLINFO_RESPONSE_CODE, &status);
+    // The body of a redirect is never kept.
+    if (status >= 300 && status < 400)
+        return n;
+    if (call->received + static_cast<qint64>(n) > call->maxBytes) {
+        call->tooLarge = true;
+        return 0; // ends the transfer: nothing more is read
+    }
+    call->received += static_cast<qint64>(n);
+    if (call->file)
+        return call->file->write(data, static_cast<qint64>(n)) == static_cast<qint64>(n) ? n : 0;
+    call->result.body.append(data, static_cast<qsizetype>(n));
+    return n;
+}
+
+int onProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t)
+{
+    const auto* call = static_cast<const Call*>(user);
+    if (call->abort && call->abort->load())
+        return 1;
+    if (call->progress && *call->progress && !call->head)
+        (*call->progress)(dlnow, dltotal);
+    return 0;
+}
+
+} // namespace
 
 MultipartPart MultipartPart::Text(const QByteArray& name, const QString& value, bool utf8Charset)
 {
@@ -124,7 +158,19 @@ bool HttpTransport::CleanUrl(QString& url)
     return true;
 }
 
-bool HttpTransport::Prepare(Call& call, const QString& rawUrl, int timeoutSeconds)
+bool HttpTransport::SameOrigin(const QString& a, const QString& b)
+{
+    const QUrl ua(a);
+    const QUrl ub(b);
+    if (!ua.isValid() || !ub.isValid())
+        return false;
+    const QString scheme = ua.scheme().toLower();
+    return !scheme.isEmpty() && scheme == ub.scheme().toLower()
+        && ua.host().compare(ub.host(), Qt::CaseInsensitive) == 0
+        && ua.port(defaultPort(scheme)) == ub.port(defaultPort(scheme));
+}
+
+bool HttpTransport::Prepare(Call& call, const QString& rawUrl, int timeoutSeconds, qint64 maxBytes)
 {
     QString url = rawUrl;
     if (!CleanUrl(url)) {
@@ -137,52 +183,109 @@ bool HttpTransport::Prepare(Call& call, const QString& rawUrl, int timeoutSecond
     }
     CURL* c = static_cast<CURL*>(m_curl);
     curl_easy_reset(c);
+    call.abort = m_abort;
+    call.progress = &m_progress;
+    call.curl = c;
+    call.timeoutSeconds = timeoutSeconds > 0 ? timeoutSeconds : 0;
+    call.maxBytes = maxBytes;
     // Non-ASCII characters travel percent-encoded; everything else stays as given.
     call.urlBytes = url.toUtf8().toPercentEncoding(":/?#[]@!$&'()*+,;=%-._~");
+    call.origin = QString::fromUtf8(call.urlBytes);
     curl_easy_setopt(c, CURLOPT_URL, call.urlBytes.constData());
-    curl_easy_setopt(c, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(c, CURLOPT_USERAGENT, m_userAgent.constData());
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
-    // A redirect may leave http for https, never https for http.
-    const bool https = url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
+    // Redirects are followed here, one hop at a time, so that each target can be checked
+    // before anything is sent to it.
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    // A connection of its own for every request and every hop: the library re-sends a
+    // request whose kept-alive connection died on it, and a send must never go out twice.
+    curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     call.caFile = QFile::encodeName(Deployment::CaFile());
     if (!call.caFile.isEmpty())
         curl_easy_setopt(c, CURLOPT_CAINFO, call.caFile.constData());
-    const long total = timeoutSeconds > 0 ? timeoutSeconds : 0;
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, total > 0 && total < kConnectTimeout ? total : kConnectTimeout);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, total);
-    if (total == 0) {
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
-    }
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &onWrite);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &call);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &progress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, m_abort);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &onProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &call);
     call.AddHeader("Accept: text/html, */*");
     call.AddHeader("Expect:");
     return true;
 }
 
-void HttpTransport::Perform(Call& call)
+// One hop; true when it ended in a redirect that is to be followed.
+bool HttpTransport::PerformOnce(Call& call, qint64 remainingMs)
 {
-    CURL* c = static_cast<CURL*>(m_curl);
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, call.headers);
+    CURL* c = call.curl;
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(remainingMs));
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
+                     remainingMs > 0 && remainingMs < kConnectTimeoutMs ? static_cast<long>(remainingMs) : kConnectTimeoutMs);
     const CURLcode rc = curl_easy_perform(c);
+    call.result.status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &call.result.status);
     const char* type = nullptr;
+    call.result.contentType.clear();
     if (curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
         call.result.contentType = type;
     curl_off_t length = -1;
     if (curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
         call.result.contentLength = length;
+    if (call.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
+        call.result.error = QStringLiteral("the reply is larger than %1 bytes").arg(call.maxBytes);
+        return false;
+    }
     if (rc != CURLE_OK) {
         call.result.error = QString::fromUtf8(curl_easy_strerror(rc));
-        return;
+        return false;
+    }
+    const long status = call.result.status;
+    const char* next = nullptr;
+    if (status < 300 || status >= 400 || curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &next) != CURLE_OK || !next)
+        return false;
+    const QString target = QString::fromUtf8(next);
+    if (!SameOrigin(call.origin, target)) {
+        call.result.error = QStringLiteral("redirect to another address refused: ") + target;
+        return false;
+    }
+    call.urlBytes = target.toUtf8();
+    curl_easy_setopt(c, CURLOPT_URL, call.urlBytes.constData());
+    // As browsers do: 303, and 301/302 after a post, continue as a GET without the body;
+    // 307 and 308 repeat the request as it was.
+    if (!call.head && (status == 303 || (call.post && (status == 301 || status == 302)))) {
+        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+        call.post = false;
+    }
+    return true;
+}
+
+void HttpTransport::Perform(Call& call)
+{
+    curl_easy_setopt(call.curl, CURLOPT_HTTPHEADER, call.headers);
+    QElapsedTimer clock;
+    clock.start();
+    for (long redirects = 0;; ++redirects) {
+        qint64 remaining = 0; // no limit
+        if (call.timeoutSeconds > 0) {
+            remaining = call.timeoutSeconds * 1000LL - clock.elapsed();
+            if (remaining <= 0) {
+                call.result.error = QStringLiteral("timed out");
+                return;
+            }
+        }
+        if (!PerformOnce(call, remaining)) {
+            if (!call.result.error.isEmpty())
+                return;
+            break;
+        }
+        if (redirects >= kMaxRedirects) {
+            call.result.error = QStringLiteral("more than %1 redirects").arg(kMaxRedirects);
+            return;
+        }
     }
     if (call.result.status >= 400) {
         call.result.error = QStringLiteral("HTTP status %1").arg(call.result.status);
@@ -191,17 +294,18 @@ void HttpTransport::Perform(Call& call)
     call.result.ok = true;
     const char* scheme = nullptr;
     long verify = -1;
-    curl_easy_getinfo(c, CURLINFO_SCHEME, &scheme);
-    curl_easy_getinfo(c, CURLINFO_SSL_VERIFYRESULT, &verify);
+    curl_easy_getinfo(call.curl, CURLINFO_SCHEME, &scheme);
+    curl_easy_getinfo(call.curl, CURLINFO_SSL_VERIFYRESULT, &verify);
     call.result.verifiedHttps = scheme && qstricmp(scheme, "https") == 0 && verify == 0;
 }
 
 HttpResult HttpTransport::PostForm(const QString& url, const QStringList& lines,
-                                   const QList<QPair<QByteArray, QByteArray>>& headers, int timeoutSeconds)
+                                   const QList<QPair<QByteArray, QByteArray>>& headers, int timeoutSeconds,
+                                   qint64 maxReplyBytes)
 {
     CodeSiteMethod guard("HttpTransport::PostForm");
     Call call;
-    if (!Prepare(call, url, timeoutSeconds))
+    if (!Prepare(call, url, timeoutSeconds, maxReplyBytes))
         return call.result;
     for (const QString& line : lines) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
@@ -218,25 +322,25 @@ HttpResult HttpTransport::PostForm(const QString& url, const QStringList& lines,
         value.replace('\r', QByteArray()).replace('\n', QByteArray());
         call.AddHeader(value.isEmpty() ? h.first + ';' : h.first + ": " + value);
     }
-    CURL* c = static_cast<CURL*>(m_curl);
+    CURL* c = call.curl;
     curl_easy_setopt(c, CURLOPT_POST, 1L);
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(call.postBody.size()));
     curl_easy_setopt(c, CURLOPT_POSTFIELDS, call.postBody.constData());
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &toBuffer);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &call.result.body);
+    call.post = true;
     Perform(call);
     if (!call.result.ok)
         call.result.body.clear();
     return call.result;
 }
 
-HttpResult HttpTransport::PostMultipart(const QString& url, const QList<MultipartPart>& parts, int timeoutSeconds)
+HttpResult HttpTransport::PostMultipart(const QString& url, const QList<MultipartPart>& parts, int timeoutSeconds,
+                                        qint64 maxReplyBytes)
 {
     CodeSiteMethod guard("HttpTransport::PostMultipart");
     Call call;
-    if (!Prepare(call, url, timeoutSeconds))
+    if (!Prepare(call, url, timeoutSeconds, maxReplyBytes))
         return call.result;
-    CURL* c = static_cast<CURL*>(m_curl);
+    CURL* c = call.curl;
     call.mime = curl_mime_init(c);
     for (const MultipartPart& p : parts) {
         curl_mimepart* part = curl_mime_addpart(call.mime);
@@ -261,31 +365,33 @@ HttpResult HttpTransport::PostMultipart(const QString& url, const QList<Multipar
             curl_mime_encoder(part, p.encoder.constData());
     }
     curl_easy_setopt(c, CURLOPT_MIMEPOST, call.mime);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &toBuffer);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &call.result.body);
+    call.post = true;
     Perform(call);
     if (!call.result.ok)
         call.result.body.clear();
     return call.result;
 }
 
-HttpResult HttpTransport::GetToFile(const QString& url, const QString& path, int timeoutSeconds)
+HttpResult HttpTransport::GetToFile(const QString& url, const QString& path, const DownloadLimits& limits)
 {
     CodeSiteMethod guard("HttpTransport::GetToFile");
     Call call;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Owner only until the caller decides otherwise (an installer is then made executable).
+    if (!file.open(QIODevice::WriteOnly) || !MakeOwnerOnly(file)) {
         call.result.error = QStringLiteral("cannot create %1: %2").arg(path, file.errorString());
         return call.result;
     }
-    if (!Prepare(call, url, timeoutSeconds)) {
+    if (!Prepare(call, url, limits.totalSeconds, limits.maxBytes)) {
         file.cancelWriting();
         return call.result;
     }
-    CURL* c = static_cast<CURL*>(m_curl);
+    CURL* c = call.curl;
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &toSaveFile);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &file);
+    // A download that moves no byte for a minute has stalled, whatever its total limit.
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(TransferLimits::kStallSeconds));
+    call.file = &file;
     Perform(call);
     if (call.result.ok && !file.commit()) {
         call.result.ok = false;
@@ -303,19 +409,23 @@ HttpResult HttpTransport::Head(const QString& url, int timeoutSeconds)
 {
     CodeSiteMethod guard("HttpTransport::Head");
     Call call;
-    if (!Prepare(call, url, timeoutSeconds))
+    if (!Prepare(call, url, timeoutSeconds, TransferLimits::kReplyBytes))
         return call.result;
-    curl_easy_setopt(static_cast<CURL*>(m_curl), CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(call.curl, CURLOPT_NOBODY, 1L);
+    // The length a HEAD announces is not a body that arrives.
+    curl_easy_setopt(call.curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(0));
+    call.head = true;
     Perform(call);
     return call.result;
 }
 
-bool HttpTransport::Download(const QString& url, const QString& path, bool* verifiedHttps)
+bool HttpTransport::Download(const QString& url, const QString& path, const DownloadLimits& limits,
+                             bool* verifiedHttps)
 {
     CodeSiteMethod guard("HttpTransport::Download");
     CodeSite::Send(QStringLiteral("Download URL"), url);
     HttpTransport transport;
-    const HttpResult r = transport.GetToFile(url, path);
+    const HttpResult r = transport.GetToFile(url, path, limits);
     if (verifiedHttps)
         *verifiedHttps = r.ok && r.verifiedHttps;
     return r.ok;

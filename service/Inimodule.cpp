@@ -3,6 +3,7 @@
 #include "AnsiCodec.h"
 #include "CodeSite.h"
 #include "Inistore.h"
+#include "Systemutil.h"
 #include "Textcipher.h"
 
 #include <QFileInfo>
@@ -17,6 +18,10 @@ const QString kSavedId = QStringLiteral("saved_id");
 
 TIniMod::TIniMod(IniStore* store, const QString& path) : m_store(store)
 {
+    // The settings of an earlier run that kept them elsewhere (beside the executable, or in
+    // the application-data folder before a Documents folder appeared) move along, so that
+    // nobody loses a saved id.
+    MoveEarlierDocumentsFile(path);
     if (QFileInfo::exists(path))
         m_store->SetFileName(path);
 }

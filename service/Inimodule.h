@@ -9,6 +9,8 @@ class TIniMod
 {
 public:
     // Keeps the store (not owned); when a file exists at the path, points the store at it.
+    // A path in the documents folder without a file first takes over the file that an
+    // earlier run left in an earlier place (MoveEarlierFile).
     TIniMod(IniStore* store, const QString& path);
 
     // Encrypts the id (in CP949) with the built-in key and stores it as "saved_id".

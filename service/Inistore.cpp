@@ -1,27 +1,15 @@
 #include "Inistore.h"
 
+#include "Texttrim.h"
+
 #include "AnsiCodec.h"
 #include "CodeSite.h"
+#include "Systemutil.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
 
-namespace {
-
-// Trim as the INI reader of the Windows program did: code points at or below U+0020.
-QString trimBlanks(const QString& s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s.at(b).unicode() <= 0x20)
-        ++b;
-    while (e > b && s.at(e - 1).unicode() <= 0x20)
-        --e;
-    return s.mid(b, e - b);
-}
-
-} // namespace
 
 void IniStore::SetFileName(const QString& path)
 {
@@ -50,7 +38,7 @@ void IniStore::EnsureLoaded()
     const QString text = AnsiCodec::DecodeText(file.readAll());
     Section* current = nullptr;
     for (const QString& raw : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
-        const QString line = trimBlanks(raw);
+        const QString line = TrimBlanks(raw);
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
@@ -66,8 +54,8 @@ void IniStore::EnsureLoaded()
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (!current || eq <= 0)
             continue;
-        const QString key = trimBlanks(line.left(eq));
-        const QString value = trimBlanks(line.mid(eq + 1));
+        const QString key = TrimBlanks(line.left(eq));
+        const QString value = TrimBlanks(line.mid(eq + 1));
         bool replaced = false;
         for (auto& entry : current->entries)
             if (entry.first.compare(key, Qt::CaseInsensitive) == 0) {
@@ -123,7 +111,7 @@ bool IniStore::Save() const
         text += QLatin1Char('\n');
     }
     QSaveFile file(m_path);
-    if (m_path.isEmpty() || !file.open(QIODevice::WriteOnly)) {
+    if (m_path.isEmpty() || !file.open(QIODevice::WriteOnly) || !MakeOwnerOnly(file)) {
         CodeSite::SendError(QStringLiteral("IniStore::Save cannot create ") + m_path);
         return false;
     }

@@ -6,7 +6,8 @@
 
 // A plain INI file held whole in memory. Setting the file name reads nothing; the first
 // access afterwards loads it. Every write rewrites the whole file at once, through a
-// temporary file renamed into place, so the file on disk is complete after each change.
+// temporary file renamed into place, so the file on disk is complete after each change; the
+// file is the user's alone (mode 0600).
 // Written in UTF-8; read as UTF-8, or as CP949 when the bytes are not valid UTF-8 (files
 // written by the Windows program). Sections and keys compare without regard to case.
 class IniStore

@@ -36,6 +36,6 @@ int ToInt(const QString& text, const char* what);
 double ToDouble(const QString& text, const char* what);
 
 // Strips the code points at or below U+0020 from both ends (not only Unicode blanks).
-QString Trim(const QString& text);
+
 
 } // namespace JsonFields

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HttpTransport.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -15,5 +17,7 @@ struct NetJob
     QString sessionid;
     QString usercode;
     int timeoutSeconds = 20;
+    // A longer reply ends the request as a failure.
+    qint64 maxReplyBytes = TransferLimits::kReplyBytes;
     bool multipart = false;
 };

@@ -70,25 +70,28 @@ struct JobOptions
     int stepLimit = kStepLimit;
     // Picture upload: the path goes to GetHTTPPostFile.
     const QString* picture = nullptr;
+    // Opt-out spreadsheet: the lines and this file go out as a multipart upload.
+    const QString* upload = nullptr;
     // The send upload carries no picture parts.
     bool clearFile = false;
 };
 
 // StartJob, the reply reset, the lines, the queue and the wait of one request. fill adds
-// the lines and returns the URL.
+// the lines and returns the URL. False when the request was refused (no data module, or
+// another request still waiting): nothing was sent.
 template <class Reply, class Fill>
-void RunJob(QObject* form, std::unique_ptr<Reply> TProtocolModule::*reply, const JobOptions& options, Fill fill)
+bool RunJob(QObject* form, std::unique_ptr<Reply> TProtocolModule::*reply, const JobOptions& options, Fill fill)
 {
     TProtocolModule* m = ProtocolModule;
     if (!m) {
         CodeSite::SendError(QStringLiteral("ProtocolManager: no data module"));
-        return;
+        return false;
     }
     IParse& target = *(m->*reply);
     if (IsJobActive()) {
         CodeSite::SendWarning(QStringLiteral("ProtocolManager: a request is already waiting; refused"));
         target.ResetStatus();
-        return;
+        return false;
     }
     StartJob();
     try {
@@ -100,12 +103,15 @@ void RunJob(QObject* form, std::unique_ptr<Reply> TProtocolModule::*reply, const
         const QString url = fill(*m->request);
         if (options.picture)
             m->GetHTTPPostFile(url, *options.picture);
+        else if (options.upload)
+            m->PostUpload(url, *options.upload);
         else
             m->PostRequest(form, url);
     } catch (const std::exception& e) {
         CodeSite::SendException(QStringLiteral("ProtocolManager"), e);
     }
     FinishJob(form, options.overlay);
+    return true;
 }
 
 QString usercode() { return ProtocolModule->login->usercode; }
@@ -247,20 +253,20 @@ void OnResponse(const QString& url)
     }
 }
 
-void versionCheck(QObject* form)
+bool versionCheck(QObject* form)
 {
     CodeSiteMethod guard("ProtocolManager::versionCheck");
-    RunJob(form, &TProtocolModule::version, {}, [](CRequest& r) {
+    return RunJob(form, &TProtocolModule::version, {}, [](CRequest& r) {
         r.Add(QStringLiteral("mode=version"));
         r.Add(ModuleSelector().GetVersionParams());
         return EndpointUrl(QStringLiteral("version"));
     });
 }
 
-void login(QObject* form, const QString& userid, const QString& userpw)
+bool login(QObject* form, const QString& userid, const QString& userpw)
 {
     CodeSiteMethod guard("ProtocolManager::login");
-    RunJob(form, &TProtocolModule::login, {}, [&](CRequest& r) {
+    return RunJob(form, &TProtocolModule::login, {}, [&](CRequest& r) {
         r.Add(QStringLiteral("mode=login"));
         r.AddAnsi(QStringLiteral("userid"), userid);
         r.AddAnsi(QStringLiteral("userpw"), userpw);
@@ -269,10 +275,10 @@ void login(QObject* form, const QString& userid, const QString& userpw)
     });
 }
 
-void ManagerLogin(QObject* form, const QString& userid, const QString& userpw)
+bool ManagerLogin(QObject* form, const QString& userid, const QString& userpw)
 {
     CodeSiteMethod guard("ProtocolManager::ManagerLogin");
-    RunJob(form, &TProtocolModule::managerLogin, {}, [&](CRequest& r) {
+    return RunJob(form, &TProtocolModule::managerLogin, {}, [&](CRequest& r) {
         r.Add(QStringLiteral("mode=login"));
         r.AddAnsi(QStringLiteral("userid"), userid);
         r.AddAnsi(QStringLiteral("userpw"), userpw);
@@ -281,12 +287,12 @@ void ManagerLogin(QObject* form, const QString& userid, const QString& userpw)
     });
 }
 
-void sendMyImg(QObject* form, const QString& imagePath)
+bool sendMyImg(QObject* form, const QString& imagePath)
 {
     CodeSiteMethod guard("ProtocolManager::sendMyImg");
     JobOptions options;
     options.picture = &imagePath;
-    RunJob(form, &TProtocolModule::sendImg, options, [](CRequest& r) {
+    return RunJob(form, &TProtocolModule::sendImg, options, [](CRequest& r) {
         r.Clear();
         return EndpointUrl(QStringLiteral("imgfile"));
     });
@@ -315,10 +321,10 @@ ResponseSendMsg SendMsg(QObject* form, const QString& jobUsercode, const QString
     return *ProtocolModule->sendMsg;
 }
 
-void getGroupList(QObject* form, const QString& type, const QString& groupcode)
+bool getGroupList(QObject* form, const QString& type, const QString& groupcode)
 {
     CodeSiteMethod guard("ProtocolManager::getGroupList");
-    RunJob(form, &TProtocolModule::groupList, {}, [&](CRequest& r) {
+    return RunJob(form, &TProtocolModule::groupList, {}, [&](CRequest& r) {
         r.Add(QStringLiteral("mode=list"));
         r.AddAnsi(QStringLiteral("type"), type);
         r.AddAnsi(QStringLiteral("usercode"), usercode());
@@ -327,11 +333,11 @@ void getGroupList(QObject* form, const QString& type, const QString& groupcode)
     });
 }
 
-void getAddress(QObject* form, const QString& field, const QString& keyword, const QString& page,
+bool getAddress(QObject* form, const QString& field, const QString& keyword, const QString& page,
                 const QString& scale, const QString& toptree, const QString& midtree)
 {
     CodeSiteMethod guard("ProtocolManager::getAddress");
-    RunJob(form, &TProtocolModule::diaryList, {}, [&](CRequest& r) {
+    return RunJob(form, &TProtocolModule::diaryList, {}, [&](CRequest& r) {
         r.Add(QStringLiteral("mode=list"));
         r.AddAnsi(QStringLiteral("usercode"), usercode());
         r.AddAnsi(QStringLiteral("page"), page);
@@ -344,11 +350,11 @@ void getAddress(QObject* form, const QString& field, const QString& keyword, con
     });
 }
 
-void GetPushUserList(QObject* form, const QString& field, const QString& keyword, const QString& page,
+bool GetPushUserList(QObject* form, const QString& field, const QString& keyword, const QString& page,
                      const QString& scale)
 {
     CodeSiteMethod guard("ProtocolManager::GetPushUserList");
-    RunJob(form, &TProtocolModule::pushUserList, {}, [&](CRequest& r) {
+    return RunJob(form, &TProtocolModule::pushUserList, {}, [&](CRequest& r) {
         r.Add(QStringLiteral("mode=list"));
         r.AddAnsi(QStringLiteral("usercode"), usercode());
         r.AddAnsi(QStringLiteral("page"), page);
@@ -359,10 +365,10 @@ void GetPushUserList(QObject* form, const QString& field, const QString& keyword
     });
 }
 
-void myMsgInventoryList(QObject* form, const QString& page, const QString& scale)
+bool myMsgInventoryList(QObject* form, const QString& page, const QString& scale)
 {
     CodeSiteMethod guard("ProtocolManager::myMsgInventoryList");
-    RunJob(form, &TProtocolModule::myMsgList, {}, [&](CRequest& r) {
+    return RunJob(form, &TProtocolModule::myMsgList, {}, [&](CRequest& r) {
         r.Add(QStringLiteral("mode=list"));
         r.AddAnsi(QStringLiteral("usercode"), usercode());
         r.AddAnsi(QStringLiteral("page"), page);
@@ -371,11 +377,11 @@ void myMsgInventoryList(QObject* form, const QString& page, const QString& scale
     });
 }
 
-void MyMsgControl(QObject* form, const QString& modeLine, const QString& mymsgcode, const QString& msg,
+bool MyMsgControl(QObject* form, const QString& modeLine, const QString& mymsgcode, const QString& msg,
                   const QString& title)
 {
     CodeSiteMethod guard("ProtocolManager::MyMsgControl");
-    RunJob(form, &TProtocolModule::myMsgList, {}, [&](CRequest& r) {
+    return RunJob(form, &TProtocolModule::myMsgList, {}, [&](CRequest& r) {
         r.Add(modeLine);
         r.AddAnsi(QStringLiteral("usercode"), usercode());
         r.AddAnsi(QStringLiteral("mymsgcode"), mymsgcode);
@@ -385,11 +391,11 @@ void MyMsgControl(QObject* form, const QString& modeLine, const QString& mymsgco
     });
 }
 
-void DenyNumberList(QObject* form, const QString& type, const QString& phone, const QString& page,
+bool DenyNumberList(QObject* form, const QString& type, const QString& phone, const QString& page,
                     const QString& scale, const QString& sdate, const QString& edate)
 {
     CodeSiteMethod guard("ProtocolManager::DenyNumberList");
-    RunJob(form, &TProtocolModule::denyList, {}, [&](CRequest& r) {
+    return RunJob(form, &TProtocolModule::denyList, {}, [&](CRequest& r) {
         r.Add(QStringLiteral("mode=list"));
         r.AddAnsi(QStringLiteral("type"), type);
         r.AddAnsi(QStringLiteral("phone"), phone);
@@ -405,10 +411,10 @@ void DenyNumberList(QObject* form, const QString& type, const QString& phone, co
     });
 }
 
-void DenyNumberEdit(QObject* form, const QString& modeLine, const QString& phone, const QStringList* lines)
+bool DenyNumberEdit(QObject* form, const QString& modeLine, const QString& phone, const QStringList* lines)
 {
     CodeSiteMethod guard("ProtocolManager::DenyNumberEdit");
-    RunJob(form, &TProtocolModule::denyList, {}, [&](CRequest& r) {
+    return RunJob(form, &TProtocolModule::denyList, {}, [&](CRequest& r) {
         r.Add(modeLine);
         r.AddAnsi(QStringLiteral("usercode"), usercode());
         if (lines) {
@@ -421,49 +427,51 @@ void DenyNumberEdit(QObject* form, const QString& modeLine, const QString& phone
     });
 }
 
-void DenyNumberExcel(const QString& excelPath)
+bool DenyNumberExcel(QObject* form, const QString& excelPath)
 {
     CodeSiteMethod guard("ProtocolManager::DenyNumberExcel");
     TProtocolModule* m = ProtocolModule;
     if (!m)
-        return;
-    ResponseGetDenyList& reply = *m->denyList;
-    reply.ResetStatus();
+        return false;
     if (IsJobActive()) {
         CodeSite::SendWarning(QStringLiteral("ProtocolManager::DenyNumberExcel: a request is waiting; refused"));
-        return;
+        m->denyList->ResetStatus();
+        return false;
     }
     try {
         // The copy gets the name the service expects, in a folder of its own, so the user's
-        // file is never overwritten or deleted whatever it is called.
+        // file is never overwritten or deleted whatever it is called. The folder outlives
+        // the wait; a transfer still running after it ends reads a file that is gone.
         QTemporaryDir folder;
-        if (!folder.isValid()) {
-            CodeSite::SendError(QStringLiteral("ProtocolManager::DenyNumberExcel: no temporary folder"));
-            return;
-        }
         const QString suffix = QFileInfo(excelPath).suffix();
         const QString copy = folder.filePath(suffix.isEmpty() ? QStringLiteral("deny")
                                                               : QStringLiteral("deny.") + suffix);
-        if (!QFile::copy(excelPath, copy)) {
+        if (!folder.isValid() || !QFile::copy(excelPath, copy)) {
             CodeSite::SendError(QStringLiteral("ProtocolManager::DenyNumberExcel: cannot copy ") + excelPath);
-            return;
+            m->denyList->ResetStatus();
+            return true;
         }
-        m->request->Clear();
-        m->request->Add(QStringLiteral("mode=excel"));
-        m->request->AddAnsi(QStringLiteral("usercode"), usercode());
-        m->request->AddUnicode(QStringLiteral("denyexcel"), copy);
-        if (m->UploadMultipart(EndpointUrl(QStringLiteral("denyphone")), copy, kExcelTimeoutSeconds))
-            reply.parseJson(m->request->GetJson());
+        JobOptions options;
+        options.stepLimit = kExcelStepLimit;
+        options.upload = &copy;
+        const bool sent = RunJob(form, &TProtocolModule::denyList, options, [&copy](CRequest& r) {
+            r.Add(QStringLiteral("mode=excel"));
+            r.AddAnsi(QStringLiteral("usercode"), usercode());
+            r.AddUnicode(QStringLiteral("denyexcel"), copy);
+            return EndpointUrl(QStringLiteral("denyphone"));
+        });
         QFile::remove(copy);
+        return sent;
     } catch (const std::exception& e) {
         CodeSite::SendException(QStringLiteral("ProtocolManager::DenyNumberExcel"), e);
     }
+    return true;
 }
 
-void SenderPhoneList(QObject* form)
+bool SenderPhoneList(QObject* form)
 {
     CodeSiteMethod guard("ProtocolManager::SenderPhoneList");
-    RunJob(form, &TProtocolModule::senderPhoneList, {}, [](CRequest& r) {
+    return RunJob(form, &TProtocolModule::senderPhoneList, {}, [](CRequest& r) {
         r.Clear();
         r.Add(QStringLiteral("mode=list"));
         r.AddAnsi(QStringLiteral("usercode"), usercode());

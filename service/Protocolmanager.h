@@ -16,8 +16,10 @@ struct NetJob;
 // module's reply object of its endpoint, which the caller then reads (code 200: success,
 // else show msg).
 //
-// One job at a time: a request function called while another job waits returns at once,
-// sends nothing, and leaves its reply object reading failure (code 0, default msg). Before a
+// One job at a time: a request function called while another job waits returns false at
+// once, sends nothing, and leaves its reply object reading failure (code 0, default msg);
+// callers that would empty a list for a failed request keep it as it was for a refused one.
+// Every request function returns true when its request went out (whatever the answer). Before a
 // job is queued its reply object's code and msg are reset, so a failed or timed-out request
 // never reads as the previous success. A reply that arrives after its wait has ended is
 // dropped.
@@ -27,8 +29,8 @@ constexpr int kStepLimit = 200;
 constexpr int kSendStepLimit = 9000;
 constexpr int kStepMs = 100;
 constexpr int kOverlayDelayMs = 2000;
-// The opt-out spreadsheet upload runs without the wait loop; this bounds it.
-constexpr int kExcelTimeoutSeconds = 300;
+// The opt-out spreadsheet upload may carry a large workbook: 300 s.
+constexpr int kExcelStepLimit = 3000;
 
 // The length of one wait step; tests shorten it (the request time-outs keep their
 // nominal lengths).
@@ -55,10 +57,10 @@ QString EndpointUrl(const QString& name);
 // The manager login address on the companion manager service.
 QString ManagerUrl();
 
-void versionCheck(QObject* form);
-void login(QObject* form, const QString& userid, const QString& userpw);
-void ManagerLogin(QObject* form, const QString& userid, const QString& userpw);
-void sendMyImg(QObject* form, const QString& imagePath);
+bool versionCheck(QObject* form);
+bool login(QObject* form, const QString& userid, const QString& userpw);
+bool ManagerLogin(QObject* form, const QString& userid, const QString& userpw);
+bool sendMyImg(QObject* form, const QString& imagePath);
 // The send upload. Its reply comes back as a value (the data module's reply object holds the
 // same): a failed, refused or late upload reads as failure with no counts, never as an
 // earlier send's.
@@ -70,23 +72,24 @@ ResponseSendMsg SendMsg(QObject* form, const SendJob& job)
 {
     return SendMsg(form, job.usercode, job.msgfile, job.denyoption, job.allowphone);
 }
-void getGroupList(QObject* form, const QString& type, const QString& groupcode);
-void getAddress(QObject* form, const QString& field, const QString& keyword, const QString& page,
+bool getGroupList(QObject* form, const QString& type, const QString& groupcode);
+bool getAddress(QObject* form, const QString& field, const QString& keyword, const QString& page,
                 const QString& scale, const QString& toptree, const QString& midtree);
-void GetPushUserList(QObject* form, const QString& field, const QString& keyword, const QString& page,
+bool GetPushUserList(QObject* form, const QString& field, const QString& keyword, const QString& page,
                      const QString& scale);
-void myMsgInventoryList(QObject* form, const QString& page, const QString& scale);
-void MyMsgControl(QObject* form, const QString& modeLine, const QString& mymsgcode, const QString& msg,
+bool myMsgInventoryList(QObject* form, const QString& page, const QString& scale);
+bool MyMsgControl(QObject* form, const QString& modeLine, const QString& mymsgcode, const QString& msg,
                   const QString& title);
-void DenyNumberList(QObject* form, const QString& type, const QString& phone, const QString& page,
+bool DenyNumberList(QObject* form, const QString& type, const QString& phone, const QString& page,
                     const QString& scale, const QString& sdate, const QString& edate);
 // lines null: "phone=" + phone; else the lines unchanged.
-void DenyNumberEdit(QObject* form, const QString& modeLine, const QString& phone,
+bool DenyNumberEdit(QObject* form, const QString& modeLine, const QString& phone,
                     const QStringList* lines = nullptr);
-// Uploads an opt-out spreadsheet on the calling thread (no queue, no wait loop) and parses
-// the reply into the opt-out reply object. The upload copy lives in a private temporary
-// folder and never touches the user's file.
-void DenyNumberExcel(const QString& excelPath);
-void SenderPhoneList(QObject* form);
+// Uploads an opt-out spreadsheet through the worker and the job wait like every request
+// (overlay after 2 s, the windows keep working) and parses the reply into the opt-out reply
+// object. The upload copy lives in a private temporary folder and never touches the
+// user's file.
+bool DenyNumberExcel(QObject* form, const QString& excelPath);
+bool SenderPhoneList(QObject* form);
 
 } // namespace ProtocolManager

@@ -114,7 +114,7 @@ TProtocolModule::~TProtocolModule()
 
 QString TProtocolModule::GetUserAgent() { return QStringLiteral("Quillon PC"); }
 
-void TProtocolModule::Queue(const QString& jobUrl, const QString& jobFile)
+void TProtocolModule::Queue(const QString& jobUrl, const QString& jobFile, bool upload)
 {
     const QString base = ModuleSelector().GetServerUrl();
     NetJob job;
@@ -124,8 +124,11 @@ void TProtocolModule::Queue(const QString& jobUrl, const QString& jobFile)
     job.lines = request->Lines();
     job.sessionid = login->sessionid;
     job.usercode = login->usercode;
+    // The transfer ends when its wait does: 100 ms a step.
     job.timeoutSeconds = ProtocolManager::CurrentStepLimit() / 10;
-    job.multipart = jobUrl == base + QLatin1String("/flatformconn/imgfile.php")
+    if (jobUrl == base + QLatin1String("/flatformconn/denyphone.php"))
+        job.maxReplyBytes = TransferLimits::kOptOutReplyBytes;
+    job.multipart = upload || jobUrl == base + QLatin1String("/flatformconn/imgfile.php")
         || jobUrl == base + QLatin1String("/flatformconn/sendmsg.php");
     // The worker posts the snapshot; the list is free for the next request at once.
     request->Clear();
@@ -137,7 +140,7 @@ void TProtocolModule::PostRequest(QObject* /*form*/, const QString& postUrl)
 {
     CodeSiteMethod guard("TProtocolModule::PostRequest");
     url = postUrl;
-    Queue(url, file);
+    Queue(url, file, false);
 }
 
 void TProtocolModule::GetHTTPPostFile(const QString& postUrl, const QString& filePath)
@@ -145,7 +148,14 @@ void TProtocolModule::GetHTTPPostFile(const QString& postUrl, const QString& fil
     CodeSiteMethod guard("TProtocolModule::GetHTTPPostFile");
     url = postUrl;
     file = filePath;
-    Queue(url, file);
+    Queue(url, file, false);
+}
+
+void TProtocolModule::PostUpload(const QString& postUrl, const QString& filePath)
+{
+    CodeSiteMethod guard("TProtocolModule::PostUpload");
+    url = postUrl;
+    Queue(url, filePath, true);
 }
 
 HttpResult TProtocolModule::HttpPostThread(HttpTransport& transport, const NetJob& job)
@@ -154,7 +164,7 @@ HttpResult TProtocolModule::HttpPostThread(HttpTransport& transport, const NetJo
     CodeSite::Send(QStringLiteral("URL"), job.url);
     CodeSite::Send(QStringLiteral("Request"), job.lines.join(QStringLiteral("\r\n")));
     const QList<QPair<QByteArray, QByteArray>> headers{{"sessionid", job.sessionid.toUtf8()}};
-    const HttpResult result = transport.PostForm(job.url, job.lines, headers, job.timeoutSeconds);
+    const HttpResult result = transport.PostForm(job.url, job.lines, headers, job.timeoutSeconds, job.maxReplyBytes);
     if (result.ok)
         CodeSite::Send(QStringLiteral("Response"), result.Text());
     else
@@ -200,7 +210,7 @@ HttpResult TProtocolModule::UploadMultipart(HttpTransport& transport, const NetJ
     for (const QString& line : job.lines)
         CodeSite::Send(QStringLiteral("Request"), line);
     const HttpResult result = transport.PostMultipart(
-        target, MultipartParts(job.file, job.lines, job.usercode), job.timeoutSeconds);
+        target, MultipartParts(job.file, job.lines, job.usercode), job.timeoutSeconds, job.maxReplyBytes);
     if (result.ok)
         CodeSite::Send(QStringLiteral("Response"), result.Text());
     else
@@ -208,24 +218,8 @@ HttpResult TProtocolModule::UploadMultipart(HttpTransport& transport, const NetJ
     return result;
 }
 
-bool TProtocolModule::UploadMultipart(const QString& uploadUrl, const QString& filePath, int timeoutSeconds)
-{
-    CodeSiteMethod guard("TProtocolModule::UploadMultipart");
-    NetJob job;
-    job.url = uploadUrl;
-    job.file = filePath;
-    job.lines = request->Lines();
-    job.usercode = login->usercode;
-    job.timeoutSeconds = timeoutSeconds;
-    request->Clear();
-    const HttpResult result = UploadMultipart(m_uiTransport, job);
-    if (result.ok)
-        request->response = result.Text();
-    return result.ok;
-}
-
 bool TProtocolModule::GetHttpFile(const QString& uri, const QString& localFileName)
 {
     CodeSiteMethod guard("TProtocolModule::GetHttpFile");
-    return HttpTransport::Download(uri, localFileName);
+    return HttpTransport::Download(uri, localFileName, TransferLimits::kResourceLibrary);
 }

@@ -74,10 +74,11 @@ public:
     void PostRequest(QObject* form, const QString& url);
     // Queues the picture upload of filePath.
     void GetHTTPPostFile(const QString& url, const QString& filePath);
-    // Multipart upload on the calling thread (the opt-out spreadsheet). Stores the reply
-    // text in request->response on success; clears the request lines in every case.
-    bool UploadMultipart(const QString& url, const QString& filePath, int timeoutSeconds);
-    // GET uri into localFileName through a temporary name; false and no file on failure.
+    // Queues a multipart upload of the request lines to url with filePath as its file
+    // argument (the opt-out spreadsheet), like every other request of the current job.
+    void PostUpload(const QString& url, const QString& filePath);
+    // GET uri into localFileName through a temporary name, within the resource library's
+    // limits; false and no file on failure.
     bool GetHttpFile(const QString& uri, const QString& localFileName);
 
     static QString GetUserAgent();
@@ -108,9 +109,7 @@ public:
     std::unique_ptr<TNetThread> thread;
 
 private:
-    void Queue(const QString& url, const QString& file);
-
-    HttpTransport m_uiTransport;
+    void Queue(const QString& url, const QString& file, bool upload);
 };
 
 // The one data module of the program; the program entry creates it before any window.

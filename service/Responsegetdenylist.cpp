@@ -6,6 +6,7 @@
 #include <QJsonArray>
 
 #include <algorithm>
+#include <cstring>
 
 using namespace JsonFields;
 
@@ -20,11 +21,38 @@ void ResponseGetDenyList::ClearList()
     phones.clear();
 }
 
+namespace {
+
+// An ASCII character that case folding leaves as it is: anything but a letter.
+bool IsCaselessAscii(char16_t c)
+{
+    return c < 0x80 && !((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'));
+}
+
+} // namespace
+
 int ResponseGetDenyList::ComparePhone(const QString& a, const QString& b)
 {
     // Case-insensitive and independent of the process locale, so the saved cache and its
-    // search agree on every machine.
-    return QString::compare(a, b, Qt::CaseInsensitive);
+    // search agree on every machine. Opt-out numbers are digits, which case folding leaves
+    // alone: up to the first difference between two such characters a plain comparison
+    // gives the same answer, without folding every character of both texts.
+    const qsizetype common = std::min(a.size(), b.size());
+    const QChar* x = a.constData();
+    const QChar* y = b.constData();
+    qsizetype i = 0;
+    while (i + 4 <= common && std::memcmp(x + i, y + i, 4 * sizeof(QChar)) == 0)
+        i += 4;
+    for (; i < common; ++i) {
+        const char16_t p = x[i].unicode();
+        const char16_t q = y[i].unicode();
+        if (p == q)
+            continue;
+        if (IsCaselessAscii(p) && IsCaselessAscii(q))
+            return p < q ? -1 : 1;
+        return QString::compare(a, b, Qt::CaseInsensitive);
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 bool ResponseGetDenyList::AddPhone(const QString& phone)

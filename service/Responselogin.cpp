@@ -1,5 +1,7 @@
 #include "Responselogin.h"
 
+#include "Texttrim.h"
+
 #include "CodeSite.h"
 #include "Jsonfields.h"
 #include "Moduleselector.h"
@@ -44,7 +46,7 @@ void ResponseLogin::parseJson(std::unique_ptr<QJsonObject> json)
 {
     CodeSiteMethod guard("ResponseLogin::parseJson");
     ParseGuarded("ResponseLogin::parseJson", json, [&](const QJsonObject& reply) {
-        msg = Trim(Text(reply, "msg"));
+        msg = TrimBlanks(Text(reply, "msg"));
         code = Int(reply, "code");
         currentdate = Ansi(reply, "currentdate");
         if (code != 200)

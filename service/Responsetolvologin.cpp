@@ -1,5 +1,7 @@
 #include "Responsetolvologin.h"
 
+#include "Texttrim.h"
+
 #include "CodeSite.h"
 #include "Jsonfields.h"
 
@@ -11,7 +13,7 @@ void ResponseTolvoLogin::parseJson(std::unique_ptr<QJsonObject> json)
 {
     CodeSiteMethod guard("ResponseTolvoLogin::parseJson");
     ParseGuarded("ResponseTolvoLogin::parseJson", json, [&](const QJsonObject& reply) {
-        msg = Trim(Text(reply, "msg"));
+        msg = TrimBlanks(Text(reply, "msg"));
         code = Int(reply, "code");
         if (code != 200)
             return;

@@ -1,5 +1,6 @@
 #include "Systemutil.h"
 
+#include "CodeSite.h"
 #include "DeploymentDefaults.h"
 
 #include <QCoreApplication>
@@ -7,10 +8,12 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QProcess>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -23,10 +26,20 @@ QString folderOf(const QString& path)
     return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
 }
 
-QString existingFolder(QStandardPaths::StandardLocation location)
+// The name of the program's folder below the XDG data folder: one folder for every
+// edition, as they share the Documents folder too.
+const QString kAppDataName = QStringLiteral("quillon");
+
+QString documentsFolder()
 {
-    const QString dir = QStandardPaths::writableLocation(location);
-    return !dir.isEmpty() && QFileInfo(dir).isDir() ? dir : QString();
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QFileInfo info(dir);
+    return !dir.isEmpty() && info.isDir() && info.isWritable() ? dir : QString();
+}
+
+bool sameFolder(const QString& a, const QString& b)
+{
+    return QDir(a).absolutePath() == QDir(b).absolutePath();
 }
 
 } // namespace
@@ -56,12 +69,88 @@ QString GetProgramFolder()
 
 QString GetMyDocumentsPath(const QString& fileName)
 {
-    QString dir = existingFolder(QStandardPaths::DocumentsLocation);
-    if (dir.isEmpty())
-        dir = existingFolder(QStandardPaths::AppDataLocation);
-    if (dir.isEmpty())
-        return GetProgramFolder() + fileName;
-    return QDir(dir).filePath(fileName);
+    return QDir(GetMyDocumentsFolder(true)).filePath(fileName);
+}
+
+QString GetMyDocumentsFolder(bool create)
+{
+    const QString documents = documentsFolder();
+    return documents.isEmpty() ? GetAppDataFolder(create) : documents;
+}
+
+QString GetAppDataFolder(bool create)
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    const QString folder = QDir(base).filePath(kAppDataName);
+    if (create && !MakePrivateFolder(folder))
+        CodeSite::SendError(QStringLiteral("The application-data folder cannot be made: ") + folder);
+    return folder;
+}
+
+QStringList GetEarlierDocumentsFolders()
+{
+    const QString current = GetMyDocumentsFolder(false);
+    QStringList folders;
+    for (const QString& folder : {GetAppDataFolder(false), GetProgramFolder()})
+        if (!sameFolder(folder, current))
+            folders.append(folder);
+    return folders;
+}
+
+bool MoveEarlierFile(const QString& path, const QStringList& earlierFolders)
+{
+    const QFileInfo target(path);
+    if (target.exists())
+        return false;
+    for (const QString& folder : earlierFolders) {
+        const QString earlier = QDir(folder).filePath(target.fileName());
+        if (sameFolder(folder, target.absolutePath()) || !QFileInfo(earlier).isFile())
+            continue;
+        QFile in(earlier);
+        if (!in.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = in.readAll();
+        in.close();
+        QSaveFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || !MakeOwnerOnly(out) || out.write(bytes) != bytes.size()
+            || !out.commit()) {
+            CodeSite::SendError(QStringLiteral("MoveEarlierFile cannot write ") + path);
+            return false;
+        }
+        // An installed program's folder keeps its copy; the new one is read from now on.
+        if (!QFile::remove(earlier))
+            CodeSite::SendWarning(QStringLiteral("MoveEarlierFile left ") + earlier);
+        CodeSite::SendMsg(QStringLiteral("MoveEarlierFile moved ") + earlier + QStringLiteral(" to ") + path);
+        return true;
+    }
+    return false;
+}
+
+bool MoveEarlierDocumentsFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.exists() || !sameFolder(info.absolutePath(), GetMyDocumentsFolder(false)))
+        return false;
+    return MoveEarlierFile(path, GetEarlierDocumentsFolders());
+}
+
+bool MakePrivateFolder(const QString& folder)
+{
+    const QFileInfo info(QDir::cleanPath(folder));
+    if (info.isDir())
+        return true;
+    const QString path = info.absoluteFilePath();
+    const QString parent = info.absolutePath();
+    if (parent != path && !MakePrivateFolder(parent))
+        return false;
+    return ::mkdir(QFile::encodeName(path).constData(), 0700) == 0 || (errno == EEXIST && QFileInfo(path).isDir());
+}
+
+bool MakeOwnerOnly(QFileDevice& file)
+{
+    return file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 QString GetFileVersionString(const QString& path)

@@ -1,16 +1,16 @@
 #include "Utilmodule.h"
 
+#include "Texttrim.h"
+
 #include "AnsiCodec.h"
 #include "CodeSite.h"
 #include "HttpTransport.h"
 #include "PeResourceReader.h"
 #include "Systemutil.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 
 #include <utility>
@@ -28,17 +28,6 @@ void showWarning(const QString& text)
         g_warningBox(text);
 }
 
-// Trim as the program has always done it: every code point at or below the space goes,
-// at both ends.
-QString trimControls(const QString& text)
-{
-    qsizetype first = 0, last = text.size();
-    while (first < last && text.at(first).unicode() <= 0x20)
-        ++first;
-    while (last > first && text.at(last - 1).unicode() <= 0x20)
-        --last;
-    return text.mid(first, last - first);
-}
 
 // Digits only, with nothing but spaces allowed in front of them.
 bool isSpacePaddedDigits(const QString& text)
@@ -58,7 +47,7 @@ ResourceDll::Downloader& downloaderSlot()
 {
     // A plain GET on the calling thread; the transport writes a temporary name and renames.
     static ResourceDll::Downloader slot = [](const QString& url, const QString& path) {
-        return HttpTransport::Download(url, path);
+        return HttpTransport::Download(url, path, TransferLimits::kResourceLibrary);
     };
     return slot;
 }
@@ -129,7 +118,7 @@ int TUtilModule::CheckMobileNumber(const QString& number)
         QStringLiteral("010"), QStringLiteral("011"), QStringLiteral("016"), QStringLiteral("017"),
         QStringLiteral("018"), QStringLiteral("019"), QStringLiteral("070"),
     };
-    if (!prefixes.contains(trimControls(number).left(3))) {
+    if (!prefixes.contains(TrimBlanks(number).left(3))) {
         showWarning(QStringLiteral("잘못된 휴대폰 번호입니다. 다시 입력하여 주십시요."));
         return 0;
     }
@@ -143,16 +132,21 @@ int TUtilModule::CheckMobileNumber(const QString& number)
 namespace ResourceDll
 {
 
+namespace {
+QStringList& SearchFoldersOverride()
+{
+    static QStringList folders;
+    return folders;
+}
+} // namespace
+
+void SetSearchFolders(const QStringList& folders) { SearchFoldersOverride() = folders; }
+
 QStringList Folders()
 {
-    QStringList folders{GetProgramFolder()};
-    // Without an application name Qt would answer the shared data folder itself.
-    if (QCoreApplication::instance() && !QCoreApplication::applicationName().isEmpty()) {
-        const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        if (!data.isEmpty())
-            folders.append(data.endsWith(QLatin1Char('/')) ? data : data + QLatin1Char('/'));
-    }
-    return folders;
+    if (!SearchFoldersOverride().isEmpty())
+        return SearchFoldersOverride();
+    return {GetProgramFolder(), GetAppDataFolder(false) + QLatin1Char('/')};
 }
 
 QString Find(const QString& dllName, const QStringList& folders)
@@ -175,16 +169,14 @@ bool IsUsable(const QString& path)
 
 namespace {
 
-QString firstWritableFolder(const QStringList& folders)
+// The program writes only below the user's own folders: a download goes to the per-user
+// folder (the last one), made when missing.
+QString userFolder(const QStringList& folders)
 {
-    for (const QString& folder : folders) {
-        if (!QDir().mkpath(folder))
-            continue;
-        const QFileInfo info(folder);
-        if (info.isDir() && info.isWritable())
-            return folder;
-    }
-    return QString();
+    if (folders.isEmpty() || !MakePrivateFolder(folders.last()))
+        return QString();
+    const QFileInfo info(folders.last());
+    return info.isDir() && info.isWritable() ? folders.last() : QString();
 }
 
 } // namespace
@@ -194,7 +186,7 @@ bool Ensure(const QString& dllName, const QStringList& folders, const QString& u
     CodeSiteMethod guard("ResourceDll::Ensure");
     if (!Find(dllName, folders).isEmpty())
         return true;
-    const QString folder = firstWritableFolder(folders);
+    const QString folder = userFolder(folders);
     if (folder.isEmpty() || !download) {
         CodeSite::SendError(QStringLiteral("ResourceDll: nowhere to put ") + dllName);
         return false;

@@ -69,16 +69,19 @@ inline constexpr char kProbePicture[] = "BTN_CLOSE_NOR";
 using Downloader = std::function<bool(const QString& url, const QString& path)>;
 
 // The folders searched, in order: the executable's folder, then the per-user data folder
-// (when the application has a name to make one from). Each ends with "/".
+// (GetAppDataFolder). Each ends with "/".
 QStringList Folders();
+// Tests search other folders instead (each ending with "/"); an empty list restores the
+// executable's and the data folder.
+void SetSearchFolders(const QStringList& folders);
 // The full path of the first file of that name in the folders; empty when there is none.
 QString Find(const QString& dllName, const QStringList& folders);
 // True when the file parses as a PE file holding the probe picture.
 bool IsUsable(const QString& path);
 // Makes sure the library is in one of the folders: when it is in none, downloads url into
-// the first folder that is writable (made when missing), under a temporary name, and
-// keeps it under dllName only when it is usable; anything else is deleted. True when the
-// library is present afterwards.
+// the last folder, the per-user one (made when missing, mode 0700), under a temporary name,
+// and keeps it under dllName (mode 0600) only when it is usable; anything else is deleted.
+// True when the library is present afterwards.
 bool Ensure(const QString& dllName, const QStringList& folders, const QString& url, const Downloader& download);
 
 // The downloader EnsureResourceDll uses; tests put a fake here.

@@ -5,7 +5,6 @@
 
 #include <QMouseEvent>
 
-#include <exception>
 
 PictureButton::PictureButton(QWidget* parent) : QLabel(parent)
 {
@@ -21,8 +20,7 @@ void PictureButton::SetPictures(const QString& normalName, const QString& presse
     CodeSiteMethod method("PictureButton::SetPictures");
     m_normalName = normalName;
     m_pressedName = pressedName;
-    m_current.clear();
-    ShowPicture(m_normalName);
+    ShowPicture(m_normalName, true);
 }
 
 void PictureButton::SetSelected(bool selected)
@@ -32,12 +30,21 @@ void PictureButton::SetSelected(bool selected)
         ShowResting();
 }
 
-void PictureButton::ShowPicture(const QString& name)
+// A picture missing from the resource library costs only this button's look: it keeps the
+// picture it has (none at first), the click still counts, and whatever set the picture goes
+// on with its other work.
+void PictureButton::ShowPicture(const QString& name, bool again)
 {
-    if (name.isEmpty() || name == m_current)
+    if (name.isEmpty() || (name == m_current && !again))
         return;
-    if (UtilModule)
-        setPixmap(UtilModule->GetBitmap(name));
+    if (UtilModule) {
+        try {
+            setPixmap(UtilModule->GetBitmap(name));
+        } catch (const EResNotFound& e) {
+            CodeSite::SendException(QStringLiteral("PictureButton::ShowPicture"), e);
+            return;
+        }
+    }
     m_current = name;
 }
 
@@ -58,11 +65,7 @@ void PictureButton::mousePressEvent(QMouseEvent* event)
         return;
     }
     m_pressed = true;
-    try {
-        ShowPicture(m_pressedName);
-    } catch (const std::exception& e) {
-        CodeSite::SendException(QStringLiteral("PictureButton::mousePressEvent"), e);
-    }
+    ShowPicture(m_pressedName);
     event->accept();
 }
 
@@ -73,11 +76,7 @@ void PictureButton::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     m_pressed = false;
-    try {
-        ShowResting();
-    } catch (const std::exception& e) {
-        CodeSite::SendException(QStringLiteral("PictureButton::mouseReleaseEvent"), e);
-    }
+    ShowResting();
     event->accept();
     if (rect().contains(event->position().toPoint()))
         emit clicked();

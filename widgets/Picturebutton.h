@@ -20,8 +20,8 @@ public:
     // Uses base + "_NOR" and base + "_PRS".
     void SetPictureBase(const QString& base);
     // For pairs whose names do not follow one base (the attachment button). Without a
-    // pressed name the picture never changes. Shows the normal picture at once; a name the
-    // picture module does not know raises its error here.
+    // pressed name the picture never changes. Shows the normal picture at once; a picture
+    // the library lacks leaves the button with the picture it had (logged).
     void SetPictures(const QString& normalName, const QString& pressedName);
 
     void SetSelected(bool selected);
@@ -41,7 +41,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void ShowPicture(const QString& name);
+    // again: fetch the picture even when it is the one shown (the library may have changed).
+    void ShowPicture(const QString& name, bool again = false);
     void ShowResting();
 
     QString m_normalName;

@@ -161,6 +161,25 @@ TEST_F(SendFileTest, StringsAreEscapedAndMessageLineFeedsStayRaw)
     EXPECT_EQ(parsed.keys().size(), 26);
 }
 
+TEST_F(SendFileTest, TextsAreWrittenAsTheirUtf8WhateverCharactersTheyHold)
+{
+    // One to four UTF-8 bytes a character, a long text, and a surrogate without its pair.
+    const QString texts[] = {
+        QStringLiteral("plain ascii"), QStringLiteral("café ß"), QStringLiteral("안녕하세요 ㈜퀼론"),
+        QStringLiteral("smile 😀 end"), QString(600, QChar(0xD55C)) + QStringLiteral("ab"),
+        QStringLiteral("half ") + QChar(0xD83D) + QStringLiteral(" pair"),
+    };
+    for (const QString& text : texts) {
+        SendMsgData job = typicalSms();
+        job.msgtitle = text;
+        SendRecipientArrays arrays;
+        arrays.AddMsgContent(text);
+        const QByteArray json = SendFile::ComposeJson(job, arrays);
+        EXPECT_TRUE(json.contains("\"msgtitle\":\"" + text.toUtf8() + "\"")) << text.toStdString();
+        EXPECT_TRUE(json.contains("\"msgcontents\":[\"" + text.toUtf8() + "\"]")) << text.toStdString();
+    }
+}
+
 TEST_F(SendFileTest, NamesOutsideTheCodePageBecomeQuestionMarks)
 {
     SendRecipientArrays arrays;

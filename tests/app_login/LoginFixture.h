@@ -31,9 +31,11 @@ public:
     bool StartDetached(const QString& program, const QStringList& arguments) override
     {
         calls.append({program, arguments});
-        return true;
+        return starts;
     }
     QList<Call> calls;
+    // What the start reports.
+    bool starts = true;
 };
 
 // Answers every system message box asked while it lives with one button, through the dialog

@@ -87,6 +87,28 @@ TEST(UpdateRules, InstallerAlwaysComesOverHttpsFromTheSameAddress)
         EXPECT_EQ(UpdateRules::InstallerUrl(QString::fromLatin1(in)).toString(), QString::fromLatin1(out)) << in;
 }
 
+TEST(UpdateRules, AnAddressOnTheMainHostsPlainPortMovesToItsHttpsHost)
+{
+    // The deployment serves the main host over http on 18080 and over https on 18443.
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://127.0.0.1:18080/filedown.php?f=1", "https://127.0.0.1:18443/filedown.php?f=1"},
+        {"http://127.0.0.1:18081/filedown.php?f=4", "https://127.0.0.1:18081/filedown.php?f=4"}, // another host
+        {"http://localhost:18080/filedown.php?f=1", "https://localhost:18080/filedown.php?f=1"},
+        {"https://127.0.0.1:18080/filedown.php?f=1", "https://127.0.0.1:18080/filedown.php?f=1"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(UpdateRules::InstallerUrl(QString::fromLatin1(in), QStringLiteral("127.0.0.1:18080"),
+                                            QStringLiteral("127.0.0.1:18443"))
+                      .toString(),
+                  QString::fromLatin1(out))
+            << in;
+    // Hosts without ports, as a deployment without a separate plain port gives them.
+    EXPECT_EQ(UpdateRules::InstallerUrl(QStringLiteral("http://www.example.com/filedown.php?f=1"),
+                                        QStringLiteral("www.example.com"), QStringLiteral("www.example.com"))
+                  .toString(),
+              QStringLiteral("https://www.example.com/filedown.php?f=1"));
+}
+
 TEST(LoginRules, InputChecksTrimBlanksAndCountThePassword)
 {
     const QString empty = QStringLiteral("아이디 또는 비밀번호를 입력해 주세요.");

@@ -5,6 +5,9 @@
 #include "Updatechecker.h"
 
 #include <QFileInfo>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -49,8 +52,19 @@ protected:
         return out;
     }
 
+    // The Tovik edition, whose service and downloads are on its own host (plain http).
+    void UseTovik(const QString& tovikHost)
+    {
+        server.UseEdition(QStringLiteral("tovik"));
+        server.UseDeployment(QStringLiteral("[hosts]\nmain=%1\nmain_http=127.0.0.1:%2\ntovik=%3\n[tls]\nca_file=%4\n")
+                                 .arg(Service().hostPort())
+                                 .arg(Service().plainPort())
+                                 .arg(tovikHost, server.Certificate().caFile));
+    }
+
     QWidget mainForm;
     UpdateChecker checker;
+    QTimer clicker;
 };
 
 TEST_F(UpdateCheck, NoUpdateWhenTheServiceHasNothingNewer)
@@ -103,23 +117,37 @@ TEST_F(UpdateCheck, DeclinedUpdateGoesOn)
 
 TEST_F(UpdateCheck, AcceptedOrForcedUpdateFetchesOverHttpsAndStartsTheInstaller)
 {
-    ServeInstaller(1);
+    // As the demo runs: the main host serves https on one port and plain http (the
+    // download address) on another; the installer comes from the https port.
     const struct
     {
-        QString min;
+        QString program, min;
+        int installer;
         bool asked;
-    } cases[] = {{QStringLiteral("1.0.0.0"), true}, {Newer(), false}};
+    } cases[] = {
+        {QStringLiteral("quillon"), QStringLiteral("1.0.0.0"), 1, true},
+        {QStringLiteral("quillon"), Newer(), 1, false},
+        {QStringLiteral("nimbra"), Newer(), 2, false},
+    };
     for (const auto& c : cases) {
+        SCOPED_TRACE((c.program + QLatin1Char(' ') + c.min).toStdString());
+        UseEdition(c.program, true);
+        ServeInstaller(c.installer);
         QFile::remove(TFrm_Update::InstallerPath());
         service->clearRequests();
         starter.calls.clear();
         service->setVersion(Newer(), c.min);
         MessageBoxAnswerer answerer(QMessageBox::Yes);
 
-        EXPECT_FALSE(checker.CheckVersion(&mainForm)) << c.min.toStdString();
+        EXPECT_FALSE(checker.CheckVersion(&mainForm));
 
         EXPECT_EQ(answerer.texts.size(), c.asked ? 1 : 0);
-        EXPECT_EQ(Methods(QStringLiteral("filedown")), (QStringList{QStringLiteral("HEAD"), QStringLiteral("GET")}));
+        const auto fetched = RequestsTo(QStringLiteral("filedown"));
+        ASSERT_EQ(Methods(QStringLiteral("filedown")), (QStringList{QStringLiteral("HEAD"), QStringLiteral("GET")}));
+        for (const auto& r : fetched) {
+            EXPECT_EQ(r.query, QStringLiteral("f=%1").arg(c.installer));
+            EXPECT_EQ(r.headers.value(QStringLiteral("user-agent")), QStringLiteral("Mozilla/3.0 (compatible; Indy Library)"));
+        }
         ASSERT_EQ(starter.calls.size(), 1);
         EXPECT_EQ(starter.calls[0].program, TFrm_Update::InstallerPath());
         EXPECT_EQ(starter.calls[0].arguments, QStringList{QStringLiteral("/VERYSILENT")});
@@ -133,33 +161,84 @@ TEST_F(UpdateCheck, AcceptedOrForcedUpdateFetchesOverHttpsAndStartsTheInstaller)
                   QFileDevice::Permissions());
         EXPECT_TRUE(file.permissions() & QFile::ExeOwner);
         EXPECT_EQ(Frm_Update, nullptr);
+        QFile::remove(TFrm_Update::InstallerPath());
     }
 }
 
-TEST_F(UpdateCheck, InstallerOverPlainHttpIsNeverRunTheBrowserGetsTheAddress)
+TEST_F(UpdateCheck, EveryFailureIsToldBeforeTheBrowserOpensTheDownloadPage)
 {
-    // Nimbra downloads from the main host over plain http; the https fetch of the same
-    // address fails, so nothing is run and the download page opens instead.
-    ServeInstaller(2);
-    UseEdition(QStringLiteral("nimbra"), true);
-    service->setVersion(Newer(), QStringLiteral("1.0.0.0"));
-    MessageBoxAnswerer answerer(QMessageBox::Yes);
+    // Tovik downloads from its own host. First a plain-http server of its own that does hold
+    // the installer: the https fetch of that address fails, and a program that did not come
+    // over verified https is never run. Then, as in the demo, the main host's plain port,
+    // whose https side serves the installer.
+    devservice::DevService plainOnly;
+    plainOnly.setFilesFolder(filesDir.path());
+    plainOnly.setVersion(Newer(), Newer()); // it answers the version check too
+    ASSERT_TRUE(plainOnly.start(0));
+    const struct
+    {
+        const char* label;
+        std::function<void()> arrange;
+        QString told;
+        bool started;
+    } cases[] = {
+        {"no https", [&] { UseTovik(plainOnly.hostPort()); }, QStringLiteral("업데이트 파일을 내려받지 못했습니다."), false},
+        {"installer does not start",
+         [this] {
+             UseTovik(QStringLiteral("127.0.0.1:%1").arg(service->plainPort()));
+             starter.starts = false;
+         },
+         QStringLiteral("업데이트 프로그램을 실행하지 못했습니다."), true},
+        {"cancelled",
+         [this] {
+             UseTovik(QStringLiteral("127.0.0.1:%1").arg(service->plainPort()));
+             devservice::Fault trickle{devservice::FaultKind::Trickle, 0};
+             trickle.chunkBytes = 1;
+             trickle.intervalMs = 50;
+             service->setFault(QStringLiteral("filedown"), trickle);
+             QObject::connect(&clicker, &QTimer::timeout, [] {
+                 if (Frm_Update && Frm_Update->isVisible())
+                     QTest::mouseClick(Frm_Update->findChild<QPushButton*>(QStringLiteral("btnCancel")), Qt::LeftButton);
+             });
+             clicker.start(50);
+         },
+         QStringLiteral("업데이트를 취소했습니다."), false},
+    };
+    ServeInstaller(4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        starter = RecordingStarter();
+        opener.urls.clear();
+        service->setVersion(Newer(), Newer());
+        c.arrange();
+        const QString download = ModuleSelector().GetUpdateDownLoadUrl();
+        MessageBoxAnswerer answerer(QMessageBox::Ok);
+        qsizetype openedWhileTold = -1;
+        answerer.onAsked = [&] { openedWhileTold = opener.urls.size(); };
 
-    EXPECT_FALSE(checker.CheckVersion(&mainForm));
+        EXPECT_FALSE(checker.CheckVersion(&mainForm));
 
-    EXPECT_EQ(answerer.texts.size(), 1);
-    EXPECT_TRUE(starter.calls.isEmpty());
-    EXPECT_EQ(opener.urls,
-              QStringList{QStringLiteral("http://127.0.0.1:%1/filedown.php?f=2").arg(service->plainPort())});
-    EXPECT_FALSE(QFile::exists(TFrm_Update::InstallerPath()));
-    EXPECT_EQ(TFrm_Update::InstallerPath(), GetMyDocumentsPath(QStringLiteral("nimbra.exe")));
+        clicker.stop();
+        clicker.disconnect();
+        service->clearFaults();
+        ASSERT_EQ(answerer.texts.size(), 1);
+        EXPECT_EQ(answerer.texts[0], c.told + QStringLiteral("\n다운로드 페이지를 브라우저로 엽니다.\n\n") + download);
+        EXPECT_EQ(answerer.titles[0], QStringLiteral("업데이트 알림"));
+        EXPECT_EQ(openedWhileTold, 0);
+        EXPECT_EQ(opener.urls, QStringList{download});
+        EXPECT_EQ(starter.calls.size(), c.started ? 1 : 0);
+        EXPECT_EQ(QFile::exists(TFrm_Update::InstallerPath()), c.started);
+        QFile::remove(TFrm_Update::InstallerPath());
+    }
 }
 
 TEST_F(UpdateCheck, FailedDownloadLeavesNoFileAndOpensTheBrowser)
 {
     // No installer on the service: the GET answers 404.
     service->setVersion(Newer(), Newer());
+    MessageBoxAnswerer answerer(QMessageBox::Ok);
     EXPECT_FALSE(checker.CheckVersion(&mainForm));
+    EXPECT_EQ(answerer.texts.size(), 1);
     EXPECT_TRUE(starter.calls.isEmpty());
     EXPECT_EQ(opener.urls, QStringList{ModuleSelector().GetUpdateDownLoadUrl()});
     EXPECT_FALSE(QFile::exists(TFrm_Update::InstallerPath()));

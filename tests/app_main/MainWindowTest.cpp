@@ -1,5 +1,10 @@
 #include "GuiTestBase.h"
 
+#include "Mainwindowaccess.h"
+#include "PeResourceFixture.h"
+#include "PeResourceReader.h"
+#include "Utilmodule.h"
+
 #include "Formtoast.h"
 #include "Protocolmod.h"
 #include "Quilpostmain.h"
@@ -19,6 +24,8 @@
 #include <QDateTime>
 #include <QScreen>
 #include <QDateEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -206,6 +213,72 @@ TEST_F(MainWindowFixture, FailedSenderRequestLeavesOnlyTheRegistrationEntry)
     ASSERT_EQ(main->EditSender->count(), 1);
     EXPECT_EQ(main->EditSender->itemText(0), QStringLiteral("발신번호 추가하기..."));
     EXPECT_EQ(main->EditSender->currentIndex(), -1);
+}
+
+TEST_F(MainWindowFixture, SenderListRefusedWhileAnotherRequestWaitsStaysAsItWas)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(main->EditSender->count(), 3);
+    const QString before = main->EditSender->itemText(0);
+    // The refresh's login waits; meanwhile the sender list is asked for again.
+    Service().setFault(QStringLiteral("login"), {devservice::FaultKind::Delay, 400});
+    bool asked = false;
+    QTimer::singleShot(50, main, [this, &asked] {
+        asked = true;
+        main->LoadSenderPhoneList();
+    });
+    main->ImageRefreshClick();
+    EXPECT_TRUE(asked);
+    ASSERT_EQ(main->EditSender->count(), 3) << "a refused request is not a failed one";
+    EXPECT_EQ(main->EditSender->itemText(0), before);
+    EXPECT_EQ(main->EditSender->currentIndex(), 0);
+}
+
+TEST_F(MainWindowFixture, AMissingPictureCostsOnlyItsButton)
+{
+    // The default edition's library without the refresh button's picture, beside a program
+    // of its own.
+    QTemporaryDir folder;
+    PeResourceReader built;
+    ASSERT_TRUE(built.Open(QStringLiteral(QUILLON_BIN_DIR "/QuillonRes.dll")));
+    QList<pefixture::Resource> resources;
+    for (const QString& name : built.RcDataNames()) {
+        if (name == QLatin1String("BTN_REFRESH_NOR"))
+            continue;
+        QByteArray bytes;
+        ASSERT_TRUE(built.FindRcData(name, &bytes));
+        resources.append({name, 0, 10, {bytes}});
+    }
+    QFile library(folder.filePath(QStringLiteral("QuillonRes.dll")));
+    ASSERT_TRUE(library.open(QIODevice::WriteOnly));
+    library.write(pefixture::Build(true, resources));
+    library.close();
+    ResourceDll::SetSearchFolders({folder.path() + QLatin1Char('/')});
+    const bool started = Start();
+    ResourceDll::SetSearchFolders({});
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(main->ImageRefresh->pixmap().isNull());
+    EXPECT_EQ(main->ImageLogout->CurrentPicture(), QStringLiteral("BTN_LOGOUT_NOR"));
+    EXPECT_FALSE(main->ImagePhoneBackground->pixmap().isNull());
+    // Everything after the pictures still ran: balance, sender numbers, auto-logout.
+    EXPECT_EQ(main->LabelUserCashInfo->text(), QStringLiteral("하늘꽃집님 의 현재 잔액 : 500,000 (원)"));
+    EXPECT_EQ(main->EditSender->count(), 3);
+    EXPECT_TRUE(main->TimerAutoLogout->isActive());
+    EXPECT_TRUE(main->acceptDrops());
+}
+
+TEST_F(MainWindowFixture, DeletingTheVisibleWindowWithFocusInTheMemoRunsNoHandler)
+{
+    ASSERT_TRUE(Start());
+    QApplication::setActiveWindow(main);
+    main->MemoContents->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(main->MemoContents->hasFocus());
+    main->MemoContents->setPlainText(QStringLiteral("보내지 않은 글"));
+    // The memo loses the focus while the window is taken apart: nothing of the compose area
+    // may run on what is left of it (sanitizers and Qt's own checks catch it otherwise).
+    CloseMainWindow();
+    EXPECT_FALSE(MainWindowAccess::IsRegistered());
 }
 
 TEST_F(MainWindowFixture, SplitBoxesKeepDigitsOnly)

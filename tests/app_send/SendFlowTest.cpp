@@ -355,9 +355,13 @@ TEST_F(SendFlowTest, FailedUploadAfterASuccessReadsAsFailureAndKeepsThePicture)
 
     main->m_menuSelector.SelectSendType(MainMenuSelector::kMms);
     main->m_attachedImageName = QStringLiteral("QU10001_pic.jpg");
-    for (devservice::FaultKind kind : {devservice::FaultKind::Status500, devservice::FaultKind::Malformed}) {
+    // A dropped upload (the kept-alive connection closing under it) is not sent again.
+    for (devservice::FaultKind kind :
+         {devservice::FaultKind::Drop, devservice::FaultKind::Status500, devservice::FaultKind::Malformed}) {
         Service().setFault(QStringLiteral("sendmsg"), devservice::Fault{kind, 0});
+        Service().clearRequests();
         Send();
+        EXPECT_EQ(RequestsTo(QStringLiteral("sendmsg")).size(), 1);
         EXPECT_EQ(ToastText(), ResponseSendMsg().msg);
         EXPECT_TRUE(Balance().contains(QStringLiteral("499,980"))) << Balance().toStdString();
         EXPECT_EQ(main->m_attachedImageName, QStringLiteral("QU10001_pic.jpg"));

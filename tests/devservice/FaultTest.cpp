@@ -78,6 +78,35 @@ TEST_F(FaultTest, AFaultedRequestIsNotServed)
     EXPECT_EQ(Code(Login("demo", "demo1234")), 200);
 }
 
+TEST_F(FaultTest, RedirectsOversizedAndTricklingAnswersAndCountedFaults)
+{
+    Fault redirect{FaultKind::Redirect, 0};
+    redirect.status = 307;
+    redirect.location = "http://127.0.0.1:1/flatformconn/version.php";
+    redirect.times = 1;
+    service->setFault("version", redirect);
+    const HttpReply moved = Version();
+    EXPECT_EQ(moved.status, 307);
+    EXPECT_EQ(Code(Version()), 200); // the counted fault is used up
+
+    Fault oversized{FaultKind::Oversized, 0};
+    oversized.bytes = 3 << 20;
+    for (const bool chunked : {false, true}) {
+        oversized.chunked = chunked;
+        service->setFault("version", oversized);
+        const HttpReply big = Version();
+        EXPECT_EQ(big.body.size(), 3 << 20) << chunked;
+        EXPECT_EQ(Code(big), 200) << chunked;
+    }
+
+    Fault trickle{FaultKind::Trickle, 0};
+    trickle.chunkBytes = 16;
+    trickle.intervalMs = 5;
+    service->setFault("version", trickle);
+    EXPECT_EQ(Code(Version()), 200); // the whole answer, a few bytes at a time
+    service->clearFaults();
+}
+
 // Stopping does not wait for a long delay to run out.
 TEST_F(FaultTest, StopEndsAWaitingDelay)
 {

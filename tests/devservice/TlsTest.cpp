@@ -53,6 +53,34 @@ TEST(TlsTest, DropWorksOverTls)
     EXPECT_TRUE(reply.body.isEmpty());
 }
 
+size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
+
+// The fault behind a doubled send: the https listener keeps a connection alive after a
+// reply, and a dropped request on it is what makes an HTTP library that reuses
+// connections send the request again on a new one. The service sees it twice.
+TEST(TlsTest, DropOnAKeptAliveConnectionShowsALibraryResendAsTwoRequests)
+{
+    QTemporaryDir dir;
+    const devservice::TestCertificate cert = devservice::MakeTestCertificate(dir.path());
+    ASSERT_FALSE(cert.certFile.isEmpty());
+    devservice::DevService service;
+    ASSERT_TRUE(service.start(0, cert.certFile, cert.keyFile));
+    CURL* curl = curl_easy_init();
+    const QByteArray url = QStringLiteral("https://%1/flatformconn/version.php").arg(service.hostPort()).toUtf8();
+    const QByteArray ca = cert.caFile.toLocal8Bit();
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_CAINFO, ca.constData());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, "mode=version&site=1");
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Discard);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+    ASSERT_EQ(curl_easy_perform(curl), CURLE_OK);
+    service.clearRequests();
+    service.setFault("version", {devservice::FaultKind::Drop, 0});
+    EXPECT_NE(curl_easy_perform(curl), CURLE_OK);
+    curl_easy_cleanup(curl);
+    EXPECT_EQ(service.requests().size(), 2);
+}
+
 TEST(TlsTest, AMissingCertificateDoesNotStart)
 {
     devservice::DevService service;

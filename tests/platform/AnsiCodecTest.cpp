@@ -57,6 +57,20 @@ TEST(AnsiCodec, RoundTripKeepsWhatTheCodePageHolds)
     EXPECT_EQ(AnsiCodec::ThroughAnsi(QStringLiteral("a😀b")), QStringLiteral("a?b"));
 }
 
+TEST(AnsiCodec, EveryHangulSyllableAndAsciiCharacterSurvivesTheCodePage)
+{
+    // What lets ThroughAnsi hand such text back without converting it.
+    QString text;
+    for (char16_t c = 0xAC00; c <= 0xD7A3; ++c)
+        text.append(QChar(c));
+    for (char16_t c = 1; c < 0x80; ++c)
+        text.append(QChar(c));
+    EXPECT_EQ(AnsiCodec::FromAnsi(AnsiCodec::ToAnsi(text)), text);
+    EXPECT_EQ(AnsiCodec::ThroughAnsi(text), text);
+    // Next to them, what the code page lacks still reads "?".
+    EXPECT_EQ(AnsiCodec::ThroughAnsi(QStringLiteral("홍\u0E01길😀동")), QStringLiteral("홍?길?동"));
+}
+
 TEST(AnsiCodec, InvalidAnsiBytesReadAsQuestionMarks)
 {
     // 0xFF is no lead byte in CP949; a lone lead byte at the end is incomplete.

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -21,6 +23,12 @@
 namespace {
 
 const QString kMaxDate = QStringLiteral("maxdentdate");
+
+int Mode(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
 
 QByteArray Encrypted(const QString& number)
 {
@@ -166,6 +174,8 @@ TEST_F(DenyUtilTest, SaveReplacesTheWholeFileThroughATemporaryName)
     DenyUtil deny;
     ASSERT_TRUE(deny.SaveFileDenyList({QStringLiteral("01011112222")}));
     EXPECT_EQ(ReadCache(), Encrypted(QStringLiteral("01011112222")) + "\r\n");
+    // The earlier file was readable by all; the user's opt-out list is the user's alone.
+    EXPECT_EQ(Mode(cachePath), 0600);
     const QStringList files = QDir(QFileInfo(cachePath).path()).entryList(QDir::Files | QDir::Hidden);
     EXPECT_EQ(files.filter(QStringLiteral("qldenylist")), QStringList{DenyUtil::GetDenyListFileName()});
 

@@ -32,7 +32,7 @@ protected:
     QStringList Folders() const { return {target.filePath("program") + "/", target.filePath("userdata") + "/"}; }
     QStringList Leftovers() const
     {
-        return QDir(target.filePath("program")).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        return QDir(target.filePath("userdata")).entryList(QDir::Files | QDir::Hidden | QDir::System);
     }
 
     devservice::DevService service;
@@ -44,7 +44,7 @@ TEST_F(ResourceDllFromService, FetchesAMissingLibrary)
 {
     EXPECT_TRUE(ResourceDll::Ensure("ZepraRes.dll", Folders(), Url("ZepraRes.dll"), ResourceDll::CurrentDownloader()));
     EXPECT_EQ(Leftovers(), QStringList{"ZepraRes.dll"});
-    TUtilModule module(target.filePath("program/ZepraRes.dll"));
+    TUtilModule module(target.filePath("userdata/ZepraRes.dll"));
     EXPECT_FALSE(module.GetBitmap("BTN_CLOSE_NOR").isNull());
 }
 

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -22,6 +24,12 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+int Mode(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
 }
 
 QByteArray builtLibrary()
@@ -70,33 +78,42 @@ TEST_F(ResourceDllEnsure, APresentLibraryIsNotFetched)
     EXPECT_EQ(ResourceDll::Find(kName, folders), folders[1] + kName);
 }
 
-TEST_F(ResourceDllEnsure, FetchesAMissingLibraryIntoTheFirstWritableFolder)
+TEST_F(ResourceDllEnsure, FetchesAMissingLibraryIntoTheUserFolderForTheUserAlone)
 {
+    // The program's folder may well be writable; the program still writes only below the
+    // user's own folders.
+    ASSERT_TRUE(QDir().mkpath(folders[0]));
     EXPECT_TRUE(ResourceDll::Ensure(kName, folders, kUrl, Serving(builtLibrary())));
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(lastUrl, kUrl);
     EXPECT_EQ(Leftovers(), QStringList{kName});
-    EXPECT_EQ(ResourceDll::Find(kName, folders), folders[0] + kName);
+    EXPECT_EQ(ResourceDll::Find(kName, folders), folders[1] + kName);
+    EXPECT_EQ(Mode(folders[1]), 0700);
+    EXPECT_EQ(Mode(folders[1] + kName), 0600);
 
     TUtilModule module(ResourceDll::Find(kName, folders));
     EXPECT_FALSE(module.GetBitmap("BTN_CLOSE_NOR").isNull());
 }
 
-TEST_F(ResourceDllEnsure, FallsBackToTheUserFolderWhenTheProgramFolderCannotBeMade)
+TEST_F(ResourceDllEnsure, ALibraryInstalledBesideTheProgramIsFoundFirst)
 {
-    // A folder below a plain file can never be made, whoever runs the test.
-    ASSERT_TRUE(writeFile(root.filePath("file"), "x"));
-    folders[0] = root.filePath("file/program/");
-    EXPECT_TRUE(ResourceDll::Ensure(kName, folders, kUrl, Serving(builtLibrary())));
-    EXPECT_EQ(ResourceDll::Find(kName, folders), folders[1] + kName);
+    ASSERT_TRUE(QDir().mkpath(folders[0]));
+    ASSERT_TRUE(QDir().mkpath(folders[1]));
+    ASSERT_TRUE(writeFile(folders[0] + kName, builtLibrary()));
+    ASSERT_TRUE(writeFile(folders[1] + kName, builtLibrary()));
+    EXPECT_TRUE(ResourceDll::Ensure(kName, folders, kUrl, Serving(QByteArray())));
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(ResourceDll::Find(kName, folders), folders[0] + kName);
 }
 
 TEST_F(ResourceDllEnsure, NowhereToWriteMeansMissing)
 {
+    // A folder below a plain file can never be made, whoever runs the test.
     ASSERT_TRUE(writeFile(root.filePath("file"), "x"));
-    folders = QStringList{root.filePath("file/a/"), root.filePath("file/b/")};
+    folders[1] = root.filePath("file/userdata/");
     EXPECT_FALSE(ResourceDll::Ensure(kName, folders, kUrl, Serving(builtLibrary())));
     EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(QDir(folders[0]).exists()) << "never the program's folder";
 }
 
 struct BadDownload

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -87,6 +89,21 @@ TEST_F(Settings, WriteReachesTheDiskAtOnce)
     ASSERT_TRUE(ini.WritePreference(QStringLiteral("autologout"), QStringLiteral("45")));
     EXPECT_FALSE(OnDisk().contains("autologout=30"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Quilpost.ini")});
+}
+
+TEST_F(Settings, FileIsTheUsersAloneAlsoWhenAnEarlierRunLeftItReadable)
+{
+    const auto mode = [this] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    TIniMod ini = Make();
+    ASSERT_TRUE(ini.WritePreference(QStringLiteral("autologout"), QStringLiteral("30")));
+    EXPECT_EQ(mode(), 0600);
+
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    ASSERT_TRUE(ini.SaveId(QStringLiteral("kim")));
+    EXPECT_EQ(mode(), 0600);
 }
 
 TEST_F(Settings, PresentEmptyValueIsAValue)

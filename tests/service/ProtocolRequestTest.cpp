@@ -14,9 +14,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTimer>
 
 #include <functional>
+#include <mutex>
 
 namespace {
 
@@ -298,7 +300,7 @@ TEST_F(ProtocolRequests, OptOutSpreadsheetUploadUsesAPrivateCopyAndKeepsTheUsers
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(content);
         }
-        ProtocolManager::DenyNumberExcel(path);
+        ProtocolManager::DenyNumberExcel(&form, path);
         EXPECT_EQ(module->denyList->code, 200) << module->denyList->msg.toStdString();
         QFile kept(path);
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
@@ -322,6 +324,93 @@ TEST_F(ProtocolRequests, OptOutSpreadsheetUploadUsesAPrivateCopyAndKeepsTheUsers
         EXPECT_EQ(parts[6].name, QStringLiteral("usercode"));
     }
     dir.remove();
+}
+
+TEST_F(ProtocolRequests, OptOutSpreadsheetUploadWaitsLikeEveryRequest)
+{
+    StartPlain();
+    LoginDemo();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("numbers.csv"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("010-1234-0001\r\n010-1234-0002\r\n");
+    }
+    // Longer than the overlay's delay (0.2 s with the test's steps).
+    service->setFault(QStringLiteral("denyphone"), {devservice::FaultKind::Delay, 600});
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(20);
+    ProtocolManager::DenyNumberExcel(&form, path);
+    // The windows kept working while the upload ran, under the overlay.
+    EXPECT_GT(ticks, 5);
+    EXPECT_EQ(overlay.shown, 1);
+    EXPECT_EQ(overlay.lastForm, &form);
+    EXPECT_EQ(overlay.hidden, 1);
+    EXPECT_EQ(module->denyList->code, 200) << module->denyList->msg.toStdString();
+    EXPECT_EQ(module->denyList->total, 2);
+    EXPECT_EQ(module->denyList->row, 2);
+
+    // Refused while another request waits, like every request.
+    service->setFault(QStringLiteral("group"), {devservice::FaultKind::Delay, 500});
+    service->clearRequests();
+    QTimer::singleShot(50, [&] {
+        ProtocolManager::DenyNumberExcel(&form, path);
+        EXPECT_EQ(module->denyList->code, 0);
+    });
+    ProtocolManager::getGroupList(&form, QStringLiteral("1"), QString());
+    EXPECT_TRUE(RequestsTo(QStringLiteral("denyphone")).isEmpty());
+}
+
+std::mutex g_logMutex;
+QStringList* g_log = nullptr;
+
+void CaptureLog(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    std::lock_guard lock(g_logMutex);
+    if (g_log)
+        g_log->append(text);
+}
+
+// With the debug log on, the requests and replies it shows (from the worker too) carry no
+// password, session id or key, and no opt-out number in full.
+TEST_F(ProtocolRequests, TheDebugLogShowsNoSecretAndNoOptOutNumber)
+{
+    StartPlain();
+    devservice::Account demo = *service->account(QStringLiteral("demo"));
+    demo.userpw = QStringLiteral("Pa&Secret=42%");
+    service->setAccount(demo);
+    service->setOptOut(QStringLiteral("demo"), {{QStringLiteral("X1"), QStringLiteral("01098761234"), QStringLiteral("2026-11-05 09:05:00")},
+                                               {QStringLiteral("X2"), QStringLiteral("01055554321"), QStringLiteral("2026-11-05 09:06:00")}});
+    QStringList log;
+    {
+        std::lock_guard lock(g_logMutex);
+        g_log = &log;
+    }
+    const QtMessageHandler previous = qInstallMessageHandler(&CaptureLog);
+    QLoggingCategory::setFilterRules(QStringLiteral("quillon=true"));
+
+    ProtocolManager::login(&form, QStringLiteral("demo"), demo.userpw);
+    ASSERT_EQ(module->login->code, 200);
+    ProtocolManager::DenyNumberList(&form, QString(), QString(), QStringLiteral("1"), QStringLiteral("500000"), QString(),
+                                    QString());
+    ASSERT_EQ(module->denyList->rows.size(), 2);
+    const QString session = module->login->sessionid;
+    const QString key = module->login->aeskey;
+
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previous);
+    {
+        std::lock_guard lock(g_logMutex);
+        g_log = nullptr;
+    }
+    const QString all = log.join(QLatin1Char('\n'));
+    EXPECT_TRUE(all.contains(QStringLiteral("denyphone"))); // the requests were logged
+    for (const QString& secret : {QStringLiteral("Pa&Secret"), QStringLiteral("Secret=42"), session, key,
+                                  QStringLiteral("01098761234"), QStringLiteral("01055554321")})
+        EXPECT_FALSE(all.contains(secret)) << secret.toStdString();
 }
 
 TEST_F(ProtocolRequests, OverlayShowsOnlyWhenTheReplyTakesLongerThanTwoSeconds)
@@ -358,16 +447,17 @@ TEST_F(ProtocolRequests, ASecondRequestWhileOneWaitsIsRefusedAndSendsNothing)
     bool fired = false;
     QTimer::singleShot(50, [&] {
         fired = true;
-        ProtocolManager::SenderPhoneList(&form);
-        // Refused at once: it reads as not done, not as the earlier success.
+        // Refused at once, and told apart from a failed request: it reads as not done, not
+        // as the earlier success.
+        EXPECT_FALSE(ProtocolManager::SenderPhoneList(&form));
         EXPECT_EQ(module->senderPhoneList->code, 0);
         EXPECT_EQ(module->senderPhoneList->msg, QStringLiteral("통신 오류 발생"));
     });
-    ProtocolManager::getGroupList(&form, QStringLiteral("1"), QString());
+    EXPECT_TRUE(ProtocolManager::getGroupList(&form, QStringLiteral("1"), QString()));
     EXPECT_TRUE(fired);
     EXPECT_EQ(module->groupList->code, 200);
     EXPECT_TRUE(RequestsTo(QStringLiteral("sendphone")).isEmpty());
-    ProtocolManager::SenderPhoneList(&form);
+    EXPECT_TRUE(ProtocolManager::SenderPhoneList(&form));
     EXPECT_EQ(module->senderPhoneList->code, 200);
 }
 

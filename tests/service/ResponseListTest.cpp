@@ -38,6 +38,25 @@ TEST(ResponseGetDenyList, PagesAccumulateAndPhonesStaySortedAndUnique)
     EXPECT_TRUE(r.phones.isEmpty());
 }
 
+TEST(ResponseGetDenyList, PhoneOrderIsTheCaseInsensitiveOrderForEveryPair)
+{
+    // Numbers as the service lists them, and texts a hand-edited or damaged cache may hold:
+    // letters of either case, signs between letters and digits, non-ASCII, prefixes.
+    const QStringList texts = {
+        QStringLiteral("01012345678"), QStringLiteral("0101234567"), QStringLiteral("010-1234-5678"),
+        QStringLiteral("01012345679"), QStringLiteral("0701234567"), QString(), QStringLiteral("0"),
+        QStringLiteral("abc"), QStringLiteral("ABC"), QStringLiteral("abd"), QStringLiteral("Ab_"),
+        QStringLiteral("ab["), QStringLiteral("ab^"), QStringLiteral("010a"), QStringLiteral("010A"),
+        QStringLiteral("010_"), QStringLiteral("010Ä"), QStringLiteral("010ä"), QStringLiteral("010１"),
+        QStringLiteral("0K"), QStringLiteral("0\u212A"), QStringLiteral("010\U0001F600"), QStringLiteral("홍길동"),
+    };
+    const auto sign = [](int v) { return (v > 0) - (v < 0); };
+    for (const QString& a : texts)
+        for (const QString& b : texts)
+            EXPECT_EQ(sign(ResponseGetDenyList::ComparePhone(a, b)), sign(QString::compare(a, b, Qt::CaseInsensitive)))
+                << a.toStdString() << " / " << b.toStdString();
+}
+
 TEST(ResponseGetDenyList, CountsAreReadWhateverTheCodeButRowsOnlyOn200)
 {
     ResponseGetDenyList r;

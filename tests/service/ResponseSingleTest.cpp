@@ -29,12 +29,6 @@ TEST(JsonText, NumbersAndStringsWithTheSameDigitsReadTheSame)
         EXPECT_EQ(JsonFields::TextOf(c.value), QString::fromUtf8(c.text)) << c.text;
 }
 
-TEST(JsonText, TrimStripsControlCharactersAndBlanks)
-{
-    EXPECT_EQ(JsonFields::Trim(QStringLiteral("\r\n\t  가 나 \x01\n")), QStringLiteral("가 나"));
-    EXPECT_TRUE(JsonFields::Trim(QStringLiteral("   ")).isEmpty());
-}
-
 TEST(ResponseVersion, ReadsOwnKeysOnlyOn200AndStopsAtAMissingOne)
 {
     ResponseVersion r;

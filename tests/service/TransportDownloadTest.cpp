@@ -5,7 +5,11 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/stat.h>
+
 namespace {
+
+constexpr DownloadLimits kLimits = TransferLimits::kResourceLibrary;
 
 QByteArray Payload()
 {
@@ -52,10 +56,14 @@ TEST_F(TransportDownload, CompleteDownloadLandsUnderItsNameOverPlainHttp)
     ServeFiles();
     const QString path = target.filePath(QStringLiteral("NimbraRes.dll"));
     bool verified = true;
-    EXPECT_TRUE(HttpTransport::Download(AppFileUrl(QStringLiteral("NimbraRes.dll")), path, &verified));
+    EXPECT_TRUE(HttpTransport::Download(AppFileUrl(QStringLiteral("NimbraRes.dll")), path, kLimits, &verified));
     EXPECT_EQ(ReadFile(path), Payload());
     EXPECT_FALSE(verified);
     EXPECT_EQ(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("NimbraRes.dll")});
+    // A download is the user's alone until its caller decides otherwise.
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
     const auto seen = RequestsTo(QStringLiteral("appfile"));
     ASSERT_EQ(seen.size(), 1);
     EXPECT_EQ(seen.first().method, QStringLiteral("GET"));
@@ -72,17 +80,17 @@ TEST_F(TransportDownload, FailedDownloadLeavesNoFile)
     ServeFiles();
     const QString path = target.filePath(QStringLiteral("QuillonRes.dll"));
     // 404: the service has no such file.
-    EXPECT_FALSE(HttpTransport::Download(AppFileUrl(QStringLiteral("Missing.dll")), path));
+    EXPECT_FALSE(HttpTransport::Download(AppFileUrl(QStringLiteral("Missing.dll")), path, kLimits));
     EXPECT_FALSE(QFile::exists(path));
     // A dropped connection and a 500.
     for (const auto kind : {devservice::FaultKind::Drop, devservice::FaultKind::Status500}) {
         service->setFault(QStringLiteral("appfile"), {kind, 0});
-        EXPECT_FALSE(HttpTransport::Download(AppFileUrl(QStringLiteral("NimbraRes.dll")), path));
+        EXPECT_FALSE(HttpTransport::Download(AppFileUrl(QStringLiteral("NimbraRes.dll")), path, kLimits));
         EXPECT_FALSE(QFile::exists(path));
     }
     // A folder that cannot be written to.
     EXPECT_FALSE(HttpTransport::Download(AppFileUrl(QStringLiteral("NimbraRes.dll")),
-                                         target.filePath(QStringLiteral("no/such/folder/x.dll"))));
+                                         target.filePath(QStringLiteral("no/such/folder/x.dll")), kLimits));
     EXPECT_TRUE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
 }
 
@@ -93,7 +101,7 @@ TEST_F(TransportDownload, FailedDownloadKeepsAnEarlierFileIntact)
     const QString path = target.filePath(QStringLiteral("NimbraRes.dll"));
     WriteFile(path, "older");
     service->setFault(QStringLiteral("appfile"), {devservice::FaultKind::Drop, 0});
-    EXPECT_FALSE(HttpTransport::Download(AppFileUrl(QStringLiteral("NimbraRes.dll")), path));
+    EXPECT_FALSE(HttpTransport::Download(AppFileUrl(QStringLiteral("NimbraRes.dll")), path, kLimits));
     EXPECT_EQ(ReadFile(path), QByteArray("older"));
 }
 
@@ -109,7 +117,7 @@ TEST_F(TransportDownload, HttpsDownloadReportsAVerifiedTransfer)
     EXPECT_EQ(head.contentLength, 4321);
     const QString path = target.filePath(QStringLiteral("quillon.exe"));
     bool verified = false;
-    EXPECT_TRUE(HttpTransport::Download(url, path, &verified));
+    EXPECT_TRUE(HttpTransport::Download(url, path, kLimits, &verified));
     EXPECT_TRUE(verified);
     EXPECT_EQ(ReadFile(path).size(), 4321);
 }
@@ -121,7 +129,7 @@ TEST_F(TransportDownload, UnverifiedCertificateFailsWithoutAFile)
     const QString path = target.filePath(QStringLiteral("quillon.exe"));
     bool verified = true;
     EXPECT_FALSE(HttpTransport::Download(ModuleSelector().GetServerUrl() + QStringLiteral("/filedown.php?f=1"), path,
-                                         &verified));
+                                         kLimits, &verified));
     EXPECT_FALSE(verified);
     EXPECT_FALSE(QFile::exists(path));
 }

@@ -245,6 +245,8 @@ TEST_F(ImportTest, FilesWrittenByOtherProgramsImportExactly)
          WorkbookSummary(4, 3, 1, 0) + cutNote},
         {"libreoffice.xlsx", {{"홍길동", "01012345678"}, {"김철수", "01098765432"}, {"이영희", "01055556666"}},
          WorkbookSummary(4, 3, 1, 0)},
+        {"libreoffice.xls", {{"홍길동", "01012345678"}, {"김철수", "01098765432"}, {"이영희", "01055556666"}},
+         WorkbookSummary(4, 3, 1, 0)},
         // CP949 without BOM; "Lee?" is how Excel saved a character CP949 lacks.
         {"excel_cp949.csv", {{"홍길동", "01012345678"}, {"Lee", "01098765432"}, {"김철수", "01033334444"}},
          WorkbookSummary(4, 3, 1, 0)},

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 
 #include <freexl.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -116,7 +118,7 @@ TEST_F(ExcelUtilTest, EveryReaderGivesTheFirstSheetAsTabSeparatedLines)
     };
     const std::vector<Case> cases = {
         {"xlsx through the library", File(QStringLiteral("a.xlsx"), sheets_test::XlsxBytes({{"이름", "전화"}, {"홍길동", "010-1234-5678"}}))},
-        {"xls through freexl", XlsFile(QStringLiteral("b.xls"), cells)},
+        {"xls", XlsFile(QStringLiteral("b.xls"), cells)},
         {"XLS in capitals", XlsFile(QStringLiteral("c.XLS"), cells)},
         {"csv in UTF-8", File(QStringLiteral("d.csv"), "이름,전화\n홍길동,010-1234-5678\n")},
         {"csv in CP949", File(QStringLiteral("e.Csv"), AnsiCodec::ToAnsi(QStringLiteral("이름,전화\r\n홍길동,010-1234-5678\r\n")))},
@@ -205,6 +207,26 @@ TEST_F(ExcelUtilTest, ExcelBranchReadsTheUsedRangeAndLogsNoCellContents)
     EXPECT_TRUE(all.contains(QStringLiteral("After ConnectTo get_Item one...")));
     EXPECT_FALSE(all.contains(QStringLiteral("비밀이름")));
     EXPECT_FALSE(all.contains(QStringLiteral("01099998888")));
+}
+
+TEST_F(ExcelUtilTest, DiagnosticLogIsTheUsersAloneNewOrTruncated)
+{
+    const QString logPath = GetMyDocumentsPath(CExcelUtil::LogFileName(QDateTime::currentDateTime()));
+    const auto mode = [&logPath] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(logPath).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    QFile::remove(logPath);
+    {
+        CExcelUtil util;
+        EXPECT_EQ(mode(), 0600);
+    }
+    // This hour's file of an earlier run, readable by all, is narrowed as it is truncated.
+    ASSERT_EQ(::chmod(QFile::encodeName(logPath).constData(), 0644), 0);
+    {
+        CExcelUtil util;
+        EXPECT_EQ(mode(), 0600);
+    }
 }
 
 TEST_F(ExcelUtilTest, ExcelThatCannotOpenSwitchesToLibraryMode)

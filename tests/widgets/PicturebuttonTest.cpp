@@ -125,8 +125,9 @@ TEST(PictureButtonPictures, ShowsTheLibraryPicturesAndSurvivesAMissingPressedOne
     QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(clicks.count(), 1);
 
-    // A normal picture the library lacks is the caller's error to handle.
-    EXPECT_THROW(button.SetPictureBase(QStringLiteral("NO_SUCH_BUTTON")), EResNotFound);
+    // A normal picture the library lacks costs only the look: no error reaches the caller.
+    EXPECT_NO_THROW(button.SetPictureBase(QStringLiteral("NO_SUCH_BUTTON")));
+    EXPECT_EQ(button.CurrentPicture(), QStringLiteral("BTN_LOGIN"));
 }
 
 void SendMouse(QWidget* target, QEvent::Type type, const QPoint& local, Qt::MouseButton button,

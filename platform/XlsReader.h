@@ -1,0 +1,80 @@
+#pragma once
+
+// Our own Excel 97-2003 (.xls) reader: the first worksheet of a workbook as text cells.
+//
+//   XlsKit::XlsFirstSheet sheet;
+//   QString error;
+//   if (!XlsKit::XlsReader::ReadFile(path, &sheet, &error)) {
+//       // show the import's "cannot read" message; `error` (English, no cell contents) is for the log
+//   }
+//   for (int r = 0; r < sheet.rowCount; ++r)
+//       lines.append(sheet.Line(r));   // cells 0 .. columnCount-1 joined by tabs
+//
+// What it reads: an OLE2 compound file (FAT, DIFAT, mini stream and mini FAT) holding a
+// "Workbook" stream (BIFF8, Excel 97 and later) or a "Book" stream (BIFF5/7, Excel 5 to 95). The
+// first sheet is the first worksheet that the workbook lists (chart sheets and macro sheets are
+// passed over), found through its stream offset. Its cells read as follows:
+//   - texts (LABELSST through the shared string table, LABEL, RSTRING): the text; the 8-bit texts
+//     of BIFF5 in the workbook's code page (CODEPAGE record; 1252 when there is none);
+//   - numbers (NUMBER, RK, MULRK): NumberText below, so 1012345678 reads "1012345678";
+//   - booleans and errors (BOOLERR): "TRUE", "FALSE", "#DIV/0!", "#N/A", ...;
+//   - formulas: their cached result read the same way, a text result from the STRING record that
+//     follows the FORMULA record;
+//   - blank cells (BLANK, MULBLANK) and missing cells: empty, but blank cells count towards the
+//     sheet's size as Excel's used range does.
+// Number formats are not applied: a date reads as its serial number.
+//
+// Damaged files: every offset, size, sector chain and record length is checked against the file,
+// chains are checked for loops, and what one file may make the reader keep is capped
+// (XlsReadLimits.h). A file that breaks any of this, a password-protected workbook, a workbook
+// without a worksheet and a file older than BIFF5 give false with a message; the sheet is then
+// empty. Nothing throws out of the reader.
+
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace XlsKit
+{
+
+struct XlsFirstSheet
+{
+    QString name;
+    // One past the last row and the last column that hold a cell record of any kind, blank
+    // cells included (0 and 0 for a sheet without cells). At most 65,536 and 256.
+    int rowCount = 0;
+    int columnCount = 0;
+    // rowCount rows, row 0 first. Row r holds the cells of columns 0, 1, ... as far as its
+    // texts go, so it may be shorter than columnCount (an empty row is an empty list).
+    QList<QStringList> rows;
+
+    // The text of a cell; empty for a blank or missing cell and outside the sheet.
+    QString Cell(int row, int column) const;
+    // The cells of `row` in columns 0 to columnCount - 1, joined by tab characters: the line
+    // that the recipient import makes of a sheet row (columnCount - 1 tabs, empty cells
+    // included; an empty text when columnCount is 0).
+    QString Line(int row) const;
+};
+
+class XlsReader
+{
+public:
+    // Reads the first worksheet of the .xls file at `path`. The file is opened for reading only
+    // and read whole (at most ReadLimits::kMaxFileBytes). False with a message in `error` (when
+    // given) when the file cannot be opened or read as a workbook.
+    static bool ReadFile(const QString& path, XlsFirstSheet* sheet, QString* error);
+
+    // The same for the bytes of a whole .xls file.
+    static bool ReadBytes(QByteArrayView file, XlsFirstSheet* sheet, QString* error);
+
+    // The same for a bare workbook stream, without the compound file around it.
+    static bool ReadWorkbookStream(QByteArrayView stream, XlsFirstSheet* sheet, QString* error);
+};
+
+// The text of a numeric cell: an integral value below 10^15 in magnitude as its digits without
+// ".0" (1012345678 gives "1012345678", -42 gives "-42"); any other value in the shortest form
+// that reads back as the same double (3.25, 1e+20).
+QString NumberText(double value);
+
+} // namespace XlsKit

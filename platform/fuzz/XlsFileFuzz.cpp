@@ -1,0 +1,7 @@
+// libFuzzer target: any bytes as an .xls file.
+#include "XlsFuzzEntries.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    return xls_fuzz::ReadFile(data, size);
+}
