@@ -78,12 +78,13 @@ QString CExcelConverte::RunConverter(const QString& fileName, const QTemporaryDi
     return QFileInfo::exists(csv) ? csv : QString();
 }
 
-std::unique_ptr<SheetRowSource> CExcelConverte::OpenRows(const QString& fileName, int maxCells)
+std::unique_ptr<SheetRowSource> CExcelConverte::OpenRows(const QString& fileName, int maxCells,
+                                                         const std::function<void()>& partHook)
 {
-    std::unique_ptr<TextFileReader> reader;
+    auto reader = std::make_unique<TextFileReader>();
+    reader->SetPartHook(partHook);
     if (HasExtension(fileName, QStringLiteral(".csv")))
     {
-        reader = std::make_unique<TextFileReader>();
         if (!reader->Open(fileName))
             return nullptr;
     }
@@ -92,7 +93,6 @@ std::unique_ptr<SheetRowSource> CExcelConverte::OpenRows(const QString& fileName
         // The working folder goes when this returns; the open file stays readable.
         QTemporaryDir work;
         const QString csv = RunConverter(fileName, work);
-        reader = std::make_unique<TextFileReader>();
         if (csv.isEmpty() || !reader->Open(csv))
             return nullptr;
     }

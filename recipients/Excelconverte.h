@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class ExcelAutomation;
@@ -33,8 +34,10 @@ public:
     int LoadXlsx(const QString& fileName, QStringList& rows, int& columnCount);
     // The same rows one at a time, with at most maxCells cells each (all when 0); null for
     // other extensions and when nothing could be read. Comma-separated text is read by RFC
-    // 4180: a tab or line break inside a quoted field becomes a blank.
-    std::unique_ptr<SheetRowSource> OpenRows(const QString& fileName, int maxCells);
+    // 4180: a tab or line break inside a quoted field becomes a blank. partHook is called
+    // after every part read from the file, from the check of its encoding on.
+    std::unique_ptr<SheetRowSource> OpenRows(const QString& fileName, int maxCells,
+                                             const std::function<void()>& partHook = {});
 
 private:
     // Runs the converter on a copy of fileName in the private folder work and gives the path

@@ -481,8 +481,9 @@ void CExcelUtil::LoadExcelToAddressGrid(AddressGridModel& grid, const QString& f
     }
     ProgressShown progress;
     m_sheetCount = m_columnCount = m_rowCount = m_lineCount = 0;
+    ImportPump pump([&] { FlushGridRows(grid); });
     // Only the first two cells of a row are ever used.
-    const std::unique_ptr<SheetRowSource> rows = OpenRows(path, IsXlsName(path), 2);
+    const std::unique_ptr<SheetRowSource> rows = OpenRows(path, IsXlsName(path), 2, [&] { pump.Look(); });
     CloseExcelFile();
     QList<QStringView> cells;
     if (!rows || !rows->NextRow(cells))
@@ -499,7 +500,6 @@ void CExcelUtil::LoadExcelToAddressGrid(AddressGridModel& grid, const QString& f
     const int cap = CurrentBalanceCap();
     BeginGridRows(0);
     m_takenPhones.Clear(); // only numbers of the same file count as duplicates
-    ImportPump pump([&] { FlushGridRows(grid); });
     int total = 0, accepted = 0, duplicates = 0;
     bool full = false;
     // The title row, the sample row (still in cells), then the rest one at a time.

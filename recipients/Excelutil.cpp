@@ -296,10 +296,11 @@ QStringList& CExcelUtil::PrePareExcel(const QString& fileName, bool isXls)
     return m_rows;
 }
 
-std::unique_ptr<SheetRowSource> CExcelUtil::OpenRows(const QString& fileName, bool isXls, int maxCells)
+std::unique_ptr<SheetRowSource> CExcelUtil::OpenRows(const QString& fileName, bool isXls, int maxCells,
+                                                     const std::function<void()>& partHook)
 {
     if (m_isLibraryLoadMode || !m_excelOpen)
-        return OpenLibraryRows(fileName, isXls, maxCells);
+        return OpenLibraryRows(fileName, isXls, maxCells, partHook);
     CodeSite::SendMsg(QStringLiteral("CExcelUtil::PrePareExcel open excel mode"));
     ExcelAutomation::UsedRange range;
     if (!m_excel->ReadUsedRange(range))
@@ -311,7 +312,8 @@ std::unique_ptr<SheetRowSource> CExcelUtil::OpenRows(const QString& fileName, bo
     return std::make_unique<LinesSheetRows>(range.lines, range.rowCount, range.columnCount, maxCells);
 }
 
-std::unique_ptr<SheetRowSource> CExcelUtil::OpenLibraryRows(const QString& fileName, bool isXls, int maxCells)
+std::unique_ptr<SheetRowSource> CExcelUtil::OpenLibraryRows(const QString& fileName, bool isXls, int maxCells,
+                                                            const std::function<void()>& partHook)
 {
     CodeSite::SendMsg(QStringLiteral("CExcelUtil::PrePareExcel m_isLibraryLoadMode is true "));
     CloseExcelFile();
@@ -325,6 +327,7 @@ std::unique_ptr<SheetRowSource> CExcelUtil::OpenLibraryRows(const QString& fileN
     if (QFileInfo(fileName).fileName().endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive))
     {
         auto reader = std::make_unique<TextFileReader>();
+        reader->SetPartHook(partHook);
         if (!reader->Open(fileName))
         {
             ShowMessage(kWrongFormat);
@@ -342,7 +345,7 @@ std::unique_ptr<SheetRowSource> CExcelUtil::OpenLibraryRows(const QString& fileN
         return rows;
     }
     CodeSite::SendNote(QStringLiteral("CExcelUtil::PrePareExcel failed CWorkBook open "));
-    std::unique_ptr<SheetRowSource> rows = CExcelConverte().OpenRows(fileName, maxCells);
+    std::unique_ptr<SheetRowSource> rows = CExcelConverte().OpenRows(fileName, maxCells, partHook);
     if (!rows)
     {
         ShowMessage(kWrongFormat);

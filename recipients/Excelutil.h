@@ -69,9 +69,11 @@ public:
     // reach the import's total cap.
     QStringList& PrePareExcel(const QString& fileName, bool isXls);
     // The first sheet's rows one at a time, by the same chain of readers, with at most
-    // maxCells cells each (all when 0); null (after telling the user when the design says
-    // so) when nothing can be read.
-    std::unique_ptr<SheetRowSource> OpenRows(const QString& fileName, bool isXls, int maxCells);
+    // maxCells cells each (all when 0); null (after telling the user where the program
+    // always did) when nothing can be read. partHook is called after every part a text
+    // file is read in, so that a long read keeps the window alive.
+    std::unique_ptr<SheetRowSource> OpenRows(const QString& fileName, bool isXls, int maxCells,
+                                             const std::function<void()>& partHook = {});
     void LoadXlsxByConverter(const QString& fileName);
     static bool IsEmptyRow(const TabulonRecord* record);
 
@@ -143,7 +145,8 @@ public:
     bool m_isLibraryLoadMode = false;
 
 private:
-    std::unique_ptr<SheetRowSource> OpenLibraryRows(const QString& fileName, bool isXls, int maxCells);
+    std::unique_ptr<SheetRowSource> OpenLibraryRows(const QString& fileName, bool isXls, int maxCells,
+                                                    const std::function<void()>& partHook);
     void ShowMessage(const QString& text) const;
     // Writes the sheet with Excel when it can, else with the XLS kit; a failure is shown.
     void Export(const QString& fileName, const QString& excelSheetName, const QList<QStringList>& rows,
