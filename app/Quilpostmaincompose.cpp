@@ -386,6 +386,10 @@ void TFrm_Main::btnAttachImageClick() { m_pictureAttachment->Attach(); }
 void TFrm_Main::btnAttachImageMouseEnter()
 {
     m_pictureAttachment->Preview(btnAttachImage->mapFromGlobal(QCursor::pos()));
+    // The box may have covered the button: once it is gone, the pointer still (or again)
+    // on the button opens no new box; off the button, the next entry does.
+    if (!btnAttachImage->rect().contains(btnAttachImage->mapFromGlobal(QCursor::pos())))
+        m_pictureAttachment->PointerLeft();
 }
 
 void TFrm_Main::ImagePreviewClick()

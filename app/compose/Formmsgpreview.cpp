@@ -139,6 +139,10 @@ void TFormMsgPreview::FormCreate()
     SetPicture(ImageBottom, "BG_LOGIN_BOTTOM");
     ImageTopFrame->lower();
     ImageBottom->lower();
+    // The note stands on the bottom bar's picture.
+    QPalette onBar = Label1->palette();
+    onBar.setColor(QPalette::WindowText, Qt::white);
+    Label1->setPalette(onBar);
     PanelBottom->setAutoFillBackground(true);
     QPalette bottom = PanelBottom->palette();
     bottom.setColor(QPalette::Window, QColor(235, 235, 235));

@@ -99,6 +99,8 @@ QString PictureAttachment::ChooseFile() const
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(FileFilter());
+    // The pattern that takes every letter case is no text for the user.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     if (DialogSeam::Exec(dialog) != QDialog::Accepted)
         return QString();
     return dialog.selectedFiles().value(0);

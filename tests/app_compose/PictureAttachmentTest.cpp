@@ -9,6 +9,7 @@
 #include "Sendflow.h"
 #include "Systemutil.h"
 
+#include <QCursor>
 #include <QEnterEvent>
 #include <QFileDialog>
 #include <QImage>
@@ -70,14 +71,17 @@ protected:
         QTest::mouseClick(main->btnAttachImage, Qt::LeftButton);
     }
 
+    // The pointer moves onto the button (and stays there while the box is up).
     void Enter()
     {
+        QCursor::setPos(main->btnAttachImage->mapToGlobal(QPoint(5, 5)));
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), main->btnAttachImage->mapToGlobal(QPointF(5, 5)));
         QApplication::sendEvent(main->btnAttachImage, &enter);
     }
 
     void Leave()
     {
+        QCursor::setPos(main->mapToGlobal(QPoint(600, 700)));
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(main->btnAttachImage, &leave);
     }
@@ -222,9 +226,25 @@ TEST_F(PictureAttachmentTest, HoverBoxShowsThePictureAndRemovesItOnlyWhenAsked)
     EXPECT_EQ(shown, QSize(64, 48));
     EXPECT_EQ(main->m_attachedImageName, name);
 
-    // The box comes again only after the mouse has left the button.
+    // With the pointer still on the button when the box closes, the box comes again only
+    // after the pointer has left the button.
     Enter();
     EXPECT_EQ(questions.size(), 1);
+    // Closed with the pointer off the button (its leave went to the box): the next entry
+    // opens it.
+    onQuestion = [&](TFrmToast&) {
+        QCursor::setPos(main->mapToGlobal(QPoint(600, 700)));
+        return int(TFrmToast::kResultCancel);
+    };
+    Leave();
+    Enter();
+    Enter();
+    ASSERT_EQ(questions.size(), 3);
+    onQuestion = [&](TFrmToast& toast) {
+        auto* image = toast.findChild<QLabel*>(QStringLiteral("Image"));
+        shown = image && image->isVisibleTo(&toast) ? image->pixmap().size() : QSize();
+        return answerWith;
+    };
 
     // Without its copy the box still offers the removal, without a picture.
     const QString copy = AttachedCopy();
@@ -232,7 +252,7 @@ TEST_F(PictureAttachmentTest, HoverBoxShowsThePictureAndRemovesItOnlyWhenAsked)
     answerWith = TFrmToast::kResultOk;
     Leave();
     Enter();
-    ASSERT_EQ(questions.size(), 2);
+    ASSERT_EQ(questions.size(), 4);
     EXPECT_FALSE(shown.isValid());
     EXPECT_TRUE(main->m_attachedImageName.isEmpty());
     EXPECT_TRUE(ProtocolModule->file.isEmpty());
