@@ -2,6 +2,7 @@
 
 #include "CodeSite.h"
 #include "Downloadprogress.h"
+#include "Formdeny.h"
 #include "Formmsgpreview.h"
 #include "Formtoast.h"
 #include "Framedockmanager.h"
@@ -24,7 +25,7 @@
 TFrmToast* FrmToast = nullptr;
 TFrm_Event* Frm_Event = nullptr;
 TFrmMyMsg* FrmMyMsg = nullptr;
-QWidget* FrmDeny = nullptr;
+TFrmDeny* FrmDeny = nullptr;
 TFormMsgPreview* FormMsgPreview = nullptr;
 TFrmWeb* FrmWeb = nullptr;
 
@@ -67,6 +68,7 @@ void CreateLaterWindows()
     // The store and the preview stand over the main window (the store modal to it alone,
     // so that the message box it shows stays usable).
     FrmMyMsg = new TFrmMyMsg(Frm_Main);
+    FrmDeny = new TFrmDeny(nullptr);
     FormMsgPreview = new TFormMsgPreview(Frm_Main);
     FrmWeb = new TFrmWeb(nullptr);
 }
@@ -75,6 +77,8 @@ void DestroyWindows()
 {
     delete FrmWeb;
     FrmWeb = nullptr;
+    delete FrmDeny;
+    FrmDeny = nullptr;
     delete Frm_Event;
     Frm_Event = nullptr;
     delete FormMsgPreview;

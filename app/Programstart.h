@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class TFormMsgPreview;
+class TFrmDeny;
 class TFrmMyMsg;
 class TFrmToast;
 class TFrm_Event;
@@ -14,7 +15,7 @@ class TFrmWeb;
 extern TFrmToast* FrmToast;
 extern TFrm_Event* Frm_Event;
 extern TFrmMyMsg* FrmMyMsg;
-extern QWidget* FrmDeny;
+extern TFrmDeny* FrmDeny;
 extern TFormMsgPreview* FormMsgPreview;
 extern TFrmWeb* FrmWeb;
 
