@@ -13,6 +13,7 @@
 #include "Moneycalculator.h"
 #include "Opener.h"
 #include "Picturebutton.h"
+#include "Pictureattachment.h"
 #include "Programstart.h"
 #include "Protocolmod.h"
 #include "Responselogin.h"
@@ -106,7 +107,10 @@ QDateTime ReadDateTime(const QString& text)
 
 } // namespace
 
-TFrm_Main::TFrm_Main(QWidget* parent) : QWidget(parent), m_door(std::make_unique<MainWindowDoor>(*this))
+TFrm_Main::TFrm_Main(QWidget* parent)
+    : QWidget(parent),
+      m_door(std::make_unique<MainWindowDoor>(*this)),
+      m_pictureAttachment(std::make_unique<PictureAttachment>(*m_door))
 {
     setObjectName(QStringLiteral("Frm_Main"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);

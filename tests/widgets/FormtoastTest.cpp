@@ -150,7 +150,10 @@ TEST_F(Toast, PicturePreviewGrowsTheBoxUpToSixHundred)
         EXPECT_EQ(toast.height(), c.boxHeight);
         EXPECT_EQ(toast.y(), 40);
         EXPECT_FALSE(toast.findChild<QWidget*>(QStringLiteral("ScrollBox1"))->isHidden());
-        EXPECT_EQ(toast.findChild<QLabel*>(QStringLiteral("ToastMsg"))->height(), 30);
+        const QLabel* text = toast.findChild<QLabel*>(QStringLiteral("ToastMsg"));
+        EXPECT_EQ(text->height(), 30);
+        // The line above the picture stays readable inside the label's margins.
+        EXPECT_GE(text->contentsRect().height(), text->fontMetrics().height());
     }
     // Back to a plain question: the picture area goes away again.
     toast.SetButtons(QStringLiteral("예"), QStringLiteral("아니오"));
