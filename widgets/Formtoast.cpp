@@ -126,6 +126,9 @@ void TFrmToast::FitToContents()
     // The designed heights hold short texts; a longer text (a confirmation with reservation
     // and split, a report of many lines) grows the box instead of being cut off.
     const int labelWidth = width();
+    // A label never measures below its least height: the text's own height is measured
+    // without the height an earlier, longer text gave it.
+    m_toastMsg->setMinimumHeight(0);
     const int textHeight = std::max(m_pictureHeight > 0 ? kTextHeightWithPicture : kTextHeight,
                                     m_toastMsg->heightForWidth(labelWidth));
     const int noticeHeight = m_notice->isVisibleTo(this) ? m_notice->heightForWidth(labelWidth) : 0;
@@ -142,16 +145,20 @@ void TFrmToast::FitToContents()
     const int frame = frameGeometry().height() - geometry().height();
     wanted = std::min(wanted, area.height() - frame);
     m_toastMsg->setFixedHeight(std::min(textHeight, wanted - chrome - noticeHeight));
+    // The window's least size follows the text's new height now, so that a box on screen
+    // also shrinks for a shorter text.
+    layout()->activate();
     if (wanted == height())
         return;
-    const QPoint centre = geometry().center();
+    const QPoint centre = frameGeometry().center();
     resize(width(), wanted);
     if (!isVisible())
         return;
-    // A box that grows stays centred where it stood, and inside the screen.
-    QRect placed = geometry();
+    // A box that grows stays centred where it stood, and inside the screen. The window is
+    // placed by its frame, title bar included.
+    QRect placed = frameGeometry();
     placed.moveCenter(centre);
-    placed.moveTop(std::clamp(placed.top(), area.top() + frame, std::max(area.top() + frame, area.bottom() - placed.height())));
+    placed.moveTop(std::clamp(placed.top(), area.top(), std::max(area.top(), area.bottom() + 1 - placed.height())));
     move(placed.topLeft());
 }
 
@@ -268,6 +275,8 @@ void TFrmToast::CenterOnScreen()
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
+    // The box's outer size, title bar included, as the window is placed by its frame.
     const QRect area = screen->geometry();
-    move(area.x() + area.width() / 2 - width() / 2, area.y() + area.height() / 2 - height() / 2);
+    const QSize box = frameGeometry().size();
+    move(area.x() + area.width() / 2 - box.width() / 2, area.y() + area.height() / 2 - box.height() / 2);
 }
