@@ -26,6 +26,17 @@ constexpr int kCancelWidth = 180;
 // The send confirmation with its notice was laid out at this height.
 constexpr int kHeightWithNotice = 450;
 const char* const kNoticeName = "Impotant";
+
+// The height a word-wrapped label needs for its text at this width. QLabel's own answer is
+// never below its fixed height, so it cannot tell when a shorter text needs less.
+int NaturalHeight(const QLabel* label, int width)
+{
+    const QMargins margins = label->contentsMargins();
+    const int textWidth = std::max(1, width - margins.left() - margins.right());
+    const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, textWidth, 1 << 20),
+                                                           Qt::TextWordWrap | label->alignment(), label->text());
+    return needed.height() + margins.top() + margins.bottom();
+}
 } // namespace
 
 TFrmToast::TFrmToast(QWidget* parent)
@@ -126,12 +137,9 @@ void TFrmToast::FitToContents()
     // The designed heights hold short texts; a longer text (a confirmation with reservation
     // and split, a report of many lines) grows the box instead of being cut off.
     const int labelWidth = width();
-    // A label never measures below its least height: the text's own height is measured
-    // without the height an earlier, longer text gave it.
-    m_toastMsg->setMinimumHeight(0);
     const int textHeight = std::max(m_pictureHeight > 0 ? kTextHeightWithPicture : kTextHeight,
-                                    m_toastMsg->heightForWidth(labelWidth));
-    const int noticeHeight = m_notice->isVisibleTo(this) ? m_notice->heightForWidth(labelWidth) : 0;
+                                    NaturalHeight(m_toastMsg, labelWidth));
+    const int noticeHeight = m_notice->isVisibleTo(this) ? NaturalHeight(m_notice, labelWidth) : 0;
     const int chrome = kHeight - kTextHeight;
     int wanted = chrome + textHeight + noticeHeight;
     if (m_pictureHeight > 0)
@@ -145,8 +153,8 @@ void TFrmToast::FitToContents()
     const int frame = frameGeometry().height() - geometry().height();
     wanted = std::min(wanted, area.height() - frame);
     m_toastMsg->setFixedHeight(std::min(textHeight, wanted - chrome - noticeHeight));
-    // The window's least size follows the text's new height now, so that a box on screen
-    // also shrinks for a shorter text.
+    // The layout's minimum still holds the earlier text's height until it is worked out again:
+    // without this a box could grow but never shrink back.
     layout()->activate();
     if (wanted == height())
         return;
