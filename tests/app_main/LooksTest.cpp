@@ -90,15 +90,15 @@ protected:
     }
 };
 
+// This program runs on a desktop-sized offscreen screen (QT_QPA_PLATFORM with the
+// configfile desktop-screen.json, as ctest starts it), larger than the main window.
 TEST_F(Looks, TheMainWindowOpensInTheMiddleOfTheScreen)
 {
     const QRect area = AvailableArea(main);
-    if (area.width() >= main->width() && area.height() >= main->height()) {
-        EXPECT_LE(std::abs(main->geometry().center().x() - area.center().x()), 1);
-        EXPECT_LE(std::abs(main->geometry().center().y() - area.center().y()), 1);
-    } else {
-        EXPECT_EQ(main->pos(), area.topLeft()); // the title bar stays on a small screen
-    }
+    ASSERT_GT(area.width(), main->width()) << "run on the desktop-sized screen";
+    ASSERT_GT(area.height(), main->height()) << "run on the desktop-sized screen";
+    EXPECT_LE(std::abs(main->frameGeometry().center().x() - area.center().x()), 1);
+    EXPECT_LE(std::abs(main->frameGeometry().center().y() - area.center().y()), 1);
 }
 
 // The confirmation of a reserved, split send is the longest question the program asks: it
