@@ -2,6 +2,7 @@
 
 #include "CodeSite.h"
 #include "Downloadprogress.h"
+#include "Formdeny.h"
 #include "Formtoast.h"
 #include "Framedockmanager.h"
 #include "Frmevent.h"
@@ -23,7 +24,7 @@
 TFrmToast* FrmToast = nullptr;
 TFrm_Event* Frm_Event = nullptr;
 QWidget* FrmMyMsg = nullptr;
-QWidget* FrmDeny = nullptr;
+TFrmDeny* FrmDeny = nullptr;
 QWidget* FormMsgPreview = nullptr;
 TFrmWeb* FrmWeb = nullptr;
 
@@ -63,6 +64,7 @@ void CreateLaterWindows()
 {
     FrmToast = new TFrmToast(nullptr);
     Frm_Event = new TFrm_Event(nullptr);
+    FrmDeny = new TFrmDeny(nullptr);
     FrmWeb = new TFrmWeb(nullptr);
 }
 
@@ -70,6 +72,8 @@ void DestroyWindows()
 {
     delete FrmWeb;
     FrmWeb = nullptr;
+    delete FrmDeny;
+    FrmDeny = nullptr;
     delete Frm_Event;
     Frm_Event = nullptr;
     delete FrmToast;

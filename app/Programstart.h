@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class TFrmDeny;
 class TFrmToast;
 class TFrm_Event;
 class TFrmWeb;
@@ -12,7 +13,7 @@ class TFrmWeb;
 extern TFrmToast* FrmToast;
 extern TFrm_Event* Frm_Event;
 extern QWidget* FrmMyMsg;
-extern QWidget* FrmDeny;
+extern TFrmDeny* FrmDeny;
 extern QWidget* FormMsgPreview;
 extern TFrmWeb* FrmWeb;
 
