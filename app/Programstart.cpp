@@ -16,9 +16,11 @@
 #include "Quilpostmain.h"
 #include "Sendmsgdata.h"
 #include "SingleInstance.h"
+#include "Standardtexts.h"
 #include "Systemutil.h"
 
 #include <QApplication>
+#include <QLocale>
 
 #include <memory>
 
@@ -100,6 +102,7 @@ int RunProgram(int argc, char* argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    StandardTexts::InstallQtTranslations(QLocale::system());
     SingleInstance instance(QStringLiteral("Quillon_Brixel"));
     if (!instance.IsFirst()) {
         instance.AskFirstToRaise();

@@ -162,14 +162,15 @@ void TFrmToast::FitToContents()
     layout()->activate();
     if (wanted == height())
         return;
-    const QPoint centre = geometry().center();
+    const QPoint centre = frameGeometry().center();
     resize(width(), wanted);
     if (!isVisible())
         return;
-    // A box that grows stays centred where it stood, and inside the screen.
-    QRect placed = geometry();
+    // A box that grows stays centred where it stood, and inside the screen. The window is
+    // placed by its frame, title bar included.
+    QRect placed = frameGeometry();
     placed.moveCenter(centre);
-    placed.moveTop(std::clamp(placed.top(), area.top() + frame, std::max(area.top() + frame, area.bottom() - placed.height())));
+    placed.moveTop(std::clamp(placed.top(), area.top(), std::max(area.top(), area.bottom() + 1 - placed.height())));
     move(placed.topLeft());
 }
 
@@ -288,6 +289,8 @@ void TFrmToast::CenterOnScreen()
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
+    // The box's outer size, title bar included, as the window is placed by its frame.
     const QRect area = screen->geometry();
-    move(area.x() + area.width() / 2 - width() / 2, area.y() + area.height() / 2 - height() / 2);
+    const QSize box = frameGeometry().size();
+    move(area.x() + area.width() / 2 - box.width() / 2, area.y() + area.height() / 2 - box.height() / 2);
 }

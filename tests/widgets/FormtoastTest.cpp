@@ -100,9 +100,11 @@ TEST_F(Toast, MessagesDoNotBlockAndTheLastOneStaysCentred)
     EXPECT_EQ(Button("ButtonOk")->text(), QStringLiteral("확인(&A)"));
     EXPECT_TRUE(Button("ButtonCancel")->isHidden());
 
+    // Centred by its outer size, title bar included.
     const QRect screen = toast.screen()->geometry();
-    EXPECT_EQ(toast.pos(), QPoint(screen.x() + screen.width() / 2 - toast.width() / 2,
-                                  screen.y() + screen.height() / 2 - toast.height() / 2));
+    const QSize box = toast.frameGeometry().size();
+    EXPECT_EQ(toast.pos(), QPoint(screen.x() + screen.width() / 2 - box.width() / 2,
+                                  screen.y() + screen.height() / 2 - box.height() / 2));
 
     Button("ButtonOk")->click();
     EXPECT_FALSE(toast.isVisible());
