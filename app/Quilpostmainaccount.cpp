@@ -5,6 +5,7 @@
 #include "AnsiCodec.h"
 #include "CodeSite.h"
 #include "Dialogseam.h"
+#include "Formmsgpreview.h"
 #include "Formtoast.h"
 #include "Framewebview.h"
 #include "Frmweb.h"
@@ -12,6 +13,7 @@
 #include "Inimodule.h"
 #include "Moneycalculator.h"
 #include "Picturebutton.h"
+#include "Formdeny.h"
 #include "Programstart.h"
 #include "Protocolmanager.h"
 #include "Protocolmod.h"
@@ -250,6 +252,8 @@ void TFrm_Main::ImageLogoutClick()
     ShowMemoPlaceholder();
     if (FormMsgPreview)
         FormMsgPreview->hide();
+    if (FrmDeny)
+        FrmDeny->ResetOnLogout();
     if (auto* grid = dynamic_cast<IRecipientFrame*>(m_frameDockManager.AddressFrame()))
         grid->ResetOnLogout();
     ProtocolModule->login->userpw.clear();

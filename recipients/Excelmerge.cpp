@@ -5,7 +5,9 @@
 
 #include "CodeSite.h"
 #include "Inimodule.h"
+#include "Importlimits.h"
 #include "Mainwindowaccess.h"
+#include "Sheetrowsource.h"
 #include "Stringgridmodel.h"
 #include "Texttrim.h"
 
@@ -38,8 +40,9 @@ public:
     void Row()
     {
         if (++m_rows % kRowsPerPump == 0)
-            QCoreApplication::processEvents();
+            Look();
     }
+    void Look() { QCoreApplication::processEvents(); }
 
 private:
     static constexpr int kRowsPerPump = 256;
@@ -56,25 +59,15 @@ public:
     LoadProgress& operator=(const LoadProgress&) = delete;
 };
 
-// The first count fields of a tab-separated line, each trimmed; a short line gives empty
-// texts for the fields it lacks, and fields beyond count are dropped.
-QStringList CutFields(const QString& line, int count)
+// The cells of a row as the grid holds them: each trimmed, as many as there are columns (a
+// short row gives empty texts for the cells it lacks, cells beyond the columns are dropped).
+QStringList FittedCells(const QStringList& cells, int count)
 {
-    QStringList fields;
-    fields.reserve(count);
-    qsizetype start = 0;
-    for (int i = 0; i < count; ++i) {
-        if (start > line.size()) {
-            fields.append(QString());
-            continue;
-        }
-        qsizetype end = line.indexOf(u'\t', start);
-        if (end < 0)
-            end = line.size();
-        fields.append(TrimBlanks(line.mid(start, end - start)));
-        start = end + 1;
-    }
-    return fields;
+    QStringList fitted;
+    fitted.reserve(count);
+    for (int i = 0; i < count; ++i)
+        fitted.append(i < cells.size() ? TrimBlanks(cells.at(i)) : QString());
+    return fitted;
 }
 
 QString Token(const QString& columnName) { return QLatin1Char('<') + columnName + QLatin1Char('>'); }
@@ -129,40 +122,75 @@ int CExcelUtil::OpenExcelForSendMode(QList<QCheckBox*>& columnBoxes, StringGridM
     LoadProgress progress;
     try {
         m_sheetCount = m_columnCount = m_rowCount = m_lineCount = 0;
-        QStringList lines = PrePareExcel(path, IsXlsName(path));
-        if (lines.isEmpty())
+        std::optional<SendModeSheet> sheet = ReadSendModeSheet(path);
+        CloseExcelFile();
+        if (!sheet)
             return 0;
-        // Cells holding line breaks come out of Excel as extra lines: the rows no longer match.
-        if (lines.size() != m_rowCount) {
-            ShowMessage(kMergeUnsupported);
-            m_rows.clear();
-            QCoreApplication::processEvents();
-            CloseExcelFile();
-            return 0;
-        }
-        FillSendModeGrid(lines, columnBoxes, grid, senderColumns, receiverColumns, boxArea);
+        FillSendModeGrid(*sheet, columnBoxes, grid, senderColumns, receiverColumns, boxArea);
         return 1;
     } catch (const std::exception& e) {
         CodeSite::SendException(QStringLiteral("CExcelUtil::OpenExcelForSendMode"), e);
-        m_rows.clear();
         CloseExcelFile();
         ShowMessage(kMergeBadWorkbook);
         return 0;
     }
 }
 
-void CExcelUtil::FillSendModeGrid(QStringList& lines, QList<QCheckBox*>& columnBoxes, StringGridModel& grid,
+std::optional<CExcelUtil::SendModeSheet> CExcelUtil::ReadSendModeSheet(const QString& path)
+{
+    MergePump pump;
+    const std::unique_ptr<SheetRowSource> rows = OpenRows(path, IsXlsName(path), 0, [&pump] { pump.Look(); });
+    QList<QStringView> cells;
+    if (!rows || !rows->NextRow(cells)) {
+        if (rows && !rows->EmptyMessage().isEmpty())
+            ShowMessage(rows->EmptyMessage());
+        return std::nullopt;
+    }
+    SendModeSheet sheet;
+    sheet.titles = CellTexts(cells);
+    // The title row and as many data rows as the balance pays for are kept; the rest is
+    // only counted, so that the rows can be held against the count the reader reports.
+    const qint64 cap = std::max(MainWindowAccess::Get().SendableLimit(), 0);
+    qsizetype held = sheet.titles.join(QString()).size();
+    int read = 1;
+    while (rows->NextRow(cells)) {
+        pump.Row();
+        ++read;
+        if (read - 1 > cap) {
+            sheet.balanceShort = true;
+            continue;
+        }
+        if (held >= ImportLimits::kMaxImportChars) {
+            sheet.full = true;
+            break;
+        }
+        sheet.rows.append(CellTexts(cells));
+        for (QStringView cell : std::as_const(cells))
+            held += cell.size();
+    }
+    m_rowCount = rows->ReportedRows();
+    m_lineCount = read;
+    // Cells holding line breaks come out of Excel as extra lines: the rows no longer match.
+    if (!sheet.full && read != m_rowCount) {
+        ShowMessage(kMergeUnsupported);
+        QCoreApplication::processEvents();
+        return std::nullopt;
+    }
+    // A sheet row that ends before its last cells (the reader counts a row's cells up to its
+    // last value) must not take columns away from the titles.
+    m_columnCount = std::max(rows->ColumnCount(), int(sheet.titles.size()));
+    sheet.cutRows = rows->CutRows();
+    return sheet;
+}
+
+void CExcelUtil::FillSendModeGrid(const SendModeSheet& sheet, QList<QCheckBox*>& columnBoxes, StringGridModel& grid,
                                   QComboBox* senderColumns, QComboBox* receiverColumns, QWidget* boxArea)
 {
     senderColumns->clear();
     receiverColumns->clear();
-
-    // A sheet row that ends before its last cells (the reader counts a row's cells up to its
-    // last value) must not take columns away from the titles.
-    const QString& header = lines.first();
-    const int columns = std::max(m_columnCount, int(header.count(u'\t')) + 1);
-    const QStringList titles = CutFields(header, columns);
-    m_takenPhones.clear();
+    const int columns = std::max(m_columnCount, 1);
+    const QStringList titles = FittedCells(sheet.titles, columns);
+    m_takenPhones.Clear();
     MergePump pump;
     for (int i = 1; i <= columns; ++i) {
         pump.Row();
@@ -175,31 +203,21 @@ void CExcelUtil::FillSendModeGrid(QStringList& lines, QList<QCheckBox*>& columnB
     receiverColumns->setCurrentIndex(-1);
     senderColumns->setCurrentIndex(-1);
 
-    const qint64 cap = std::max(MainWindowAccess::Get().SendableLimit(), 0);
     QList<QStringList> rows;
-    rows.reserve(qsizetype(std::min<qint64>(m_rowCount, cap + 1)));
+    rows.reserve(sheet.rows.size() + 1);
     rows.append(titles);
-    bool balanceShort = false;
-    for (qsizetype r = 1; r < lines.size(); ++r) {
-        pump.Row();
-        if (cap == 0 || r > cap) {
-            balanceShort = true;
-            break;
-        }
-        rows.append(CutFields(lines.at(r), columns));
-    }
-    lines.clear();
-    m_rows.clear();
+    for (const QStringList& row : sheet.rows)
+        rows.append(FittedCells(row, columns));
     grid.SetColumnCount(columns);
     grid.SetRows(std::move(rows));
-    if (balanceShort) {
+    m_rows.clear();
+    if (sheet.balanceShort) {
         // The rows the balance pays for stay in the grid.
         ShowMessage(kBalanceShort);
         MainWindowAccess::Get().RefreshBalance(false);
         return;
     }
-    CloseExcelFile();
-    ShowMessage(kMergeLoaded);
+    ShowMessage(WithNotes(kMergeLoaded, sheet.cutRows, sheet.full));
 }
 
 void CExcelUtil::OnColumnVariableClick(QCheckBox* box)
@@ -235,34 +253,38 @@ void CExcelUtil::CleanReceiverColumn(StringGridModel& grid, const QComboBox& rec
     const int rows = grid.RowCount();
     const bool allowDuplicates = duplicate.isChecked();
     // Only this check's own numbers count as taken.
-    m_takenPhones.clear();
+    m_takenPhones.Clear();
     std::vector<bool> keep(size_t(rows), true);
     int invalid = 0;
     int duplicates = 0;
     MergePump pump;
     for (int r = 1; r < rows; ++r) {
         pump.Row();
-        QString field = TrimBlanks(grid.Cell(r, column));
+        const QString cell = grid.Cell(r, column);
+        // A numeric cell's exponent or decimal form reads as its digits; a fraction is no number.
+        const std::optional<QString> cleaned = CleanPhone(TrimBlanks(cell));
+        QString field = cleaned ? TrimBlanks(*cleaned) : QString();
         QString key = field;
         key.remove(u'-');
         // A number whose leading zero the spreadsheet dropped gets it back, in the cell too.
         if (!key.isEmpty() && key.at(0) >= u'1' && key.at(0) <= u'9') {
             key.prepend(u'0');
             field.prepend(u'0');
-            grid.SetCell(r, column, field);
         }
         if (!IsNumeric(key) || !IsMobileNumber(field)) {
             keep[size_t(r)] = false;
             ++invalid;
-        } else if (IsTaken(key) && !allowDuplicates) {
+            continue;
+        }
+        if (field != TrimBlanks(cell))
+            grid.SetCell(r, column, field);
+        if (!TakePhone(key) && !allowDuplicates) {
             keep[size_t(r)] = false;
             ++duplicates;
-        } else {
-            TakePhone(key);
         }
     }
     grid.KeepRows(keep);
-    m_takenPhones.clear();
+    m_takenPhones.Clear();
     const int total = rows - 1;
     ShowMessage(kMergeCleaned
                 + QString::asprintf("\n\n[전체 : %d건], [정상 : %d건] [중복번호 : %d건] [잘못된 번호 : %d건]", total,

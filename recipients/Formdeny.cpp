@@ -415,6 +415,19 @@ void TFrmDeny::SetPageCount(int total)
     LabelTotalCount->setText(ListPaging::FormatCount(total) + QStringLiteral(" 명"));
 }
 
+void TFrmDeny::ResetOnLogout()
+{
+    CodeSiteMethod method("TFrmDeny::ResetOnLogout");
+    hide();
+    m_model->Clear();
+    CheckBoxAllSelect->setChecked(false);
+    EditSearchWord->clear();
+    EditDenyNumber->clear();
+    ComboBoxPage->clear();
+    ComboBoxPage->addItem(kNoNumbers);
+    LabelTotalCount->setText(QStringLiteral("없음"));
+}
+
 void TFrmDeny::ReloadPage(int page)
 {
     ResponseGetDenyList* reply = DenyReply();

@@ -34,7 +34,7 @@ public:
     void HeaderClear();
     // Ticks (or unticks) every column box, only while the merge tab is shown; each change
     // puts its token into the compose text or takes it out.
-    void HeaderChecked(bool ticked);
+    void HeaderChecked(bool ticked) override;
 
     // Recipients: the data rows whose trimmed receiver cell has a mobile prefix; none
     // while no receiver column is chosen.

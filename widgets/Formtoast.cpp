@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMargins>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -20,6 +21,8 @@ constexpr int kWidth = 477;
 constexpr int kHeight = 283;
 constexpr int kTextHeight = 165;
 constexpr int kTextHeightWithPicture = 30;
+constexpr QMargins kTextMargins(12, 20, 12, 8);
+constexpr QMargins kTextMarginsWithPicture(12, 5, 12, 3);
 constexpr int kMaxHeight = 600;
 constexpr int kButtonRowHeight = 62;
 constexpr int kCancelWidth = 180;
@@ -64,7 +67,7 @@ void TFrmToast::BuildControls()
     m_toastMsg->setTextFormat(Qt::PlainText);
     m_toastMsg->setWordWrap(true);
     m_toastMsg->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_toastMsg->setContentsMargins(12, 20, 12, 8);
+    m_toastMsg->setContentsMargins(kTextMargins);
     QFont msgFont = m_toastMsg->font();
     msgFont.setPixelSize(15);
     m_toastMsg->setFont(msgFont);
@@ -121,6 +124,7 @@ void TFrmToast::SetTextMode()
     m_scrollBox->hide();
     m_image->hide();
     m_pictureHeight = 0;
+    m_toastMsg->setContentsMargins(kTextMargins);
     resize(kWidth, kHeight);
     m_toastMsg->setFixedHeight(kTextHeight);
     FitToContents();
@@ -158,14 +162,15 @@ void TFrmToast::FitToContents()
     layout()->activate();
     if (wanted == height())
         return;
-    const QPoint centre = geometry().center();
+    const QPoint centre = frameGeometry().center();
     resize(width(), wanted);
     if (!isVisible())
         return;
-    // A box that grows stays centred where it stood, and inside the screen.
-    QRect placed = geometry();
+    // A box that grows stays centred where it stood, and inside the screen. The window is
+    // placed by its frame, title bar included.
+    QRect placed = frameGeometry();
     placed.moveCenter(centre);
-    placed.moveTop(std::clamp(placed.top(), area.top() + frame, std::max(area.top() + frame, area.bottom() - placed.height())));
+    placed.moveTop(std::clamp(placed.top(), area.top(), std::max(area.top(), area.bottom() + 1 - placed.height())));
     move(placed.topLeft());
 }
 
@@ -229,6 +234,8 @@ bool TFrmToast::ShowImage(const QString& path, int top)
     m_scrollBox->show();
     m_image->show();
     m_pictureHeight = picture.height();
+    // The short text line above a picture keeps a line's room inside its margins.
+    m_toastMsg->setContentsMargins(kTextMarginsWithPicture);
     m_toastMsg->setFixedHeight(kTextHeightWithPicture);
     move(x(), top);
     if (picture.height() <= kMaxHeight)
@@ -282,6 +289,8 @@ void TFrmToast::CenterOnScreen()
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
+    // The box's outer size, title bar included, as the window is placed by its frame.
     const QRect area = screen->geometry();
-    move(area.x() + area.width() / 2 - width() / 2, area.y() + area.height() / 2 - height() / 2);
+    const QSize box = frameGeometry().size();
+    move(area.x() + area.width() / 2 - box.width() / 2, area.y() + area.height() / 2 - box.height() / 2);
 }

@@ -13,6 +13,7 @@
 #include "Sendflow.h"
 #include "SheetFixtures.h"
 #include "Stringgridmodel.h"
+#include "XlsKit.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -133,7 +134,8 @@ protected:
     }
 
     // Title row and rows of invalid and repeated numbers between valid ones; the third
-    // row's number lost its leading zero and keeps its dashes.
+    // row's number lost its leading zero and keeps its dashes, the last one came from a
+    // numeric cell in exponent form.
     QString Workbook()
     {
         return Write(QStringLiteral("명단.csv"), "이름,휴대폰,금액\n"
@@ -142,7 +144,8 @@ protected:
                                                  "이민수,10-9876-5432,7000\n"
                                                  "최지우,01012345678,9000\n"
                                                  "없음,,1\n"
-                                                 "정수빈,01055556666,100\n");
+                                                 "정수빈,01055556666,100\n"
+                                                 "한지민,1.077771234E9,20\n");
     }
 };
 
@@ -151,7 +154,7 @@ TEST_F(MergeFrameTest, LoadFillsTheGridTheListsAndOneBoxPerColumn)
     Load(Workbook());
     EXPECT_EQ(ToastText(), CExcelUtil::kMergeLoaded);
     const QStringList titles{QStringLiteral("이름"), QStringLiteral("휴대폰"), QStringLiteral("금액")};
-    EXPECT_EQ(Grid().size(), 7);
+    EXPECT_EQ(Grid().size(), 8);
     EXPECT_EQ(Grid().first(), titles);
     EXPECT_EQ(Grid().at(3), (QStringList{QStringLiteral("이민수"), QStringLiteral("10-9876-5432"), QStringLiteral("7000")}));
     EXPECT_EQ(Items(frame->ComboBoxSelectRecvNum), titles);
@@ -171,35 +174,36 @@ TEST_F(MergeFrameTest, ReceiverColumnIsCheckedOnlyOnTheFirstChoiceAfterALoad)
 {
     Load(Workbook());
     ChooseReceiver(1);
-    EXPECT_EQ(ToastText(), CleanSummary(6, 3, 1, 2));
+    EXPECT_EQ(ToastText(), CleanSummary(7, 4, 1, 2));
     // Wrong and repeated numbers are gone; the lost zero is back, dashes kept; the other
     // columns keep their texts.
     EXPECT_EQ(Grid(), (Rows{{QStringLiteral("이름"), QStringLiteral("휴대폰"), QStringLiteral("금액")},
                             {QStringLiteral("김철수"), QStringLiteral("010-1234-5678"), QStringLiteral("5000")},
                             {QStringLiteral("이민수"), QStringLiteral("010-9876-5432"), QStringLiteral("7000")},
-                            {QStringLiteral("정수빈"), QStringLiteral("01055556666"), QStringLiteral("100")}}));
+                            {QStringLiteral("정수빈"), QStringLiteral("01055556666"), QStringLiteral("100")},
+                            {QStringLiteral("한지민"), QStringLiteral("01077771234"), QStringLiteral("20")}}));
     EXPECT_EQ(frame->GetAddressList(),
               (QStringList{QStringLiteral("김철수=010-1234-5678"), QStringLiteral("이민수=010-9876-5432"),
-                           QStringLiteral("정수빈=01055556666")}));
-    EXPECT_EQ(frame->GetMergeRecipients().gridRows, (QList<int>{1, 2, 3}));
-    EXPECT_EQ(main->LabelSendCount->text(), QStringLiteral("3건"));
+                           QStringLiteral("정수빈=01055556666"), QStringLiteral("한지민=01077771234")}));
+    EXPECT_EQ(frame->GetMergeRecipients().gridRows, (QList<int>{1, 2, 3, 4}));
+    EXPECT_EQ(main->LabelSendCount->text(), QStringLiteral("4건"));
 
     // Another column only changes which column is read: nothing is deleted or reported.
     HideToast();
     ChooseReceiver(2);
     EXPECT_EQ(ToastText(), QString());
-    EXPECT_EQ(Grid().size(), 4);
+    EXPECT_EQ(Grid().size(), 5);
     EXPECT_EQ(frame->GetAddressCount(), 0);
     ChooseReceiver(1);
     EXPECT_EQ(ToastText(), QString());
-    EXPECT_EQ(frame->GetAddressCount(), 3);
+    EXPECT_EQ(frame->GetAddressCount(), 4);
 
     // A new load checks again, this time keeping the repeated number.
     frame->CheckBoxDuplicate->click();
     Load(Workbook());
     ChooseReceiver(1);
-    EXPECT_EQ(ToastText(), CleanSummary(6, 4, 0, 2));
-    EXPECT_EQ(frame->GetAddressCount(), 4);
+    EXPECT_EQ(ToastText(), CleanSummary(7, 5, 0, 2));
+    EXPECT_EQ(frame->GetAddressCount(), 5);
 }
 
 TEST_F(MergeFrameTest, ColumnBoxesPutTheirTokensIntoTheTextAndTakeThemOut)
@@ -265,6 +269,22 @@ TEST_F(MergeFrameTest, LoadStopsWhereTheBalanceEnds)
     EXPECT_EQ(ToastText(), CleanSummary(2, 2, 0, 0));
 }
 
+TEST_F(MergeFrameTest, XlsWorkbookLoadsLikeTheOthers)
+{
+    XlsKit::Sheet sheet;
+    sheet.rows = {{QStringLiteral("이름"), QStringLiteral("휴대폰")},
+                  {QStringLiteral("가"), QStringLiteral("010-1111-2222")},
+                  {QStringLiteral("나"), QStringLiteral("01033334444")}};
+    QString error;
+    const QString path = dir.filePath(QStringLiteral("old.xls"));
+    ASSERT_TRUE(XlsKit::WriteWorkbook(path, sheet, &error)) << error.toStdString();
+    Load(path);
+    EXPECT_EQ(ToastText(), CExcelUtil::kMergeLoaded);
+    EXPECT_EQ(Grid(), (Rows{{QStringLiteral("이름"), QStringLiteral("휴대폰")},
+                            {QStringLiteral("가"), QStringLiteral("010-1111-2222")},
+                            {QStringLiteral("나"), QStringLiteral("01033334444")}}));
+}
+
 TEST_F(MergeFrameTest, ClearEmptiesTheFrameButLeavesTheTokens)
 {
     Load(Workbook());
@@ -292,7 +312,7 @@ TEST_F(MergeFrameTest, WorkbookDroppedOnTheMergeTabLoadsWithoutTheDialog)
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     static_cast<QObject*>(main)->event(&drop);
     EXPECT_EQ(ToastText(), CExcelUtil::kMergeLoaded);
-    EXPECT_EQ(Grid().size(), 7);
+    EXPECT_EQ(Grid().size(), 8);
     EXPECT_EQ(IniMod->ReadPreference(QStringLiteral("dropfilename"), QString()), path);
 }
 

@@ -100,9 +100,11 @@ TEST_F(Toast, MessagesDoNotBlockAndTheLastOneStaysCentred)
     EXPECT_EQ(Button("ButtonOk")->text(), QStringLiteral("확인(&A)"));
     EXPECT_TRUE(Button("ButtonCancel")->isHidden());
 
+    // Centred by its outer size, title bar included.
     const QRect screen = toast.screen()->geometry();
-    EXPECT_EQ(toast.pos(), QPoint(screen.x() + screen.width() / 2 - toast.width() / 2,
-                                  screen.y() + screen.height() / 2 - toast.height() / 2));
+    const QSize box = toast.frameGeometry().size();
+    EXPECT_EQ(toast.pos(), QPoint(screen.x() + screen.width() / 2 - box.width() / 2,
+                                  screen.y() + screen.height() / 2 - box.height() / 2));
 
     Button("ButtonOk")->click();
     EXPECT_FALSE(toast.isVisible());
@@ -150,7 +152,10 @@ TEST_F(Toast, PicturePreviewGrowsTheBoxUpToSixHundred)
         EXPECT_EQ(toast.height(), c.boxHeight);
         EXPECT_EQ(toast.y(), 40);
         EXPECT_FALSE(toast.findChild<QWidget*>(QStringLiteral("ScrollBox1"))->isHidden());
-        EXPECT_EQ(toast.findChild<QLabel*>(QStringLiteral("ToastMsg"))->height(), 30);
+        const QLabel* text = toast.findChild<QLabel*>(QStringLiteral("ToastMsg"));
+        EXPECT_EQ(text->height(), 30);
+        // The line above the picture stays readable inside the label's margins.
+        EXPECT_GE(text->contentsRect().height(), text->fontMetrics().height());
     }
     // Back to a plain question: the picture area goes away again.
     toast.SetButtons(QStringLiteral("예"), QStringLiteral("아니오"));
