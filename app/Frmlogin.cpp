@@ -150,24 +150,25 @@ void TFrm_Login::BuildMain()
 
     txtShopID = new QLineEdit(PanelMainPanel);
     txtShopID->setObjectName(QStringLiteral("txtShopID"));
-    txtShopID->setGeometry(233, 140, 300, 40);
+    txtShopID->setGeometry(233, 140, 184, 34);
     txtShopID->setMaxLength(kMaxInputLength);
     txtShopID->setPlaceholderText(QStringLiteral("아이디"));
     txtPassword = new QLineEdit(PanelMainPanel);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
-    txtPassword->setGeometry(233, 190, 300, 40);
+    txtPassword->setGeometry(233, 178, 184, 34);
     txtPassword->setMaxLength(kMaxInputLength);
     txtPassword->setEchoMode(QLineEdit::Password);
     txtPassword->setPlaceholderText(QStringLiteral("비밀번호"));
 
     CheckBoxIdSave = new QCheckBox(QStringLiteral("아이디 저장"), PanelMainPanel);
     CheckBoxIdSave->setObjectName(QStringLiteral("CheckBoxIdSave"));
-    CheckBoxIdSave->setGeometry(233, 240, 150, 22);
+    CheckBoxIdSave->setGeometry(233, 224, 150, 22);
     CheckBoxIdSave->setChecked(true);
 
     ImageLogin = new PictureButton(PanelMainPanel);
     ImageLogin->setObjectName(QStringLiteral("ImageLogin"));
-    ImageLogin->setGeometry(233, 275, 300, 50);
+    // The login picture stands beside the two boxes, as high as both together.
+    ImageLogin->setGeometry(421, 140, 112, 72);
 
     ImageBottomDiver = MakeLabel(PanelMainPanel, "ImageBottomDiver", QString(), QRect(133, 345, 500, 2));
     lbl_pw = MakeLabel(PanelMainPanel, "lbl_pw", QStringLiteral("아이디 / 비밀번호 찾기"), QRect(233, 360, 200, 20));
