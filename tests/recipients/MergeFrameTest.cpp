@@ -404,7 +404,8 @@ TEST_F(MergeSendTest, CsvRowsSendEachRecipientItsOwnText)
                                                           "박영희,02-123-4567,3000,잘못된 번호\n"
                                                           "이민수,10-9876-5432,7000\n"
                                                           "최지우,010-1234-5678,9000,중복\n"
-                                                          "정수빈,01055556666,,빈 금액\n");
+                                                          "정수빈,01055556666,,빈 금액\n"
+                                                          "한지민,1.077771234E+09,2000,지수\n");
     Load(path);
     Click(Box(0));
     Click(Box(2));
@@ -417,20 +418,23 @@ TEST_F(MergeSendTest, CsvRowsSendEachRecipientItsOwnText)
     EXPECT_TRUE(Service().sendJobs().isEmpty());
 
     ChooseReceiver(1);
-    EXPECT_EQ(ToastText(), CleanSummary(5, 3, 1, 1));
+    EXPECT_EQ(ToastText(), CleanSummary(6, 4, 1, 1));
     Send();
     ASSERT_EQ(questions.size(), 1);
-    EXPECT_TRUE(questions.first().text.contains(QStringLiteral("[발송 개수 : 3건]")));
+    EXPECT_TRUE(questions.first().text.contains(QStringLiteral("[발송 개수 : 4건]")));
     const QList<devservice::SendJob> jobs = Service().sendJobs();
     ASSERT_EQ(jobs.size(), 1);
     const devservice::SendJob& job = jobs.first();
     // A missing or empty value leaves its token; a double quote arrives as U+2033.
     EXPECT_EQ(job.msgcontents, (QStringList{QStringLiteral("김철수님 5,000원\nVIP ″골드″"),
                                             QStringLiteral("이민수님 7000원\n<메모>"),
-                                            QStringLiteral("정수빈님 <금액>원\n빈 금액")}));
-    EXPECT_EQ(job.names, (QStringList{QStringLiteral("김철수"), QStringLiteral("이민수"), QStringLiteral("정수빈")}));
-    EXPECT_EQ(job.phones,
-              (QStringList{QStringLiteral("01012345678"), QStringLiteral("01098765432"), QStringLiteral("01055556666")}));
+                                            QStringLiteral("정수빈님 <금액>원\n빈 금액"),
+                                            QStringLiteral("한지민님 2000원\n지수")}));
+    EXPECT_EQ(job.names, (QStringList{QStringLiteral("김철수"), QStringLiteral("이민수"), QStringLiteral("정수빈"),
+                                      QStringLiteral("한지민")}));
+    // A number a numeric cell wrote in exponent form goes as its digits with the zero back.
+    EXPECT_EQ(job.phones, (QStringList{QStringLiteral("01012345678"), QStringLiteral("01098765432"),
+                                       QStringLiteral("01055556666"), QStringLiteral("01077771234")}));
     EXPECT_EQ(job.header.value(QStringLiteral("msgcontent")), QStringLiteral("<이름>님 <금액>원\n<메모>"));
     EXPECT_TRUE(job.fields.contains({QStringLiteral("allowphone"), QStringLiteral("N")}));
     EXPECT_TRUE(QString::fromUtf8(job.plainText).contains(QStringLiteral("VIP ″골드″")));
@@ -469,6 +473,31 @@ TEST_F(MergeSendTest, XlsxRowsKeepTheirOwnValuesAndOptOutTestWhateverRowsWereSki
                                             QStringLiteral("(광고) 유관순님 1,000 적립")}));
     EXPECT_EQ(job.phones, (QStringList{QStringLiteral("01011112222"), QStringLiteral("01077778888")}));
     EXPECT_TRUE(ToastText().contains(QStringLiteral("[수신거부된 건수 : 1건]"))) << ToastText().toStdString();
+}
+
+TEST_F(MergeSendTest, XlsFromLibreOfficeSendsEachRowItsOwnValues)
+{
+    // Phones and amounts there are numeric cells: a phone without its leading zero, an
+    // amount with a decimal; an empty row, a landline and a repeated number between.
+    Load(QString::fromUtf8(QUILLON_MERGE_FIXTURES "/merge_libreoffice.xls"));
+    EXPECT_EQ(ToastText(), CExcelUtil::kMergeLoaded);
+    EXPECT_EQ(Items(frame->ComboBoxSelectRecvNum), (QStringList{QStringLiteral("이름"), QStringLiteral("휴대폰"),
+                                                                QStringLiteral("금액"), QStringLiteral("메모")}));
+    ChooseReceiver(1);
+    EXPECT_EQ(ToastText(), CleanSummary(6, 3, 1, 2));
+    Click(Box(0));
+    Click(Box(2));
+    Click(Box(3));
+    main->MemoContents->setPlainText(QStringLiteral("<이름>님 <금액>원 <메모>"));
+    Send();
+    const QList<devservice::SendJob> jobs = Service().sendJobs();
+    ASSERT_EQ(jobs.size(), 1);
+    const devservice::SendJob& job = jobs.first();
+    EXPECT_EQ(job.msgcontents, (QStringList{QStringLiteral("홍길동님 12000원 VIP ″골드″"),
+                                            QStringLiteral("이순신님 4500원 <메모>"),
+                                            QStringLiteral("유관순님 1.5원 소수")}));
+    EXPECT_EQ(job.phones,
+              (QStringList{QStringLiteral("01011112222"), QStringLiteral("01033334444"), QStringLiteral("01077778888")}));
 }
 
 TEST_F(MergeSendTest, RepeatedNumbersGoWhenTheFrameAllowsThem)
