@@ -3,7 +3,6 @@
 #include "Stringgridmodel.h"
 
 #include <QHeaderView>
-#include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
@@ -18,32 +17,17 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        painter->save();
-        const bool selected = option.state.testFlag(QStyle::State_Selected);
-        painter->fillRect(option.rect, selected ? option.palette.highlight() : option.palette.base());
-        QFont font = option.font;
-        font.setBold(true);
-        painter->setFont(font);
-        painter->setPen(Qt::black);
-        painter->drawText(option.rect, Qt::AlignCenter, index.data(Qt::DisplayRole).toString());
-        painter->restore();
+        CellGridView::PaintCell(painter, option, index.data(Qt::DisplayRole).toString(), Qt::black);
     }
 };
 
 } // namespace
 
 StringGridView::StringGridView(int page, int columnWidth, QList<int> widths, QWidget* parent)
-    : QTableView(parent), m_page(std::max(page, 1)), m_columnWidth(columnWidth), m_widths(std::move(widths))
+    : CellGridView(parent), m_page(std::max(page, 1)), m_columnWidth(columnWidth), m_widths(std::move(widths))
 {
     setItemDelegate(new StringGridDelegate(this));
-    horizontalHeader()->hide();
     horizontalHeader()->setDefaultSectionSize(columnWidth);
-    verticalHeader()->hide();
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(kRowHeight);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::DoubleClicked
                     | QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
 }
@@ -65,20 +49,6 @@ void StringGridView::WidenColumns()
         return;
     for (int column = 0; column < model()->columnCount(); ++column)
         setColumnWidth(column, m_widths.value(column, m_columnWidth));
-}
-
-int StringGridView::TopRow() const
-{
-    const int row = rowAt(0);
-    return row < 0 ? 0 : row;
-}
-
-void StringGridView::DiscardEditor()
-{
-    if (state() != QAbstractItemView::EditingState)
-        return;
-    if (QWidget* editor = indexWidget(currentIndex()))
-        QTableView::closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
 }
 
 void StringGridView::wheelEvent(QWheelEvent* event)

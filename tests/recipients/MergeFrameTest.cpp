@@ -395,6 +395,16 @@ protected:
     }
 
     void Send() { QTest::mouseClick(main->btnSendMsg, Qt::LeftButton); }
+
+    // The one send job the devservice received; a failure naming the count otherwise.
+    testing::AssertionResult OneJob(devservice::SendJob& job) const
+    {
+        const QList<devservice::SendJob> jobs = Service().sendJobs();
+        if (jobs.size() != 1)
+            return testing::AssertionFailure() << jobs.size() << " send jobs";
+        job = jobs.first();
+        return testing::AssertionSuccess();
+    }
 };
 
 TEST_F(MergeSendTest, CsvRowsSendEachRecipientItsOwnText)
@@ -422,9 +432,8 @@ TEST_F(MergeSendTest, CsvRowsSendEachRecipientItsOwnText)
     Send();
     ASSERT_EQ(questions.size(), 1);
     EXPECT_TRUE(questions.first().text.contains(QStringLiteral("[발송 개수 : 4건]")));
-    const QList<devservice::SendJob> jobs = Service().sendJobs();
-    ASSERT_EQ(jobs.size(), 1);
-    const devservice::SendJob& job = jobs.first();
+    devservice::SendJob job;
+    ASSERT_TRUE(OneJob(job));
     // A missing or empty value leaves its token; a double quote arrives as U+2033.
     EXPECT_EQ(job.msgcontents, (QStringList{QStringLiteral("김철수님 5,000원\nVIP ″골드″"),
                                             QStringLiteral("이민수님 7000원\n<메모>"),
@@ -465,9 +474,8 @@ TEST_F(MergeSendTest, XlsxRowsKeepTheirOwnValuesAndOptOutTestWhateverRowsWereSki
     Click(Box(2));
     main->MemoContents->setPlainText(QStringLiteral("(광고) <고객명>님 <포인트> 적립"));
     Send();
-    const QList<devservice::SendJob> jobs = Service().sendJobs();
-    ASSERT_EQ(jobs.size(), 1);
-    const devservice::SendJob& job = jobs.first();
+    devservice::SendJob job;
+    ASSERT_TRUE(OneJob(job));
     // 임꺽정 opted out and 전우치's row holds no number: 유관순 still gets her own row.
     EXPECT_EQ(job.msgcontents, (QStringList{QStringLiteral("(광고) 홍길동님 ″1,200″ 점 적립"),
                                             QStringLiteral("(광고) 유관순님 1,000 적립")}));
@@ -490,9 +498,8 @@ TEST_F(MergeSendTest, XlsFromLibreOfficeSendsEachRowItsOwnValues)
     Click(Box(3));
     main->MemoContents->setPlainText(QStringLiteral("<이름>님 <금액>원 <메모>"));
     Send();
-    const QList<devservice::SendJob> jobs = Service().sendJobs();
-    ASSERT_EQ(jobs.size(), 1);
-    const devservice::SendJob& job = jobs.first();
+    devservice::SendJob job;
+    ASSERT_TRUE(OneJob(job));
     EXPECT_EQ(job.msgcontents, (QStringList{QStringLiteral("홍길동님 12000원 VIP ″골드″"),
                                             QStringLiteral("이순신님 4500원 <메모>"),
                                             QStringLiteral("유관순님 1.5원 소수")}));
@@ -507,10 +514,10 @@ TEST_F(MergeSendTest, RepeatedNumbersGoWhenTheFrameAllowsThem)
     ChooseReceiver(1);
     Click(Box(0));
     Send();
-    const QList<devservice::SendJob> jobs = Service().sendJobs();
-    ASSERT_EQ(jobs.size(), 1);
-    EXPECT_EQ(jobs.first().msgcontents, (QStringList{QStringLiteral("가"), QStringLiteral("나")}));
-    EXPECT_TRUE(jobs.first().fields.contains({QStringLiteral("allowphone"), QStringLiteral("Y")}));
+    devservice::SendJob job;
+    ASSERT_TRUE(OneJob(job));
+    EXPECT_EQ(job.msgcontents, (QStringList{QStringLiteral("가"), QStringLiteral("나")}));
+    EXPECT_TRUE(job.fields.contains({QStringLiteral("allowphone"), QStringLiteral("Y")}));
 }
 
 } // namespace
