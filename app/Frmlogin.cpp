@@ -1,5 +1,6 @@
 #include "Frmlogin.h"
 
+#include "Controlmaker.h"
 #include "Dialogseam.h"
 
 #include "CodeSite.h"
@@ -34,6 +35,14 @@
 
 namespace {
 
+using ControlMaker::MakeLabel;
+
+// A picture the resource library lacks leaves the control empty; the window still works.
+void SetPicture(QLabel* control, const char* name)
+{
+    ControlMaker::SetPicture(control, name, QStringLiteral("TFrm_Login::LoadPictures"));
+}
+
 const QString kSaveIdChecked = QStringLiteral("login_save_id_checked");
 const QString kLastLoginId = QStringLiteral("lastloginid");
 const QString kMaxDenyDate = QStringLiteral("maxdentdate");
@@ -56,27 +65,6 @@ std::optional<bool> ParseFlag(const QString& text)
     if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
         return false;
     return std::nullopt;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setGeometry(geometry);
-    return label;
-}
-
-// A picture the resource library lacks leaves the control empty; the window still works.
-void SetPicture(QLabel* control, const char* name)
-{
-    if (!UtilModule)
-        return;
-    try {
-        control->setPixmap(UtilModule->GetBitmap(QLatin1String(name)));
-    } catch (const std::exception& e) {
-        CodeSite::SendException(QStringLiteral("TFrm_Login::LoadPictures"), e);
-    }
 }
 
 void SetButtonPictures(PictureButton* button, const QString& normal, const QString& pressed)
