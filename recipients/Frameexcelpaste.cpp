@@ -2,7 +2,9 @@
 
 #include "CodeSite.h"
 #include "Excelutil.h"
+#include "Controlmaker.h"
 #include "Framedockmanager.h"
+#include "Framepieces.h"
 #include "Mainwindowaccess.h"
 #include "Picturebutton.h"
 #include "Stringgridmodel.h"
@@ -22,41 +24,13 @@ const QString kLargeSend =
 constexpr int kLargeSendCount = 49999;
 constexpr int kWheelPage = 13;
 
-QFrame* MakePanel(QWidget* parent, const char* name)
-{
-    auto* panel = new QFrame(parent);
-    panel->setObjectName(QLatin1String(name));
-    panel->setFrameShape(QFrame::NoFrame);
-    panel->setAutoFillBackground(true);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    panel->setPalette(palette);
-    return panel;
-}
-
-QLabel* MakeRedLabel(QWidget* parent, const char* name, const QString& text, int pixelSize)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::red);
-    label->setPalette(palette);
-    return label;
-}
-
 } // namespace
 
 TFrameExcelPaste::TFrameExcelPaste(QWidget* owner) : QFrame(owner)
 {
     setObjectName(QStringLiteral("FrameExcelPaste"));
     resize(576, 569);
-    QFont font(QStringLiteral("나눔바른고딕"));
-    font.setPixelSize(12);
-    setFont(font);
+    FramePieces::SetFrameFont(this);
     BuildControls();
     InitSkin();
 }
@@ -67,20 +41,16 @@ void TFrameExcelPaste::BuildControls()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    PanelTop = MakePanel(this, "PanelTop");
+    PanelTop = FramePieces::WhitePanel(this, "PanelTop");
     PanelTop->setFixedHeight(105);
-    ImagePasteExcel = new PictureButton(PanelTop);
-    ImagePasteExcel->setObjectName(QStringLiteral("ImagePasteExcel"));
-    ImagePasteExcel->setToolTip(QStringLiteral("Ctrl+c 복사한 내용을 붙여넣기 합니다."));
-    ImagePasteExcel->setGeometry(12, 10, 84, 28);
-    ImageClear = new PictureButton(PanelTop);
-    ImageClear->setObjectName(QStringLiteral("ImageClear"));
-    ImageClear->setToolTip(QStringLiteral("목록을 초기화합니다."));
-    ImageClear->setGeometry(102, 10, 72, 28);
-    Label1 = MakeRedLabel(PanelTop, "Label1", QStringLiteral("엑셀 제목란은 선택하지 말아주세요.!"), 12);
+    ImagePasteExcel = ControlMaker::MakeButton(PanelTop, "ImagePasteExcel",
+                                               QStringLiteral("Ctrl+c 복사한 내용을 붙여넣기 합니다."), QRect(12, 10, 84, 28));
+    ImageClear =
+        ControlMaker::MakeButton(PanelTop, "ImageClear", QStringLiteral("목록을 초기화합니다."), QRect(102, 10, 72, 28));
+    Label1 = FramePieces::RedLabel(PanelTop, "Label1", QStringLiteral("엑셀 제목란은 선택하지 말아주세요.!"), 12);
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label1->setGeometry(190, 10, 374, 28);
-    LabelDescription = MakeRedLabel(PanelTop, "LabelDescription",
+    LabelDescription = FramePieces::RedLabel(PanelTop, "LabelDescription",
                                     QStringLiteral("엑셀 및 텍스트 파일 붙여넣기가 가능합니다.  \n\n엑셀 형식은 (이름 + 번호 또는 "
                                                    "번호 + 이름) 으로 입력하셔야 정상적으로 이용하실 수 있습니다."),
                                     13);
@@ -88,7 +58,7 @@ void TFrameExcelPaste::BuildControls()
     LabelDescription->setGeometry(12, 44, 552, 58);
     layout->addWidget(PanelTop);
 
-    PanelMain = MakePanel(this, "PanelMain");
+    PanelMain = FramePieces::WhitePanel(this, "PanelMain");
     auto* mainLayout = new QVBoxLayout(PanelMain);
     mainLayout->setContentsMargins(12, 0, 0, 0);
     m_model = new StringGridModel(2, this);

@@ -1,7 +1,9 @@
 #include "Frameexcelsendmode.h"
 
 #include "CodeSite.h"
+#include "Controlmaker.h"
 #include "Framedockmanager.h"
+#include "Framepieces.h"
 #include "Mainwindowaccess.h"
 #include "Picturebutton.h"
 #include "Stringgridmodel.h"
@@ -29,36 +31,13 @@ constexpr int kWheelPage = 11;
 constexpr int kColumnWidth = 100;
 constexpr int kBalloonMs = 5500;
 
-QFrame* MakePanel(QWidget* parent, const char* name)
-{
-    auto* panel = new QFrame(parent);
-    panel->setObjectName(QLatin1String(name));
-    panel->setFrameShape(QFrame::NoFrame);
-    panel->setAutoFillBackground(true);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    panel->setPalette(palette);
-    return panel;
-}
-
-PictureButton* MakeButton(QWidget* parent, const char* name, const QString& hint, const QRect& bounds)
-{
-    auto* button = new PictureButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setToolTip(hint);
-    button->setGeometry(bounds);
-    return button;
-}
-
 } // namespace
 
 TFrameExcelSendMode::TFrameExcelSendMode(QWidget* owner) : QFrame(owner)
 {
     setObjectName(QStringLiteral("FrameExcelSendMode"));
     resize(576, 588);
-    QFont font(QStringLiteral("나눔바른고딕"));
-    font.setPixelSize(12);
-    setFont(font);
+    FramePieces::SetFrameFont(this);
     BuildControls();
     InitSkin();
     m_columnOrder = 0;
@@ -77,24 +56,17 @@ void TFrameExcelSendMode::BuildControls()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    PanelTop = MakePanel(this, "PanelTop");
+    PanelTop = FramePieces::WhitePanel(this, "PanelTop");
     PanelTop->setFixedHeight(47);
-    LabelDescription = new QLabel(
+    LabelDescription = FramePieces::RedLabel(
+        PanelTop, "LabelDescription",
         QStringLiteral("* 엑셀의 첫번째 행(1행)은 데이터의 제목(이름,휴대폰,날짜 등)이 들어가야합니다.\n"
                        "* 엑셀머지 내용에 따라 메세지가 일부가 표시안될 수 있으니 미리보기로 확인 후 발송하세요."),
-        PanelTop);
-    LabelDescription->setObjectName(QStringLiteral("LabelDescription"));
-    LabelDescription->setTextFormat(Qt::PlainText);
-    QFont labelFont = LabelDescription->font();
-    labelFont.setPixelSize(13);
-    LabelDescription->setFont(labelFont);
-    QPalette red = LabelDescription->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    LabelDescription->setPalette(red);
+        13);
     LabelDescription->setGeometry(8, 4, 568, 40);
     layout->addWidget(PanelTop);
 
-    PanelList = MakePanel(this, "PanelList");
+    PanelList = FramePieces::WhitePanel(this, "PanelList");
     auto* listLayout = new QVBoxLayout(PanelList);
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->setSpacing(0);
@@ -141,23 +113,19 @@ void TFrameExcelSendMode::BuildControls()
 
 void TFrameExcelSendMode::BuildBottomPanel()
 {
-    PanelBottom = MakePanel(PanelList, "PanelBottom");
+    PanelBottom = FramePieces::WhitePanel(PanelList, "PanelBottom");
     PanelBottom->setFixedHeight(51);
-    ImageSelectExcel =
-        MakeButton(PanelBottom, "ImageSelectExcel", QStringLiteral("엑셀파일을 불러옵니다."), QRect(12, 12, 84, 28));
-    ImageClear = MakeButton(PanelBottom, "ImageClear", QStringLiteral("목록을 초기화합니다."), QRect(102, 12, 72, 28));
-    Label1 = new QLabel(QStringLiteral("수신번호 선택"), PanelBottom);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(186, 12, 78, 28);
-    ComboBoxSelectRecvNum = new QComboBox(PanelBottom);
-    ComboBoxSelectRecvNum->setObjectName(QStringLiteral("ComboBoxSelectRecvNum"));
+    ImageSelectExcel = ControlMaker::MakeButton(PanelBottom, "ImageSelectExcel",
+                                                QStringLiteral("엑셀파일을 불러옵니다."), QRect(12, 12, 84, 28));
+    ImageClear = ControlMaker::MakeButton(PanelBottom, "ImageClear", QStringLiteral("목록을 초기화합니다."),
+                                          QRect(102, 12, 72, 28));
+    Label1 = ControlMaker::MakeLabel(PanelBottom, "Label1", QStringLiteral("수신번호 선택"), QRect(186, 12, 78, 28));
+    ComboBoxSelectRecvNum = ControlMaker::MakeSelector(PanelBottom, "ComboBoxSelectRecvNum");
     ComboBoxSelectRecvNum->setToolTip(QStringLiteral("발송하실 수신번호 컬럼을\n선택해주세요."));
     ComboBoxSelectRecvNum->setGeometry(266, 13, 150, 26);
-    Label2 = new QLabel(QStringLiteral("예약날짜 컬럼선택"), PanelBottom);
-    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2 = ControlMaker::MakeLabel(PanelBottom, "Label2", QStringLiteral("예약날짜 컬럼선택"));
     Label2->hide();
-    ComboBoxSelectSenderNum = new QComboBox(PanelBottom);
-    ComboBoxSelectSenderNum->setObjectName(QStringLiteral("ComboBoxSelectSenderNum"));
+    ComboBoxSelectSenderNum = ControlMaker::MakeSelector(PanelBottom, "ComboBoxSelectSenderNum");
     ComboBoxSelectSenderNum->hide();
     CheckBoxDuplicate = new QCheckBox(QStringLiteral("중복 번호 허용(&D)"), PanelBottom);
     CheckBoxDuplicate->setObjectName(QStringLiteral("CheckBoxDuplicate"));

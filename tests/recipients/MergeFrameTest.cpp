@@ -20,7 +20,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDropEvent>
-#include <QJsonObject>
 #include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -384,12 +383,7 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(dir.isValid());
-        Service().setVersion(QStringLiteral("0.0.0.1"), QStringLiteral("0.0.0.1"));
-        devservice::Account demo = Demo();
-        demo.eventPage = QJsonObject();
-        demo.passwd_status = QStringLiteral("N");
-        Service().setAccount(demo);
-        ASSERT_TRUE(StartMainWindow());
+        ASSERT_TRUE(StartLoggedIn(QuietDemo()));
         main->m_menuSelector.SelectSendType(MainMenuSelector::kLms);
         OpenMergeTab();
     }
