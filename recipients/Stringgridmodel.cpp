@@ -127,22 +127,3 @@ void StringGridModel::ClearRow(int row)
     m_rows[row] = Fitted({});
     emit dataChanged(index(row, 0), index(row, m_columns - 1));
 }
-
-namespace StringGridWheel {
-
-// Divisions truncate toward zero, as the grids always counted their pages.
-std::optional<Move> Down(int top, int row, int rowCount, int page)
-{
-    if ((top - 1) / page + 1 == row / page + 1 || row + 1 >= rowCount)
-        return std::nullopt;
-    return Move{row + 1, row + 1};
-}
-
-std::optional<Move> Up(int top, int row, int page)
-{
-    if ((top - 1) / page + 1 == (row - 2) / page + 1 || row - 1 <= 1)
-        return std::nullopt;
-    return Move{std::max(row - page, 0), row - 1};
-}
-
-} // namespace StringGridWheel

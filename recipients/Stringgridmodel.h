@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
 #include <vector>
 
 // The cells of a plain string grid (the paste grid, the merge grid): rows of texts, every
@@ -49,15 +48,3 @@ private:
     int m_columns;
     QList<QStringList> m_rows;
 };
-
-// The page arithmetic of a string grid's mouse wheel: where the current row and the first
-// row on screen go for a turn, or nothing when the grid scrolls by itself.
-namespace StringGridWheel {
-struct Move
-{
-    int top;
-    int row;
-};
-std::optional<Move> Down(int top, int row, int rowCount, int page);
-std::optional<Move> Up(int top, int row, int page);
-} // namespace StringGridWheel

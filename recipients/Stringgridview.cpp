@@ -1,6 +1,6 @@
 #include "Stringgridview.h"
 
-#include "Stringgridmodel.h"
+#include "Gridwheel.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -57,8 +57,8 @@ void StringGridView::wheelEvent(QWheelEvent* event)
     if (delta != 0 && model()) {
         const QModelIndex current = currentIndex();
         const int row = current.isValid() ? current.row() : 0;
-        const auto move = delta < 0 ? StringGridWheel::Down(TopRow(), row, model()->rowCount(), m_page)
-                                    : StringGridWheel::Up(TopRow(), row, m_page);
+        const auto move = delta < 0 ? GridWheel::Down(TopRow(), row, model()->rowCount(), m_page)
+                                    : GridWheel::Up(TopRow(), row, m_page);
         if (move) {
             verticalScrollBar()->setValue(move->top);
             setCurrentIndex(model()->index(move->row, current.isValid() ? current.column() : 0));
