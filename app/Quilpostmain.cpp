@@ -6,6 +6,8 @@
 #include "Dragmover.h"
 #include "Formtoast.h"
 #include "Frameaddressmanage.h"
+#include "Frameexcelpaste.h"
+#include "Frameexcelsendmode.h"
 #include "Frmevent.h"
 #include "Frmlogin.h"
 #include "Frmweb.h"
@@ -444,6 +446,8 @@ void TFrm_Main::initForm()
             return FrameDockManager::Account{login.usercode, login.userid};
         });
         InstallAddressFrame(m_frameDockManager);
+        InstallExcelSendModeFrame(m_frameDockManager);
+        InstallExcelPasteFrame(m_frameDockManager);
         m_frameDockManager.ShowAddressFrame();
         EditSender->setCurrentText(ProtocolModule->login->phone_default);
     } catch (const std::exception& e) {

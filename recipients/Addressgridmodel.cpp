@@ -190,19 +190,9 @@ std::optional<QString> AddressGridModel::RecipientLine(const QString& name, cons
 
 namespace AddressGridWheel {
 
-std::optional<Move> Down(int top, int row, int rowCount)
-{
-    if ((top - 1) / kWheelPage + 1 == row / kWheelPage + 1 || row + 1 >= rowCount)
-        return std::nullopt;
-    return Move{row + 1, row + 1};
-}
+std::optional<Move> Down(int top, int row, int rowCount) { return GridWheel::Down(top, row, rowCount, kWheelPage); }
 
-std::optional<Move> Up(int top, int row)
-{
-    if ((top - 1) / kWheelPage + 1 == (row - 2) / kWheelPage + 1 || row - 1 <= 1)
-        return std::nullopt;
-    return Move{std::max(row - kWheelPage, 0), row - 1};
-}
+std::optional<Move> Up(int top, int row) { return GridWheel::Up(top, row, kWheelPage); }
 
 } // namespace AddressGridWheel
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Gridwheel.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QString>
@@ -70,11 +72,7 @@ private:
 // The page arithmetic of the grid's mouse wheel (pages of 14 rows): where the current row
 // and the first visible row go, or nothing when the grid scrolls by itself.
 namespace AddressGridWheel {
-struct Move
-{
-    int top;
-    int row;
-};
+using Move = GridWheel::Move;
 std::optional<Move> Down(int top, int row, int rowCount);
 std::optional<Move> Up(int top, int row);
 } // namespace AddressGridWheel

@@ -5,7 +5,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
@@ -24,15 +23,8 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        painter->save();
-        const bool selected = option.state.testFlag(QStyle::State_Selected);
-        painter->fillRect(option.rect, selected ? option.palette.highlight() : option.palette.base());
-        QFont font = option.font;
-        font.setBold(true);
-        painter->setFont(font);
-        painter->setPen(TextColour(index.column(), option.palette));
-        painter->drawText(option.rect, Qt::AlignCenter, index.data(Qt::DisplayRole).toString());
-        painter->restore();
+        CellGridView::PaintCell(painter, option, index.data(Qt::DisplayRole).toString(),
+                                TextColour(index.column(), option.palette));
     }
 
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
@@ -64,19 +56,12 @@ private:
 
 } // namespace
 
-AddressGridView::AddressGridView(QWidget* parent) : QTableView(parent)
+AddressGridView::AddressGridView(QWidget* parent) : CellGridView(parent)
 {
     setItemDelegate(new AddressGridDelegate(this));
-    horizontalHeader()->hide();
-    verticalHeader()->hide();
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(kRowHeight);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setShowGrid(true);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked |
                     QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed |
                     QAbstractItemView::EditKeyPressed);
@@ -88,20 +73,6 @@ QString AddressGridView::EditTextFor(int column, int row, const QString& text) c
     if (m_editText)
         m_editText(column, row, start);
     return start;
-}
-
-void AddressGridView::DiscardEditor()
-{
-    if (state() != QAbstractItemView::EditingState)
-        return;
-    if (QWidget* editor = indexWidget(currentIndex()))
-        QTableView::closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
-}
-
-int AddressGridView::TopRow() const
-{
-    const int row = rowAt(0);
-    return row < 0 ? 0 : row;
 }
 
 void AddressGridView::SetTopRow(int row)

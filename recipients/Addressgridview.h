@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QTableView>
+#include "Cellgridview.h"
 
 #include <functional>
 
@@ -8,13 +8,11 @@
 // the name and the phone, bold centred texts (grey source, red delete mark). It asks its
 // frame before the current cell moves (the frame may refuse and delete the row instead)
 // and reports clicks, Enter and wheel turns to the frame, which owns the grid's rules.
-class AddressGridView : public QTableView
+class AddressGridView : public CellGridView
 {
     Q_OBJECT
 
 public:
-    static constexpr int kRowHeight = 22;
-
     // (column, row, may select): the frame's say before a cell becomes current.
     using SelectCellHook = std::function<void(int column, int row, bool& canSelect)>;
     // (column, row, text): the text the editor starts with.
@@ -30,15 +28,11 @@ public:
     void SetEditTextHook(EditTextHook hook) { m_editText = std::move(hook); }
     void SetWheelHook(WheelHook hook) { m_wheel = std::move(hook); }
 
-    // The first row on screen.
-    int TopRow() const;
     void SetTopRow(int row);
     // Moves the current cell as the grid's own Row property does: through the frame's say.
     void SetCurrentCell(int row, int column);
 
     QString EditTextFor(int column, int row, const QString& text) const;
-    // Closes an open editor without storing its text: the rows are about to change.
-    void DiscardEditor();
 
 signals:
     void GridClicked();

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QList>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -17,7 +18,11 @@
 class AddressGridModel;
 class ExcelAutomation;
 class PasteGrid;
+class QCheckBox;
+class QComboBox;
+class QWidget;
 class SheetRowSource;
+class StringGridModel;
 
 // The diagnostic log file of one spreadsheet object: header lines when it is made, footer
 // lines when it is closed. It records the steps of an Excel attempt, never cell contents.
@@ -92,6 +97,30 @@ public:
     int PasteFromClipboard(PasteGrid& grid);
     // The CSV file made of the workbook (empty when none could be made).
     QString ConvertExcelToCsv(const QString& fileName);
+
+    // Merge send (Excelmerge.cpp). The load puts the first sheet into the merge grid (row 0
+    // the column titles, then the data rows as far as the balance pays), makes one check
+    // box per column in the box area and lists the titles in both combos, the receiver
+    // combo without a selection. An empty name opens the file dialog. Returns 1 when it
+    // filled the grid, 0 otherwise.
+    int OpenExcelForSendMode(QList<QCheckBox*>& columnBoxes, StringGridModel& grid, const QString& fileName,
+                             QComboBox* senderColumns, QComboBox* receiverColumns, QWidget* boxArea);
+    // A column box ticked or unticked: its "<title>" token goes to the end of the compose
+    // text and into the main window's merge columns, or out of both.
+    void OnColumnVariableClick(QCheckBox* box);
+    // The receiver column checked once after a load: a missing leading zero is put back,
+    // rows with a wrong number, and repeated numbers unless allowed, are deleted, and the
+    // counts are shown.
+    void CleanReceiverColumn(StringGridModel& grid, const QComboBox& receiverColumns, const QCheckBox& duplicate);
+    // Where the check box of a column (counted from 1) lies in the box area.
+    static QPoint ColumnBoxPosition(int column);
+    // The property of a column box that holds the column's title.
+    static const char* const kColumnNameProperty;
+
+    static const QString kMergeLoaded;
+    static const QString kMergeUnsupported;
+    static const QString kMergeBadWorkbook;
+    static const QString kMergeCleaned;
     static bool IsNumeric(const QString& text);
     static void SplitFirstField(QString& line, QString& field, QChar separator);
     // The number as it is stored and compared: blanks, "-" and "." removed.
@@ -151,6 +180,22 @@ private:
     // Writes the sheet with Excel when it can, else with the XLS kit; a failure is shown.
     void Export(const QString& fileName, const QString& excelSheetName, const QList<QStringList>& rows,
                 const QStringList& kitColumnFormats);
+
+    // A workbook of the merge send as read: its title row, the data rows the balance pays
+    // for, whether there were more, and the notes on rows cut and on a stop at the total cap.
+    struct SendModeSheet
+    {
+        QStringList titles;
+        QList<QStringList> rows;
+        bool balanceShort = false;
+        bool full = false;
+        int cutRows = 0;
+    };
+    // Nothing (after telling the user why) when no row can be read or the rows do not match.
+    std::optional<SendModeSheet> ReadSendModeSheet(const QString& path);
+    QCheckBox* MakeColumnBox(int column, const QString& name, QWidget* boxArea);
+    void FillSendModeGrid(const SendModeSheet& sheet, QList<QCheckBox*>& columnBoxes, StringGridModel& grid,
+                          QComboBox* senderColumns, QComboBox* receiverColumns, QWidget* boxArea);
 
     // Adds the number to the taken list; false when it was there already.
     bool TakePhone(const QString& key);
