@@ -3,9 +3,11 @@
 #include "Formtoast.h"
 #include "Moneycalculator.h"
 #include "Quilpostmain.h"
+#include "Systemutil.h"
 #include "TrayIcon.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -65,6 +67,13 @@ void MainWindowDoor::SetMergeColumns(const QStringList& columns)
 }
 
 QString MainWindowDoor::AttachedImageName() const { return m_main.m_attachedImageName; }
+void MainWindowDoor::StartSend() { m_main.btnSendMsgClick(); }
+
+void MainWindowDoor::SetVersionNote(const QString& note)
+{
+    m_main.LabelVer->setText(QStringLiteral("v.") + GetFileVersionString() + note);
+}
+
 void MainWindowDoor::ShowProgress(QWidget* over) { m_main.m_frameDockManager.ShowProgress(over); }
 void MainWindowDoor::HideProgress() { m_main.m_frameDockManager.HideProgress(); }
 

@@ -33,6 +33,8 @@ public:
     QStringList MergeColumns() const override;
     void SetMergeColumns(const QStringList& columns) override;
     QString AttachedImageName() const override;
+    void StartSend() override;
+    void SetVersionNote(const QString& note) override;
     void ShowProgress(QWidget* over) override;
     void HideProgress() override;
     void ShowBalloon(const QString& title, const QString& text, int milliseconds) override;

@@ -5,6 +5,7 @@
 #include "Dragmover.h"
 #include "Formtoast.h"
 #include "Frameaddressmanage.h"
+#include "Framepush.h"
 #include "Frmevent.h"
 #include "Frmlogin.h"
 #include "Frmweb.h"
@@ -429,6 +430,7 @@ void TFrm_Main::initForm()
             return FrameDockManager::Account{login.usercode, login.userid};
         });
         InstallAddressFrame(m_frameDockManager);
+        InstallPushFrame(m_frameDockManager);
         m_frameDockManager.ShowAddressFrame();
         EditSender->setCurrentText(ProtocolModule->login->phone_default);
     } catch (const std::exception& e) {

@@ -29,6 +29,8 @@ public:
     QStringList MergeColumns() const override { return {}; }
     void SetMergeColumns(const QStringList&) override {}
     QString AttachedImageName() const override { return QString(); }
+    void StartSend() override {}
+    void SetVersionNote(const QString&) override {}
     void ShowProgress(QWidget*) override {}
     void HideProgress() override {}
     void ShowBalloon(const QString&, const QString&, int) override {}
