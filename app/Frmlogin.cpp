@@ -15,6 +15,7 @@
 #include "Protocolmanager.h"
 #include "Protocolmod.h"
 #include "Responselogin.h"
+#include "Standardtexts.h"
 #include "Systemutil.h"
 #include "Utilmodule.h"
 
@@ -151,11 +152,13 @@ void TFrm_Login::BuildMain()
     txtShopID->setObjectName(QStringLiteral("txtShopID"));
     txtShopID->setGeometry(233, 140, 300, 40);
     txtShopID->setMaxLength(kMaxInputLength);
+    txtShopID->setPlaceholderText(QStringLiteral("아이디"));
     txtPassword = new QLineEdit(PanelMainPanel);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     txtPassword->setGeometry(233, 190, 300, 40);
     txtPassword->setMaxLength(kMaxInputLength);
     txtPassword->setEchoMode(QLineEdit::Password);
+    txtPassword->setPlaceholderText(QStringLiteral("비밀번호"));
 
     CheckBoxIdSave = new QCheckBox(QStringLiteral("아이디 저장"), PanelMainPanel);
     CheckBoxIdSave->setObjectName(QStringLiteral("CheckBoxIdSave"));
@@ -171,6 +174,10 @@ void TFrm_Login::BuildMain()
     LabelReg = MakeLabel(PanelMainPanel, "LabelReg", QStringLiteral("계정"), QRect(233, 390, 30, 20));
     LabelRegTailWord =
         MakeLabel(PanelMainPanel, "LabelRegTailWord", QStringLiteral("이 아직 없으세요?"), QRect(263, 390, 120, 20));
+    // "계정" (a link of its own) and the rest of the sentence read as one line of text.
+    LabelReg->resize(LabelReg->sizeHint().width(), LabelReg->height());
+    LabelRegTailWord->setGeometry(LabelReg->geometry().right() + 1, LabelReg->y(),
+                                  LabelRegTailWord->sizeHint().width(), LabelReg->height());
     LabelCompany = MakeLabel(PanelMainPanel, "LabelCompany", QStringLiteral("회원가입 바로가기"), QRect(400, 390, 133, 20));
     LabelCompany->setToolTip(QStringLiteral("회원가입 홈페이지로 이동"));
     ImageDesc = MakeLabel(PanelMainPanel, "ImageDesc", QString(), QRect(133, 425, 500, 160));
@@ -326,6 +333,7 @@ bool TFrm_Login::AskRefusalQuestion(const QString& question)
                     this);
     box.setObjectName(QStringLiteral("RefusalQuestion"));
     box.setTextFormat(Qt::PlainText);
+    StandardTexts::SetKoreanButtons(box);
     return DialogSeam::Exec(box) == QMessageBox::Yes;
 }
 

@@ -7,6 +7,7 @@
 #include "Moduleselector.h"
 #include "Opener.h"
 #include "Processstarter.h"
+#include "Standardtexts.h"
 #include "Systemutil.h"
 #include "Updaterules.h"
 #include "Utilmodule.h"
@@ -267,6 +268,7 @@ void TFrm_Update::TellFailure(const QString& what, const QString& address)
                     what + QStringLiteral("\n다운로드 페이지를 브라우저로 엽니다.\n\n") + address, QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("UpdateFailure"));
     box.setTextFormat(Qt::PlainText);
+    StandardTexts::SetKoreanButtons(box);
     DialogSeam::Exec(box);
 }
 

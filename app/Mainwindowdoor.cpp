@@ -1,7 +1,9 @@
 #include "Mainwindowdoor.h"
 
 #include "Formtoast.h"
+#include "Mergerecipientframe.h"
 #include "Moneycalculator.h"
+#include "Picturebutton.h"
 #include "Quilpostmain.h"
 #include "Systemutil.h"
 #include "TrayIcon.h"
@@ -67,6 +69,38 @@ void MainWindowDoor::SetMergeColumns(const QStringList& columns)
 }
 
 QString MainWindowDoor::AttachedImageName() const { return m_main.m_attachedImageName; }
+
+void MainWindowDoor::SetAttachedImage(const QString& name)
+{
+    m_main.m_attachedImageName = name;
+    m_main.btnAttachImage->SetPictures(QStringLiteral("BTN_ADD_IMAGE_PRS"), QStringLiteral("BTN_ADD_IMAGE_PRS"));
+    m_main.btnAttachImage->setEnabled(true);
+}
+
+void MainWindowDoor::ReleaseAttachedImage() { m_main.ReleaseAttachedPicture(); }
+
+int MainWindowDoor::AskWithPicture(const QString& text, const QString& okCaption, const QString& cancelCaption,
+                                   const QString& picturePath, const QPoint& at)
+{
+    TFrmToast* toast = m_main.m_toast;
+    if (!toast)
+        return TFrmToast::kResultCancel;
+    toast->move(at);
+    toast->SetButtons(okCaption, cancelCaption);
+    toast->SetNotice(QString());
+    toast->SetMessage(text);
+    if (!picturePath.isEmpty())
+        toast->ShowImage(picturePath, m_main.y());
+    return toast->exec();
+}
+
+void MainWindowDoor::SetTitleText(const QString& text) { m_main.EditTitle->setText(text); }
+
+IMergeRecipientFrame* MainWindowDoor::MergeFrame() const
+{
+    return dynamic_cast<IMergeRecipientFrame*>(m_main.m_frameDockManager.ExcelSendModeFrame());
+}
+
 void MainWindowDoor::StartSend() { m_main.btnSendMsgClick(); }
 
 void MainWindowDoor::SetVersionNote(const QString& note)

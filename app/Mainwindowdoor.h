@@ -33,6 +33,12 @@ public:
     QStringList MergeColumns() const override;
     void SetMergeColumns(const QStringList& columns) override;
     QString AttachedImageName() const override;
+    void SetAttachedImage(const QString& name) override;
+    void ReleaseAttachedImage() override;
+    int AskWithPicture(const QString& text, const QString& okCaption, const QString& cancelCaption,
+                       const QString& picturePath, const QPoint& at) override;
+    void SetTitleText(const QString& text) override;
+    IMergeRecipientFrame* MergeFrame() const override;
     void StartSend() override;
     void SetVersionNote(const QString& note) override;
     void ShowProgress(QWidget* over) override;

@@ -2,27 +2,33 @@
 
 #include "CodeSite.h"
 #include "Downloadprogress.h"
+#include "Formdeny.h"
+#include "Formmsgpreview.h"
 #include "Formtoast.h"
 #include "Framedockmanager.h"
 #include "Frmevent.h"
+#include "Frmmymsg.h"
 #include "Frmweb.h"
 #include "Iprogressoverlay.h"
+#include "Pictureattachment.h"
 #include "Protocolmanager.h"
 #include "Protocolmod.h"
 #include "Quilpostmain.h"
 #include "Sendmsgdata.h"
 #include "SingleInstance.h"
+#include "Standardtexts.h"
 #include "Systemutil.h"
 
 #include <QApplication>
+#include <QLocale>
 
 #include <memory>
 
 TFrmToast* FrmToast = nullptr;
 TFrm_Event* Frm_Event = nullptr;
-QWidget* FrmMyMsg = nullptr;
-QWidget* FrmDeny = nullptr;
-QWidget* FormMsgPreview = nullptr;
+TFrmMyMsg* FrmMyMsg = nullptr;
+TFrmDeny* FrmDeny = nullptr;
+TFormMsgPreview* FormMsgPreview = nullptr;
 TFrmWeb* FrmWeb = nullptr;
 
 namespace {
@@ -61,6 +67,11 @@ void CreateLaterWindows()
 {
     FrmToast = new TFrmToast(nullptr);
     Frm_Event = new TFrm_Event(nullptr);
+    // The store and the preview stand over the main window (the store modal to it alone,
+    // so that the message box it shows stays usable).
+    FrmMyMsg = new TFrmMyMsg(Frm_Main);
+    FrmDeny = new TFrmDeny(nullptr);
+    FormMsgPreview = new TFormMsgPreview(Frm_Main);
     FrmWeb = new TFrmWeb(nullptr);
 }
 
@@ -68,8 +79,14 @@ void DestroyWindows()
 {
     delete FrmWeb;
     FrmWeb = nullptr;
+    delete FrmDeny;
+    FrmDeny = nullptr;
     delete Frm_Event;
     Frm_Event = nullptr;
+    delete FormMsgPreview;
+    FormMsgPreview = nullptr;
+    delete FrmMyMsg;
+    FrmMyMsg = nullptr;
     delete FrmToast;
     FrmToast = nullptr;
     delete Frm_Main;
@@ -85,6 +102,7 @@ int RunProgram(int argc, char* argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    StandardTexts::InstallQtTranslations(QLocale::system());
     SingleInstance instance(QStringLiteral("Quillon_Brixel"));
     if (!instance.IsFirst()) {
         instance.AskFirstToRaise();
@@ -98,6 +116,8 @@ int RunProgram(int argc, char* argv[])
     ProtocolManager::SetProgressOverlay(&overlay);
     // Send files of a run that ended before its upload finished hold a whole recipient list.
     SendFile::SweepLeftovers();
+    // So are copies of attached pictures (the run that made them would have deleted them).
+    PictureAttachment::SweepLeftovers();
     // A missing resource library is fetched before any window, in a window of its own
     // that shows the download and can cancel it.
     ResourceDll::SetDownloader(TDownloadProgress::ResourceLibraryDownloader());

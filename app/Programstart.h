@@ -3,6 +3,9 @@
 #include <QPointer>
 #include <QWidget>
 
+class TFormMsgPreview;
+class TFrmDeny;
+class TFrmMyMsg;
 class TFrmToast;
 class TFrm_Event;
 class TFrmWeb;
@@ -11,9 +14,9 @@ class TFrmWeb;
 // through its global. Windows that are not built yet stay null.
 extern TFrmToast* FrmToast;
 extern TFrm_Event* Frm_Event;
-extern QWidget* FrmMyMsg;
-extern QWidget* FrmDeny;
-extern QWidget* FormMsgPreview;
+extern TFrmMyMsg* FrmMyMsg;
+extern TFrmDeny* FrmDeny;
+extern TFormMsgPreview* FormMsgPreview;
 extern TFrmWeb* FrmWeb;
 
 // The whole program: single instance, the data module, the main window and its start-up,

@@ -14,9 +14,11 @@
 #include "Moneycalculator.h"
 #include "Opener.h"
 #include "Picturebutton.h"
+#include "Pictureattachment.h"
 #include "Programstart.h"
 #include "Protocolmod.h"
 #include "Responselogin.h"
+#include "Standardtexts.h"
 #include "SystemTrayIcon.h"
 #include "Systemutil.h"
 #include "Utilmodule.h"
@@ -27,6 +29,7 @@
 #include <QDateEdit>
 #include <QDateTime>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -37,6 +40,7 @@
 #include <QToolButton>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <exception>
 
 TFrm_Main* Frm_Main = nullptr;
@@ -105,13 +109,29 @@ QDateTime ReadDateTime(const QString& text)
     return when;
 }
 
+// The main window opens in the middle of the screen's free area; on a screen smaller than
+// the window its top-left corner stays on the screen, so the title bar can be dragged.
+void CentreOnScreen(QWidget& window)
+{
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    window.move(std::max(area.left(), area.left() + (area.width() - window.width()) / 2),
+                std::max(area.top(), area.top() + (area.height() - window.height()) / 2));
+}
+
 } // namespace
 
-TFrm_Main::TFrm_Main(QWidget* parent) : QWidget(parent), m_door(std::make_unique<MainWindowDoor>(*this))
+TFrm_Main::TFrm_Main(QWidget* parent)
+    : QWidget(parent),
+      m_door(std::make_unique<MainWindowDoor>(*this)),
+      m_pictureAttachment(std::make_unique<PictureAttachment>(*m_door))
 {
     setObjectName(QStringLiteral("Frm_Main"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setFixedSize(920, 760);
+    CentreOnScreen(*this);
     QFont font(QStringLiteral("나눔바른고딕"));
     font.setPixelSize(11);
     setFont(font);
@@ -355,6 +375,7 @@ bool TFrm_Main::FormCreate()
     CodeSiteMethod method("TFrm_Main::FormCreate");
     if (!m_moduleSelector.EnsureResourceDll()) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("에러"), kMissingLibrary, QMessageBox::Ok);
+        StandardTexts::SetKoreanButtons(box);
         DialogSeam::Exec(box);
         return false;
     }
@@ -402,6 +423,7 @@ void TFrm_Main::InitModules()
     m_moduleSelector.GetUtilModule();
     TUtilModule::SetWarningBoxHook([](const QString& text) {
         QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok, QApplication::activeWindow());
+        StandardTexts::SetKoreanButtons(box);
         DialogSeam::Exec(box);
     });
     const ResponseLogin& login = *ProtocolModule->login;

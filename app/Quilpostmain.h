@@ -18,6 +18,7 @@
 
 class ITrayIcon;
 class MainWindowDoor;
+class PictureAttachment;
 class QObject;
 class MoneyCalculator;
 class PictureButton;
@@ -32,6 +33,8 @@ class QPlainTextEdit;
 class QTimer;
 class SendMsgData;
 class QToolButton;
+class TFormMsgPreview;
+class TFrmMyMsg;
 class TFrmToast;
 class TFrm_Event;
 class TFrm_Login;
@@ -181,8 +184,15 @@ public:
     // active tab, and what a finished send changes here.
     ComposeValues ReadComposeValues() const;
     SendSources ActiveSendSources();
-    // Lets go of the attached MMS picture: its name, the upload's file, the button's look.
+    // Lets go of the attached MMS picture: its name, the upload's file, the button's look
+    // and its local copy.
     void ReleaseAttachedPicture();
+    // The attach button's work (app/compose).
+    PictureAttachment& Attachment() { return *m_pictureAttachment; }
+    // The saved-message store and the preview window: the ones program start made, else
+    // made here on first use (owned by this window).
+    TFrmMyMsg* MyMsgWindow();
+    TFormMsgPreview* MsgPreviewWindow();
 
 public slots:
     void ImageExitClick();
@@ -225,6 +235,9 @@ public slots:
     void btnSelectSpecialCharClick();
     void btnSaveSMSClick();
     void btnIventoryClick();
+    void btnAttachImageClick();
+    void btnAttachImageMouseEnter();
+    void ImagePreviewClick();
     void CutMemoToSms();
     // The send command.
     void btnSendMsgClick();
@@ -271,6 +284,7 @@ private:
 
     // Registered first and unregistered first: nothing reaches a half-made or half-gone window.
     std::unique_ptr<MainWindowDoor> m_door;
+    std::unique_ptr<PictureAttachment> m_pictureAttachment;
     // The compose controls' event router; detached before the window is taken apart.
     QObject* m_composeEvents = nullptr;
     IniStore m_iniStore;

@@ -5,6 +5,7 @@
 #include "AnsiCodec.h"
 #include "CodeSite.h"
 #include "Dialogseam.h"
+#include "Formmsgpreview.h"
 #include "Formtoast.h"
 #include "Framewebview.h"
 #include "Frmweb.h"

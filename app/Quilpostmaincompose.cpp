@@ -6,14 +6,20 @@
 #include "CodeSite.h"
 #include "Dialogseam.h"
 #include "Composerules.h"
+#include "Formmsgpreview.h"
 #include "Formtoast.h"
+#include "Frmmymsg.h"
+#include "Mainwindowdoor.h"
 #include "Moduleselector.h"
 #include "Picturebutton.h"
+#include "Pictureattachment.h"
+#include "Programstart.h"
 #include "Specialcharselect.h"
 #include "Utilmodule.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCursor>
 #include <QEvent>
 #include <QKeyEvent>
@@ -64,6 +70,8 @@ public:
             return TitleEvent(event);
         if (watched == m_main->lblInputToggle)
             ToggleEvent(event);
+        if (watched == m_main->btnAttachImage)
+            AttachButtonEvent(event);
         return false;
     }
 
@@ -113,8 +121,28 @@ private:
             m_main->lblInputToggleMouseLeave();
     }
 
+    void AttachButtonEvent(QEvent* event)
+    {
+        if (event->type() == QEvent::Enter)
+            m_main->btnAttachImageMouseEnter();
+        else if (event->type() == QEvent::Leave)
+            m_main->Attachment().PointerLeft();
+    }
+
     TFrm_Main* m_main;
 };
+
+// A window program start makes; a test of the main window alone gets it made on first use,
+// owned by the main window. The global forgets it when it goes.
+template <class Window>
+Window* LaterWindow(Window*& global, TFrm_Main* owner)
+{
+    if (!global) {
+        global = new Window(owner);
+        QObject::connect(global, &QObject::destroyed, [&global] { global = nullptr; });
+    }
+    return global;
+}
 
 } // namespace
 
@@ -127,7 +155,7 @@ void TFrm_Main::WireCompose()
     auto* events = new ComposeEvents(this);
     m_composeEvents = events;
     for (QWidget* control : {static_cast<QWidget*>(MemoContents), static_cast<QWidget*>(EditTitle),
-                             static_cast<QWidget*>(lblInputToggle)})
+                             static_cast<QWidget*>(lblInputToggle), static_cast<QWidget*>(btnAttachImage)})
         control->installEventFilter(events);
     connect(MemoContents, &QPlainTextEdit::textChanged, this, &TFrm_Main::MemoContentsChange);
     connect(btnSetName, &PictureButton::clicked, this, &TFrm_Main::btnSetNameClick);
@@ -136,6 +164,8 @@ void TFrm_Main::WireCompose()
     connect(btnSelectSpecialChar, &PictureButton::clicked, this, &TFrm_Main::btnSelectSpecialCharClick);
     connect(btnSaveSMS, &PictureButton::clicked, this, &TFrm_Main::btnSaveSMSClick);
     connect(btnIventory, &PictureButton::clicked, this, &TFrm_Main::btnIventoryClick);
+    connect(btnAttachImage, &PictureButton::clicked, this, &TFrm_Main::btnAttachImageClick);
+    connect(ImagePreview, &PictureButton::clicked, this, &TFrm_Main::ImagePreviewClick);
     connect(btnSendMsg, &PictureButton::clicked, this, &TFrm_Main::btnSendMsgClick);
     connect(this, &TFrm_Main::SmsTypeChosen, this, &TFrm_Main::CutMemoToSms);
     SetMemoTag(0);
@@ -339,14 +369,41 @@ void TFrm_Main::btnSelectSpecialCharClick()
     delete picker;
 }
 
-// The saved-message store is its own window; until it is part of the program these two
-// buttons only say so in the log.
+TFrmMyMsg* TFrm_Main::MyMsgWindow() { return LaterWindow(FrmMyMsg, this); }
+
+TFormMsgPreview* TFrm_Main::MsgPreviewWindow() { return LaterWindow(FormMsgPreview, this); }
+
 void TFrm_Main::btnSaveSMSClick()
 {
-    CodeSite::SendWarning(QStringLiteral("TFrm_Main::btnSaveSMSClick: the saved-message store is not available"));
+    if (!TFrmMyMsg::SaveComposeText(*m_door) && MemoContents->isEnabled())
+        MemoContents->setFocus();
 }
 
-void TFrm_Main::btnIventoryClick()
+void TFrm_Main::btnIventoryClick() { MyMsgWindow()->ShowModal(); }
+
+void TFrm_Main::btnAttachImageClick() { m_pictureAttachment->Attach(); }
+
+void TFrm_Main::btnAttachImageMouseEnter()
 {
-    CodeSite::SendWarning(QStringLiteral("TFrm_Main::btnIventoryClick: the saved-message store is not available"));
+    m_pictureAttachment->Preview(btnAttachImage->mapFromGlobal(QCursor::pos()));
+    // The box may have covered the button: once it is gone, the pointer still (or again)
+    // on the button opens no new box; off the button, the next entry does.
+    if (!btnAttachImage->rect().contains(btnAttachImage->mapFromGlobal(QCursor::pos())))
+        m_pictureAttachment->PointerLeft();
+}
+
+void TFrm_Main::ImagePreviewClick()
+{
+    switch (MsgPreviewWindow()->ShowPreview(ReadComposeValues(), ActiveSendSources())) {
+    case TFormMsgPreview::Outcome::EmptyMessage:
+        if (MemoContents->isEnabled())
+            MemoContents->setFocus();
+        break;
+    case TFormMsgPreview::Outcome::BadSender:
+        if (EditSender->isEnabled())
+            EditSender->setFocus();
+        break;
+    default:
+        break;
+    }
 }

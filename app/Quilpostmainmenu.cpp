@@ -2,6 +2,7 @@
 #include "Quilpostmain.h"
 
 #include "CodeSite.h"
+#include "Formdeny.h"
 #include "Inimodule.h"
 #include "Opener.h"
 #include "Picturebutton.h"

@@ -7,6 +7,7 @@
 #include "Mergerecipientframe.h"
 #include "Moneycalculator.h"
 #include "Picturebutton.h"
+#include "Pictureattachment.h"
 #include "Protocolmod.h"
 #include "Pushrecipientframe.h"
 #include "Recipientframe.h"
@@ -101,4 +102,6 @@ void TFrm_Main::ReleaseAttachedPicture()
     m_attachedImageName.clear();
     ProtocolModule->file.clear();
     btnAttachImage->SetPictures(QStringLiteral("BTN_ADD_IMGAE_NOR"), QStringLiteral("BTN_ADD_IMAGE_PRS"));
+    if (m_pictureAttachment)
+        m_pictureAttachment->Released();
 }

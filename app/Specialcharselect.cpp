@@ -64,7 +64,7 @@ TfrmSpecialCharSelcte::TfrmSpecialCharSelcte(QWidget* owner, QPlainTextEdit* mem
     m_imageExit = new QLabel(m_panCenter);
     m_imageExit->setObjectName(QStringLiteral("ImageExit"));
     m_imageExit->setToolTip(QStringLiteral("종료하기"));
-    m_imageExit->setGeometry(ClientWidth - 30, 4, 24, 20);
+    m_imageExit->setGeometry(ClientWidth - 30, 1, 24, 24); // the whole close picture
     m_imageExit->setAlignment(Qt::AlignCenter);
     m_imageExit->setCursor(Qt::PointingHandCursor);
     m_imageExit->installEventFilter(this);

@@ -7,6 +7,7 @@
 #include "Protocolmanager.h"
 #include "Protocolmod.h"
 #include "Responseversion.h"
+#include "Standardtexts.h"
 #include "Systemutil.h"
 #include "Updaterules.h"
 
@@ -50,6 +51,7 @@ bool UpdateChecker::AskForUpdate(QWidget* mainForm)
                     QMessageBox::Yes | QMessageBox::No, mainForm);
     box.setObjectName(QStringLiteral("UpdateQuestion"));
     box.setTextFormat(Qt::PlainText);
+    StandardTexts::SetKoreanButtons(box);
     return DialogSeam::Exec(box) == QMessageBox::Yes;
 }
 

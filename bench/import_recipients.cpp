@@ -2,9 +2,14 @@
 // file dialog answered by the generated file: a CSV (read directly) and an .xlsx (written by
 // the XLS kit, read back through libtabulon.so beside this program). Every row holds a name
 // and a distinct mobile number under one title row, so every number is accepted.
-//   ./import_recipients [--benchmark_filter=...]
+//
+// Beside each import runs its floor: the same file read and split in plain C++ (the CSV by
+// std::getline and the commas, the .xlsx by the library's C interface), the first two fields
+// of every row kept as strings. At the end the ratio import / floor is printed per size.
+//   ./import_recipients [--benchmark_filter=...] [--benchmark_repetitions=5]
 #include "Addressgridmodel.h"
 #include "Excelutil.h"
+#include "Tabulon.h"
 #include "XlsKit.h"
 
 #include <QApplication>
@@ -14,6 +19,14 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -68,8 +81,10 @@ void Import(benchmark::State& state, const QString& suffix)
         AddressGridModel grid;
         CExcelUtil util;
         util.LoadExcelToAddressGrid(grid, QString(), false);
+        state.PauseTiming();
         if (grid.GetAddressCount() != rows)
             state.SkipWithError("not every row was imported");
+        state.ResumeTiming();
         benchmark::DoNotOptimize(grid.rowCount());
     }
     state.SetItemsProcessed(state.iterations() * rows);
@@ -79,8 +94,118 @@ void Import(benchmark::State& state, const QString& suffix)
 void ImportCsv(benchmark::State& state) { Import(state, QStringLiteral("csv")); }
 void ImportXlsx(benchmark::State& state) { Import(state, QStringLiteral("xlsx")); }
 
+// The CSV read line by line with std::getline, each line cut at its commas, the first two
+// fields of every row kept.
+void CsvFloor(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    const std::string path = QFile::encodeName(Fixture(QStringLiteral("csv"), rows)).toStdString();
+    for (auto _ : state)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::vector<std::array<std::string, 2>> kept;
+        std::string line;
+        while (std::getline(in, line))
+        {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            std::array<std::string, 2> row;
+            const size_t comma = line.find(',');
+            row[0] = line.substr(0, comma);
+            if (comma != std::string::npos)
+                row[1] = line.substr(comma + 1, line.find(',', comma + 1) - comma - 1);
+            kept.push_back(std::move(row));
+        }
+        if (int(kept.size()) != rows + 1)
+            state.SkipWithError("rows missing");
+        benchmark::DoNotOptimize(kept.data());
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
+// The .xlsx read by the library through its C interface, the first two values of every
+// record kept.
+void XlsxFloor(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    const QByteArray file = QFile::encodeName(Fixture(QStringLiteral("xlsx"), rows));
+    for (auto _ : state)
+    {
+        TabulonWorkbook* book = LoadXLSX_(file.constData());
+        const TabulonSheet* sheet = GetSheetByIndex_(book, 0);
+        const int records = GetRecordCount_(sheet);
+        std::vector<std::array<std::u16string, 2>> kept;
+        kept.reserve(size_t(records));
+        for (int i = 0; i < records; ++i)
+        {
+            const TabulonRecord* record = GetRecordByIndex_(sheet, i);
+            std::array<std::u16string, 2> row;
+            for (int j = 0; j < 2 && j < GetValueCount_(record); ++j)
+                if (const char16_t* value = GetValue_(record, j))
+                    row[size_t(j)] = value;
+            kept.push_back(std::move(row));
+        }
+        UnloadXLSX_(book);
+        if (records != rows + 1)
+            state.SkipWithError("rows missing");
+        benchmark::DoNotOptimize(kept.data());
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
 BENCHMARK(ImportCsv)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity(benchmark::oN);
+BENCHMARK(CsvFloor)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ImportXlsx)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity(benchmark::oN);
+BENCHMARK(XlsxFloor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The console report, and the shortest real and CPU time of each benchmark (over its
+// repetitions, when --benchmark_repetitions asks for several) kept for the ratios at the end.
+// On a busy machine the CPU-time ratio is the steadier one.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+        {
+            // Single runs, and the medians that --benchmark_report_aggregates_only leaves.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if ((run.run_type != Run::RT_Iteration && !median) || run.error_occurred)
+                continue;
+            const Times times{run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+            const auto [at, added] = m_times.emplace(run.benchmark_name(), times);
+            if (!added)
+                at->second = {std::min(at->second.real, times.real), std::min(at->second.cpu, times.cpu)};
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void PrintRatios() const
+    {
+        for (const auto& [name, times] : m_times)
+        {
+            const auto pair = [&](const char* import, const char* floor) {
+                if (name.rfind(import, 0) != 0)
+                    return;
+                const std::string floorName = floor + name.substr(std::string(import).size());
+                const auto found = m_times.find(floorName);
+                if (found == m_times.end() || found->second.real <= 0 || found->second.cpu <= 0)
+                    return;
+                std::printf("ratio %s / %s = %.2f real, %.2f cpu\n", name.c_str(), floorName.c_str(),
+                            times.real / found->second.real, times.cpu / found->second.cpu);
+            };
+            pair("ImportCsv/", "CsvFloor/");
+            pair("ImportXlsx/", "XlsxFloor/");
+        }
+    }
+
+private:
+    struct Times
+    {
+        double real;
+        double cpu;
+    };
+    std::map<std::string, Times> m_times;
+};
 
 } // namespace
 
@@ -100,7 +225,9 @@ int main(int argc, char** argv)
     CExcelUtil::SetBalanceCap([] { return 10000000; });
     CExcelUtil::SetMessageHook([](const QString&) {});
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
     g_files = nullptr;
     return 0;
 }

@@ -246,6 +246,9 @@ QJsonObject ServiceEndpoints::UploadImage(ServiceContext& ctx, const RecordedReq
     const RecordedPart* file = FilePart(request, QStringLiteral("imgfile"));
     if (FieldValue(request, QStringLiteral("mode")) != QLatin1String("img") || !file || file->data.isEmpty())
         return BadRequest();
+    // The service judges the picture: an MMS carries a JPEG, which starts with its SOI marker.
+    if (!file->data.startsWith(QByteArrayLiteral("\xFF\xD8\xFF")))
+        return Refusal(415, QStringLiteral("JPG 이미지 파일만 첨부하실 수 있습니다."));
     const QString name = QStringLiteral("mms_%1_%2.jpg").arg(a->usercode).arg(ctx.images.size() + 1);
     ctx.images.insert(name, file->data);
     return QJsonObject{

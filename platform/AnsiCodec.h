@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // The Korean ANSI code page (CP949) as the program observes it: byte counts of messages,
 // the "becomes ?" conversions, the opt-out cache and saved-id plaintexts, and text files
 // read without a byte-order mark. Conversion goes code point by code point; a code point
@@ -10,14 +12,43 @@
 class AnsiCodec
 {
 public:
+    enum class TextEncoding { Utf8, Utf16LE, Utf16BE, Ansi };
+
     static QByteArray ToAnsi(const QString& text);
     static QString FromAnsi(const QByteArray& bytes);
     // Bytes the text occupies in CP949 (every unmappable code point counts as one byte).
     static int ByteCount(const QString& text);
     // The text after a round trip through CP949: what the code page cannot hold reads "?".
     static QString ThroughAnsi(const QString& text);
-    // Decodes a text file: a BOM decides (UTF-8, UTF-16LE/BE), else valid UTF-8 is UTF-8,
-    // anything else CP949.
+    // The same for a text read in parts: a character cut at the end of bytes is left in tail
+    // (to be put in front of the next part) instead of becoming "?".
+    static QString FromAnsiPart(const QByteArray& bytes, QByteArray* tail);
+    // Decodes a text file: a BOM decides (UTF-8, UTF-16LE/BE), else UTF-16 recognised by its
+    // byte pattern, else valid UTF-8 is UTF-8, anything else CP949.
     static QString DecodeText(const QByteArray& bytes);
     static bool IsValidUtf8(const QByteArray& bytes);
+    // The encoding that the start of a text file settles: a BOM (its length in bomBytes), or
+    // UTF-16 without one when its byte pattern leaves no doubt. Nothing when neither (valid
+    // UTF-8 or CP949 then decides). head is the file's first bytes, totalSize its length.
+    static std::optional<TextEncoding> SniffEncoding(const QByteArray& head, qint64 totalSize, int* bomBytes);
+    // UTF-16 without a BOM: text in which every ASCII character has a zero byte beside it.
+    // The zero bytes must sit (nearly) all on one side of the code units, and the units must
+    // decode to text: no NUL, no control character but tab, CR and LF, no lone surrogate.
+    static std::optional<TextEncoding> SniffUtf16(const QByteArray& head, qint64 totalSize);
+};
+
+// Checks UTF-8 fed in parts, as strictly as the decoder: no overlong forms, no surrogates,
+// nothing above U+10FFFF, no sequence cut at the end.
+class Utf8Validator
+{
+public:
+    void Feed(const char* data, qsizetype size);
+    bool IsValid() const { return !m_failed && m_need == 0; }
+    bool Failed() const { return m_failed; }
+
+private:
+    bool m_failed = false;
+    int m_need = 0;              // continuation bytes still expected
+    unsigned char m_low = 0x80;  // range of the next continuation byte
+    unsigned char m_high = 0xBF;
 };

@@ -1,6 +1,6 @@
 #include "Texttrim.h"
 
-QString TrimBlanks(const QString& text)
+QStringView TrimBlanks(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -9,4 +9,11 @@ QString TrimBlanks(const QString& text)
     while (end > begin && text.at(end - 1).unicode() <= 0x20)
         --end;
     return text.mid(begin, end - begin);
+}
+
+QString TrimBlanks(const QString& text)
+{
+    const QStringView kept = TrimBlanks(QStringView(text));
+    // Nothing to trim: the text itself, shared rather than copied.
+    return kept.size() == text.size() ? text : kept.toString();
 }

@@ -3,6 +3,8 @@
 
 #include "Jsonfields.h"
 
+#include <algorithm>
+
 const QString AddressGridModel::kTyped = QStringLiteral("직접입력");
 const QString AddressGridModel::kImported = QStringLiteral("엑셀입력");
 const QString AddressGridModel::kAddressBook = QStringLiteral("주소록");
@@ -54,27 +56,27 @@ void AddressGridModel::SetRowCount(int rows)
     const int current = static_cast<int>(m_rows.size());
     if (rows > current) {
         beginInsertRows(QModelIndex(), current, rows - 1);
-        m_rows.resize(rows);
+        m_rows.resize(static_cast<size_t>(rows));
         endInsertRows();
     } else if (rows < current) {
         beginRemoveRows(QModelIndex(), rows, current - 1);
-        m_rows.resize(rows);
+        m_rows.resize(static_cast<size_t>(rows));
         endRemoveRows();
     }
 }
 
 QString AddressGridModel::Cell(int row, int column) const
 {
-    if (row < 0 || row >= m_rows.size() || column < 0 || column >= kColumns)
+    if (row < 0 || row >= rowCount() || column < 0 || column >= kColumns)
         return {};
-    return m_rows.at(row)[static_cast<size_t>(column)];
+    return m_rows[static_cast<size_t>(row)][static_cast<size_t>(column)];
 }
 
 void AddressGridModel::SetCell(int row, int column, const QString& text)
 {
-    if (row < 0 || row >= m_rows.size() || column < 0 || column >= kColumns)
+    if (row < 0 || row >= rowCount() || column < 0 || column >= kColumns)
         return;
-    m_rows[row][static_cast<size_t>(column)] = text;
+    m_rows[static_cast<size_t>(row)][static_cast<size_t>(column)] = text;
     const QModelIndex cell = index(row, column);
     emit dataChanged(cell, cell);
 }
@@ -87,14 +89,14 @@ void AddressGridModel::ClearRow(int row)
 
 void AddressGridModel::DeleteRow(int row)
 {
-    if (row < 0 || row >= m_rows.size())
+    if (row < 0 || row >= rowCount())
         return;
     if (m_rows.size() == 1) {
         ClearRow(row);
         return;
     }
     beginRemoveRows(QModelIndex(), row, row);
-    m_rows.removeAt(row);
+    m_rows.erase(m_rows.begin() + row);
     endRemoveRows();
 }
 
@@ -117,6 +119,38 @@ void AddressGridModel::SetExcelRow(int row, const QString& name, const QString& 
     SetCell(row, PhoneColumn, phone);
     SetCell(row, DeleteColumn, kDeleteMark);
     SetCell(row, SourceColumn, kImported);
+}
+
+void AddressGridModel::SetExcelRows(int first, QList<std::pair<QString, QString>> rows)
+{
+    if (rows.isEmpty() || first < 0)
+        return;
+    const int end = first + static_cast<int>(rows.size());
+    const int current = static_cast<int>(m_rows.size());
+    const auto fill = [&](Row& row, std::pair<QString, QString>& from) {
+        row[NameColumn] = std::move(from.first);
+        row[PhoneColumn] = std::move(from.second);
+        row[SourceColumn] = kImported;
+        row[DeleteColumn] = kDeleteMark;
+    };
+    const int inPlace = std::clamp(current - first, 0, static_cast<int>(rows.size()));
+    for (int i = 0; i < inPlace; ++i)
+        fill(m_rows[static_cast<size_t>(first + i)], rows[i]);
+    if (inPlace > 0)
+        emit dataChanged(index(first, 0), index(first + inPlace - 1, kColumns - 1));
+    if (end <= current)
+        return;
+    beginInsertRows(QModelIndex(), current, end - 1);
+    m_rows.resize(static_cast<size_t>(std::max(current, first)));
+    for (int i = inPlace; i < rows.size(); ++i)
+        fill(m_rows.emplace_back(), rows[i]);
+    endInsertRows();
+}
+
+void AddressGridModel::ReserveRows(int rows)
+{
+    if (rows > 0)
+        m_rows.reserve(static_cast<size_t>(rows));
 }
 
 int AddressGridModel::GetAddressCount() const

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <optional>
+#include <utility>
+#include <vector>
 
 // The rows of the address grid: name, phone, where the row came from and the delete mark.
 // The grid always keeps at least one row, so an empty list is one blank row. A row is a
@@ -44,6 +46,11 @@ public:
     void AddAddress(const QString& name, const QString& phone, const QString& source);
     // The rows of an import: name, phone, "엑셀입력" and the delete mark.
     void SetExcelRow(int row, const QString& name, const QString& phone);
+    // The same for a run of rows from row first on (name, phone each), the grid grown to hold
+    // them; one change is signalled for the whole run.
+    void SetExcelRows(int first, QList<std::pair<QString, QString>> rows);
+    // Room for that many rows, so that a long import does not move the rows again and again.
+    void ReserveRows(int rows);
 
     int GetAddressCount() const;
     // "name=phone" for every recipient row, in row order; both trimmed.
@@ -56,7 +63,8 @@ public:
 
 private:
     using Row = std::array<QString, kColumns>;
-    QList<Row> m_rows;
+    // A vector, so that growing moves the rows instead of copying them.
+    std::vector<Row> m_rows;
 };
 
 // The page arithmetic of the grid's mouse wheel (pages of 14 rows): where the current row

@@ -1,9 +1,9 @@
 #include "Excelconverte.h"
 
-#include "AnsiCodec.h"
 #include "CodeSite.h"
 #include "Deployment.h"
 #include "Excelautomation.h"
+#include "Sheetrowsource.h"
 #include "Tabulonbinding.h"
 
 #include <QDir>
@@ -36,100 +36,9 @@ QString FirstSheetName(const QString& fileName)
     return name;
 }
 
-// Delphi's string-list split: CR LF, CR or LF; a final line break adds no empty line.
-QStringList SplitLines(const QString& text)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i)
-    {
-        const QChar c = text.at(i);
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines.append(text.mid(start));
-    return lines;
-}
-
 } // namespace
 
-QStringList CExcelConverte::ReadTextLines(const QString& fileName, bool* exists)
-{
-    QFile file(fileName);
-    const bool opened = file.open(QIODevice::ReadOnly);
-    if (exists)
-        *exists = opened;
-    if (!opened)
-        return {};
-    return SplitLines(AnsiCodec::DecodeText(file.readAll()));
-}
-
-QStringList CExcelConverte::CsvToTabLines(const QString& text)
-{
-    QStringList lines;
-    QStringList fields;
-    QString field;
-    bool quoted = false;
-    bool anyInLine = false;
-    const auto endLine = [&] {
-        fields.append(field);
-        lines.append(fields.join(u'\t'));
-        fields.clear();
-        field.clear();
-        anyInLine = false;
-    };
-    for (qsizetype i = 0; i < text.size(); ++i)
-    {
-        const QChar c = text.at(i);
-        if (quoted)
-        {
-            if (c == u'"')
-            {
-                if (i + 1 < text.size() && text.at(i + 1) == u'"')
-                {
-                    field += u'"';
-                    ++i;
-                }
-                else
-                    quoted = false;
-            }
-            else if (c == u'\t' || c == u'\r' || c == u'\n')
-                field += u' ';
-            else
-                field += c;
-            continue;
-        }
-        anyInLine = true;
-        if (c == u'"' && field.isEmpty())
-            quoted = true;
-        else if (c == u',')
-        {
-            fields.append(field);
-            field.clear();
-        }
-        else if (c == u'\r' || c == u'\n')
-        {
-            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
-                ++i;
-            // The line break itself does not count as content of the line.
-            endLine();
-        }
-        else if (c == u'\t')
-            field += u' ';
-        else
-            field += c;
-    }
-    if (anyInLine || quoted || !field.isEmpty() || !fields.isEmpty())
-        endLine();
-    return lines;
-}
-
-std::optional<QByteArray> CExcelConverte::RunConverter(const QString& fileName) const
+QString CExcelConverte::RunConverter(const QString& fileName, const QTemporaryDir& work) const
 {
     CodeSiteMethod method("CExcelConverte::RunConverter");
     const QString command = Deployment::ConverterCommand();
@@ -139,9 +48,8 @@ std::optional<QByteArray> CExcelConverte::RunConverter(const QString& fileName) 
         return {};
     }
     const QString sheetName = FirstSheetName(fileName);
-    QTemporaryDir work; // holds the working copy and everything the converter writes
     if (!work.isValid())
-        return std::nullopt;
+        return {};
     const QString copy = QDir(work.path()).filePath(QStringLiteral("csvConvert.xlsx"));
     if (!QFile::copy(fileName, copy))
     {
@@ -167,36 +75,48 @@ std::optional<QByteArray> CExcelConverte::RunConverter(const QString& fileName) 
     }
     const QString csv = copy + QLatin1Char('.') + sheetName + QStringLiteral(".csv");
     CodeSite::SendNote(QStringLiteral("CExcelConverte::LoadXlsx csvfileName = ") + csv);
-    QFile out(csv);
-    if (!out.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return out.readAll();
+    return QFileInfo::exists(csv) ? csv : QString();
+}
+
+std::unique_ptr<SheetRowSource> CExcelConverte::OpenRows(const QString& fileName, int maxCells,
+                                                         const std::function<void()>& partHook)
+{
+    auto reader = std::make_unique<TextFileReader>();
+    reader->SetPartHook(partHook);
+    if (HasExtension(fileName, QStringLiteral(".csv")))
+    {
+        if (!reader->Open(fileName))
+            return nullptr;
+    }
+    else if (HasExtension(fileName, QStringLiteral(".xlsx")))
+    {
+        // The working folder goes when this returns; the open file stays readable.
+        QTemporaryDir work;
+        const QString csv = RunConverter(fileName, work);
+        if (csv.isEmpty() || !reader->Open(csv))
+            return nullptr;
+    }
+    else
+        return nullptr;
+    return std::make_unique<CsvSheetRows>(std::move(reader), maxCells);
 }
 
 int CExcelConverte::LoadXlsx(const QString& fileName, QStringList& rows, int& columnCount)
 {
     CodeSiteMethod method("CExcelConverte::LoadXlsx");
     columnCount = 0;
-    QString text;
-    if (HasExtension(fileName, QStringLiteral(".csv")))
-    {
-        QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly))
-            return 0;
-        text = AnsiCodec::DecodeText(file.readAll());
-    }
-    else if (HasExtension(fileName, QStringLiteral(".xlsx")))
-    {
-        const std::optional<QByteArray> csv = RunConverter(fileName);
-        if (!csv)
-            return 0;
-        text = AnsiCodec::DecodeText(*csv);
-    }
-    else
+    const std::unique_ptr<SheetRowSource> source = OpenRows(fileName, 0);
+    if (!source)
         return 0;
-    rows = CsvToTabLines(text);
-    if (!rows.isEmpty())
-        columnCount = rows.first().count(u'\t') + 1;
+    rows.clear();
+    QList<QStringView> cells;
+    qsizetype held = 0;
+    while (held < ImportLimits::kMaxImportChars && source->NextRow(cells))
+    {
+        rows.append(JoinCells(cells));
+        held += rows.last().size();
+    }
+    columnCount = source->ColumnCount();
     CodeSite::SendNote(QStringLiteral("CExcelConverte::LoadXlsx Columncount = ") + QString::number(columnCount));
     CodeSite::SendNote(QStringLiteral("CExcelConverte::LoadXlsx TotalCount = ") + QString::number(rows.size()));
     return int(rows.size());
@@ -215,14 +135,18 @@ QString CExcelConverte::ConvertToCsv(const QString& fileName, ExcelAutomation& e
     }
     if (!HasExtension(fileName, QStringLiteral(".xlsx")))
         return fileName;
-    const std::optional<QByteArray> csv = RunConverter(fileName);
-    if (!csv)
+    QTemporaryDir work;
+    const QString csv = RunConverter(fileName, work);
+    if (csv.isEmpty())
         return {};
     const QString target = info.dir().filePath(info.fileName() + QStringLiteral(".(변환).csv"));
     CodeSite::SendMsg(QStringLiteral("RenameFile to ") + target);
+    QFile in(csv);
     QSaveFile out(target); // a previous conversion of the same file is replaced whole
-    if (!out.open(QIODevice::WriteOnly))
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
         return {};
-    out.write(*csv);
+    QByteArray part;
+    while (!(part = in.read(1 << 20)).isEmpty())
+        out.write(part);
     return out.commit() ? target : QString();
 }

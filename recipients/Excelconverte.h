@@ -1,12 +1,14 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
-#include <optional>
+#include <functional>
+#include <memory>
 
 class ExcelAutomation;
+class QTemporaryDir;
+class SheetRowSource;
 
 // Turns a workbook into comma-separated text. A .xls file is saved as CSV by Excel; an
 // .xlsx file is converted by the outside converter (the deployment's converter command),
@@ -27,19 +29,20 @@ public:
     // The first sheet's rows, each a line of tab-separated fields: a .csv file read
     // directly, an .xlsx file through the converter. Returns the row count (0 for other
     // extensions, a failed or timed-out converter or a converter that wrote nothing) and
-    // sets columnCount to the field count of the first row.
+    // sets columnCount to the field count of the first row. Lines are cut to the line cap,
+    // and the reading ends where the lines reach the import's total cap.
     int LoadXlsx(const QString& fileName, QStringList& rows, int& columnCount);
-
-    // The lines of comma-separated text (fields by RFC 4180) as tab-separated lines. A tab or
-    // line break inside a quoted field becomes a blank so that fields and rows stay apart.
-    static QStringList CsvToTabLines(const QString& text);
-    // A text file's bytes split into lines: a BOM decides, else valid UTF-8, else CP949.
-    static QStringList ReadTextLines(const QString& fileName, bool* exists = nullptr);
+    // The same rows one at a time, with at most maxCells cells each (all when 0); null for
+    // other extensions and when nothing could be read. Comma-separated text is read by RFC
+    // 4180: a tab or line break inside a quoted field becomes a blank. partHook is called
+    // after every part read from the file, from the check of its encoding on.
+    std::unique_ptr<SheetRowSource> OpenRows(const QString& fileName, int maxCells,
+                                             const std::function<void()>& partHook = {});
 
 private:
-    // Runs the converter on a copy of fileName in a private folder and gives the bytes of
-    // the first sheet's CSV (nothing when it wrote none in time).
-    std::optional<QByteArray> RunConverter(const QString& fileName) const;
+    // Runs the converter on a copy of fileName in the private folder work and gives the path
+    // of the first sheet's CSV that it wrote (empty when it wrote none in time).
+    QString RunConverter(const QString& fileName, const QTemporaryDir& work) const;
 
     int m_timeoutMs;
 };

@@ -1,23 +1,27 @@
 // Recipient import of CExcelUtil: workbooks and text files into the address grid, the
-// clipboard into the paste frame's grid.
+// clipboard into the paste frame's grid. Rows are taken one at a time from their reader and
+// only the accepted ones are kept; the grid receives them in batches.
 #include "Excelutil.h"
 
 #include "Addressgridmodel.h"
+#include "AnsiCodec.h"
 #include "CodeSite.h"
 #include "Excelautomation.h"
 #include "Excelconverte.h"
+#include "Importlimits.h"
 #include "Inimodule.h"
 #include "Mainwindowaccess.h"
 #include "Pastegrid.h"
+#include "Sheetrowsource.h"
+#include "Textfilereader.h"
 #include "Texttrim.h"
 
-#include <QCheckBox>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -26,6 +30,9 @@ const QString CExcelUtil::kBalanceShort =
 const QString CExcelUtil::kWorkbookDone = QStringLiteral("엑셀정보 불러오기를 마쳤습니다.");
 const QString CExcelUtil::kTextDone = QStringLiteral("텍스트파일 불러오기 완료.");
 const QString CExcelUtil::kPasteDone = QStringLiteral("엑셀 붙여넣기 주소록 추가 완료.");
+const QString CExcelUtil::kCutNote =
+    QStringLiteral("\n\n※ 너무 긴 내용이 있는 %1건은 앞부분만 읽었습니다.\n(한 칸 최대 %2자, 한 줄 최대 %3자)");
+const QString CExcelUtil::kFullNote = QStringLiteral("\n\n※ 한 번에 불러올 수 있는 양을 넘어 여기까지만 불러왔습니다.");
 
 namespace {
 
@@ -33,16 +40,91 @@ CExcelUtil::BalanceCap g_balanceCap;
 
 int CurrentBalanceCap() { return g_balanceCap ? g_balanceCap() : MainWindowAccess::Get().SendableLimit(); }
 
-QString RemoveAll(QString text, std::initializer_list<QChar> chars)
+// Accepted rows go into the grid in batches of this many at most.
+constexpr qsizetype kFlushRows = 4096;
+// After this many accepted rows the grid makes room for the rows the rest of the file will
+// likely give, judged by the share of rows accepted so far.
+constexpr int kRowsBeforeReserve = 2048;
+
+int ExpectedRows(int accepted, int examined, qint64 estimatedTotal, int cap)
 {
-    for (QChar c : chars)
-        text.remove(c);
-    return text;
+    const double share = examined > 0 ? double(accepted) / examined : 1.0;
+    return int(std::min<double>(cap, share * double(estimatedTotal) * 1.02));
 }
 
-bool DuplicatesAllowed()
+// A phone field of ASCII digits and dashes only, as nearly every list writes it, turned
+// straight into the stored number: the dashes gone and a dropped leading zero put back. The
+// same as the general way (clean-up, "?", "-" and "." removed, leading zero) for such a
+// field, in one pass; nothing for any other field.
+std::optional<QString> PlainPhoneKey(QStringView field)
 {
-    return MainWindowAccess::Get().IsDuplicateSendAllowed();
+    qsizetype digits = 0;
+    for (QChar c : field) {
+        if (c >= u'0' && c <= u'9')
+            ++digits;
+        else if (c != u'-')
+            return std::nullopt;
+    }
+    if (digits == 0)
+        return std::nullopt;
+    QString key(digits + 1, Qt::Uninitialized);
+    QChar* out = key.data();
+    for (QChar c : field)
+        if (c != u'-') {
+            if (out == key.data() && c != u'0')
+                *out++ = u'0'; // a number whose leading zero a spreadsheet dropped
+            *out++ = c;
+        }
+    key.truncate(out - key.data());
+    return key;
+}
+
+// The text without any of the three characters, in one pass; shared when it holds none.
+QString RemoveAll(const QString& text, QChar a, QChar b, QChar c)
+{
+    const auto removed = [&](QChar x) { return x == a || x == b || x == c; };
+    const auto first = std::find_if(text.begin(), text.end(), removed);
+    if (first == text.end())
+        return text;
+    QString kept(text.size(), Qt::Uninitialized);
+    QChar* out = std::copy(text.begin(), first, kept.data());
+    for (auto at = first; at != text.end(); ++at)
+        if (!removed(*at))
+            *out++ = *at;
+    kept.truncate(out - kept.data());
+    return kept;
+}
+
+// "?", "-" and "." removed, as a workbook import does to both fields.
+QString WithoutMarks(const QString& text)
+{
+    return RemoveAll(text, u'?', u'-', u'.');
+}
+
+// The same from a view, copied once.
+QString WithoutMarks(QStringView text)
+{
+    QString kept(text.size(), Qt::Uninitialized);
+    QChar* out = kept.data();
+    for (QChar c : text)
+        if (c != u'?' && c != u'-' && c != u'.')
+            *out++ = c;
+    kept.truncate(out - kept.data());
+    return kept;
+}
+
+bool IsAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// "#,##0" whatever the locale.
+QString Grouped(qsizetype n)
+{
+    QString digits = QString::number(n);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, u',');
+    return digits;
 }
 
 // The progress overlay over the main window while an import runs, hidden however it ends.
@@ -51,6 +133,8 @@ class ProgressShown
 public:
     ProgressShown() { MainWindowAccess::Get().ShowProgress(MainWindowAccess::Get().Window()); }
     ~ProgressShown() { MainWindowAccess::Get().HideProgress(); }
+    ProgressShown(const ProgressShown&) = delete;
+    ProgressShown& operator=(const ProgressShown&) = delete;
 };
 
 // The clipboard is emptied when a paste that held lines ends, however it ends.
@@ -66,8 +150,42 @@ private:
     QClipboard* m_clipboard;
 };
 
+// Keeps the window alive during a long import: the event queue runs when some time has
+// passed since it last ran, looked at every few hundred rows and after every part of a text
+// file that is read, never once per row. What must be consistent while events run (the
+// rows written into the grid) is settled first.
+class ImportPump
+{
+public:
+    explicit ImportPump(std::function<void()> beforeEvents) : m_beforeEvents(std::move(beforeEvents))
+    {
+        m_clock.start();
+    }
+    void Row()
+    {
+        if (++m_rows % kRowsPerLook == 0)
+            Look();
+    }
+    void Look()
+    {
+        if (m_clock.elapsed() < kIntervalMs)
+            return;
+        m_beforeEvents();
+        QCoreApplication::processEvents();
+        m_clock.restart();
+    }
+
+private:
+    static constexpr int kRowsPerLook = 256;
+    static constexpr qint64 kIntervalMs = 40;
+    std::function<void()> m_beforeEvents;
+    QElapsedTimer m_clock;
+    int m_rows = 0;
+};
+
 // Which field of the lines holds the phone, judged by one line: 1 (name first) when its
-// second tab-separated field reads as a number, else 2.
+// second tab-separated field reads as a number once cleaned like a phone (a no-break space
+// from a web page gone, a numeric cell's exponent or decimal form read), else 2.
 int OrderOfSample(QString sample)
 {
     if (!sample.contains(u'\t'))
@@ -75,7 +193,9 @@ int OrderOfSample(QString sample)
     QString first, second;
     CExcelUtil::SplitFirstField(sample, first, u'\t');
     CExcelUtil::SplitFirstField(sample, second, u'\t');
-    return CExcelUtil::IsNumeric(RemoveAll(second, {u'-', u'.'})) ? 1 : 2;
+    if (const std::optional<QString> cleaned = CExcelUtil::CleanPhone(second))
+        second = *cleaned;
+    return CExcelUtil::IsNumeric(RemoveAll(second, u'-', u'.', u'-')) ? 1 : 2;
 }
 
 const QString kNameTitle = QStringLiteral("이름");
@@ -104,14 +224,52 @@ int HeldOrder(const PasteGrid& grid)
     return 0;
 }
 
-// The clipboard's text as string-list lines: CR LF, CR or LF; a final break adds no line.
-QStringList ClipboardLines(const QString& text)
+// The lines of a text as a string list splits it (CR LF, CR or LF; a final break adds no
+// line), handed out one view at a time instead of copied into a list.
+class LineViews
 {
-    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
-    QStringList lines = text.split(breaks);
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
+public:
+    explicit LineViews(QStringView text) : m_text(text) {}
+    bool Next(QStringView& line)
+    {
+        if (m_pos >= m_text.size())
+            return false;
+        qsizetype at = m_pos;
+        while (at < m_text.size() && m_text.at(at) != u'\r' && m_text.at(at) != u'\n')
+            ++at;
+        line = m_text.mid(m_pos, at - m_pos);
+        m_pos = at + 1;
+        if (at + 1 < m_text.size() && m_text.at(at) == u'\r' && m_text.at(at + 1) == u'\n')
+            ++m_pos;
+        return true;
+    }
+
+private:
+    QStringView m_text;
+    qsizetype m_pos = 0;
+};
+
+int CountLines(QStringView text)
+{
+    LineViews lines(text);
+    QStringView line;
+    int count = 0;
+    while (lines.Next(line))
+        ++count;
+    return count;
+}
+
+// A line of the clipboard or of a text file cut in two fields at the separator, each cut
+// to the cell cap; true when anything was cut.
+bool TwoFields(QString line, QChar separator, QString& first, QString& second)
+{
+    first.clear();
+    second.clear();
+    CExcelUtil::SplitFirstField(line, first, separator);
+    CExcelUtil::SplitFirstField(line, second, separator);
+    const bool cutFirst = ImportLimits::CutToCell(first);
+    const bool cutSecond = ImportLimits::CutToCell(second);
+    return cutFirst || cutSecond;
 }
 
 QString Summary(const QString& head, const char* format, int total, int accepted, int duplicates)
@@ -145,17 +303,90 @@ void CExcelUtil::SplitFirstField(QString& line, QString& field, QChar separator)
 
 QString CExcelUtil::NormalizePhone(const QString& phone)
 {
-    return RemoveAll(phone, {u' ', u'-', u'.'});
+    return RemoveAll(phone, u' ', u'-', u'.');
 }
 
-void CExcelUtil::TakePhone(const QString& key)
+std::optional<QString> CExcelUtil::NumberCellDigits(QStringView text)
 {
-    m_takenPhones.insert(key);
+    // digits ["." digits] ["E" [sign] digits], the integral part without a leading zero
+    // (a phone written "010.1234" keeps its dots), and a "." or an exponent present.
+    const auto digitsAt = [&](qsizetype at) {
+        qsizetype end = at;
+        while (end < text.size() && text.at(end) >= u'0' && text.at(end) <= u'9')
+            ++end;
+        return end;
+    };
+    const qsizetype intEnd = digitsAt(0);
+    if (intEnd == 0 || (text.at(0) == u'0' && intEnd > 1))
+        return std::nullopt;
+    qsizetype at = intEnd;
+    QStringView fraction;
+    if (at < text.size() && text.at(at) == u'.') {
+        const qsizetype end = digitsAt(at + 1);
+        if (end == at + 1)
+            return std::nullopt;
+        fraction = text.mid(at + 1, end - at - 1);
+        at = end;
+    }
+    int exponent = 0;
+    const bool hasExponent = at < text.size() && (text.at(at) == u'E' || text.at(at) == u'e');
+    if (hasExponent) {
+        ++at;
+        const bool negative = at < text.size() && text.at(at) == u'-';
+        if (at < text.size() && (text.at(at) == u'+' || text.at(at) == u'-'))
+            ++at;
+        const qsizetype end = digitsAt(at);
+        if (end == at || end - at > 3)
+            return std::nullopt;
+        exponent = text.mid(at, end - at).toInt() * (negative ? -1 : 1);
+        at = end;
+    }
+    if (at != text.size() || (fraction.isEmpty() && !hasExponent))
+        return std::nullopt;
+    // The point moves by the exponent; what lies after it must be zeros.
+    const QString digits = text.left(intEnd).toString() + fraction.toString();
+    const qsizetype point = intEnd + exponent;
+    constexpr qsizetype kLongestNumber = 30; // no phone number comes near
+    if (point > kLongestNumber)
+        return QString();
+    for (qsizetype i = std::max<qsizetype>(point, 0); i < digits.size(); ++i)
+        if (digits.at(i) != u'0')
+            return QString();
+    QString integral = point <= 0 ? QString() : digits.left(point);
+    if (point > digits.size())
+        integral += QString(point - digits.size(), u'0');
+    while (integral.size() > 1 && integral.at(0) == u'0')
+        integral.remove(0, 1);
+    return integral.isEmpty() ? QStringLiteral("0") : integral;
 }
 
-bool CExcelUtil::IsTaken(const QString& key) const
+std::optional<QString> CExcelUtil::CleanPhone(const QString& phone)
 {
-    return m_takenPhones.contains(key);
+    QString text = phone;
+    if (!IsAscii(text)) {
+        // A no-break or zero-width space copied from a web page has no CP949 form: it
+        // reads "?" there, and that "?" goes. A "?" of the text itself stays.
+        QString kept;
+        for (qsizetype at = 0; at < text.size();) {
+            const qsizetype length = text.at(at).isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
+            const QString character = text.mid(at, length);
+            if (character.at(0).unicode() < 0x80 || AnsiCodec::ToAnsi(character) != "?")
+                kept += character;
+            at += length;
+        }
+        text = kept;
+    }
+    if (const std::optional<QString> digits = NumberCellDigits(text)) {
+        if (digits->isEmpty())
+            return std::nullopt;
+        return *digits;
+    }
+    return text;
+}
+
+bool CExcelUtil::TakePhone(const QString& key)
+{
+    return m_takenPhones.Insert(key);
 }
 
 bool CExcelUtil::BalanceStop(int cap, int accepted) const
@@ -167,25 +398,69 @@ bool CExcelUtil::BalanceStop(int cap, int accepted) const
     return true;
 }
 
+void CExcelUtil::BeginGridRows(int firstRow)
+{
+    m_firstGridRow = firstRow;
+    m_writtenRows = 0;
+    m_heldChars = 0;
+    m_pendingRows.clear();
+    m_allowDuplicates = MainWindowAccess::Get().IsDuplicateSendAllowed();
+}
+
+void CExcelUtil::ReserveRows(AddressGridModel& grid, int rows)
+{
+    grid.ReserveRows(m_firstGridRow + rows);
+    m_takenPhones.Reserve(m_takenPhones.Size() + rows);
+}
+
+void CExcelUtil::FlushGridRows(AddressGridModel& grid)
+{
+    if (m_pendingRows.isEmpty())
+        return;
+    const int rows = int(m_pendingRows.size());
+    grid.SetExcelRows(m_firstGridRow + m_writtenRows, std::move(m_pendingRows));
+    m_pendingRows = {};
+    m_writtenRows += rows;
+}
+
+QString CExcelUtil::WithNotes(const QString& summary, int cutRows, bool full)
+{
+    QString text = summary;
+    if (cutRows > 0)
+        text += kCutNote.arg(cutRows).arg(Grouped(ImportLimits::kMaxCellChars), Grouped(ImportLimits::kMaxLineChars));
+    if (full)
+        text += kFullNote;
+    return text;
+}
+
 bool CExcelUtil::AddRowToGrid(AddressGridModel& grid, const QString& name, const QString& phone, int& duplicates,
                               int& accepted)
 {
-    QString number = phone;
+    const std::optional<QString> cleaned = CleanPhone(phone);
+    if (!cleaned)
+        return false;
+    QString number = *cleaned;
     // A number whose leading zero a spreadsheet dropped.
-    if (!number.isEmpty() && number.at(0).isDigit() && number.at(0) != u'0')
+    if (!number.isEmpty() && number.at(0) >= u'1' && number.at(0) <= u'9')
         number.prepend(u'0');
     if (!IsMobileNumber(number))
         return false;
     // The key is the number exactly as it is stored, so "010-1.2" and "010 12" are one number.
-    const QString key = NormalizePhone(number);
-    if (!DuplicatesAllowed() && IsTaken(key))
+    return AddKeyToGrid(grid, name, NormalizePhone(number), duplicates, accepted);
+}
+
+bool CExcelUtil::AddKeyToGrid(AddressGridModel& grid, QString name, QString key, int& duplicates, int& accepted)
+{
+    if (!TakePhone(key) && !m_allowDuplicates)
     {
         ++duplicates;
         return false;
     }
-    grid.SetExcelRow(m_firstGridRow + accepted, name, key);
+    m_heldChars += name.size() + key.size();
+    m_pendingRows.emplace_back(std::move(name), std::move(key));
     ++accepted;
-    TakePhone(key);
+    if (m_pendingRows.size() >= kFlushRows)
+        FlushGridRows(grid);
     return true;
 }
 
@@ -206,42 +481,81 @@ void CExcelUtil::LoadExcelToAddressGrid(AddressGridModel& grid, const QString& f
     }
     ProgressShown progress;
     m_sheetCount = m_columnCount = m_rowCount = m_lineCount = 0;
-    const QStringList lines = PrePareExcel(path, IsXlsName(path));
+    ImportPump pump([&] { FlushGridRows(grid); });
+    // Only the first two cells of a row are ever used.
+    const std::unique_ptr<SheetRowSource> rows = OpenRows(path, IsXlsName(path), 2, [&] { pump.Look(); });
     CloseExcelFile();
-    if (lines.isEmpty())
-        return;
-    // The first line is taken to be a title row: the second one tells the order.
-    const int order = lines.size() >= 2 ? OrderOfSample(TrimBlanks(lines.at(1))) : 0;
-    const int cap = CurrentBalanceCap();
-    m_firstGridRow = 0;
-    m_takenPhones.clear(); // only numbers of the same file count as duplicates
-    grid.SetRowCount(int(std::min<qsizetype>(lines.size(), std::max(cap, 0))));
-    int total = 0, accepted = 0, duplicates = 0;
-    for (const QString& text : lines)
+    QList<QStringView> cells;
+    if (!rows || !rows->NextRow(cells))
     {
+        if (rows && !rows->EmptyMessage().isEmpty())
+            ShowMessage(rows->EmptyMessage());
+        return;
+    }
+    const QStringList head = CellTexts(cells); // the next row replaces what the views show
+    const QList<QStringView> headCells(head.begin(), head.end());
+    const bool twoRows = rows->NextRow(cells);
+    // The first row is taken to be a title row: the second one tells the order.
+    const int order = twoRows ? OrderOfSample(TrimBlanks(JoinCells(cells))) : 0;
+    const int cap = CurrentBalanceCap();
+    BeginGridRows(0);
+    m_takenPhones.Clear(); // only numbers of the same file count as duplicates
+    int total = 0, accepted = 0, duplicates = 0;
+    bool full = false;
+    // The title row, the sample row (still in cells), then the rest one at a time.
+    for (int index = 0;; ++index)
+    {
+        if (index == 1 && !twoRows)
+            break;
+        if (index > 1 && !rows->NextRow(cells))
+            break;
+        if (m_heldChars >= ImportLimits::kMaxImportChars)
+        {
+            full = true;
+            break;
+        }
         ++total;
         if (BalanceStop(cap, accepted))
         {
+            FlushGridRows(grid);
             grid.SetRowCount(accepted);
             return;
         }
-        QCoreApplication::processEvents();
-        QString line = text;
-        QString first, second; // each line's fields start empty
-        SplitFirstField(line, first, u'\t');
-        SplitFirstField(line, second, u'\t');
-        first = RemoveAll(first, {u'?', u'-', u'.'});
-        second = RemoveAll(second, {u'?', u'-', u'.'});
-        if (order == 1)
-            AddRowToGrid(grid, first, second, duplicates, accepted);
-        else
-            AddRowToGrid(grid, second, first, duplicates, accepted);
+        pump.Row();
+        ImportWorkbookRow(grid, index == 0 ? headCells : cells, order, duplicates, accepted);
+        if (accepted == kRowsBeforeReserve && m_writtenRows == 0)
+            ReserveRows(grid, ExpectedRows(accepted, total, rows->EstimatedRows(), cap));
     }
+    FlushGridRows(grid);
     grid.SetRowCount(accepted);
+    m_lineCount = total;
     m_rows.clear();
-    m_takenPhones.clear();
-    ShowMessage(Summary(kWorkbookDone, "\n\n[전체  : %d 건] [정상 : %d 건]\n[잘못된번호 : %d 건] [중복된 번호 : %d 건]", total,
-                        accepted, duplicates));
+    m_takenPhones.Clear();
+    ShowMessage(WithNotes(Summary(kWorkbookDone, "\n\n[전체  : %d 건] [정상 : %d 건]\n[잘못된번호 : %d 건] [중복된 번호 : %d 건]",
+                                  total, accepted, duplicates),
+                          rows->CutRows(), full));
+}
+
+void CExcelUtil::ImportWorkbookRow(AddressGridModel& grid, const QList<QStringView>& cells, int order,
+                                   int& duplicates, int& accepted)
+{
+    const QStringView first = TrimBlanks(cells.value(0));
+    const QStringView second = TrimBlanks(cells.value(1));
+    const QStringView name = order == 1 ? first : second;
+    const QStringView phone = order == 1 ? second : first;
+    if (const std::optional<QString> key = PlainPhoneKey(phone))
+    {
+        if (!IsMobileNumber(*key))
+            return;
+        m_takenPhones.Prefetch(*key); // the name is copied while the look-up's memory comes
+        AddKeyToGrid(grid, WithoutMarks(name), *key, duplicates, accepted);
+        return;
+    }
+    // A numeric cell's exponent or decimal form is read before its "." goes.
+    const std::optional<QString> cleaned = CleanPhone(phone.toString());
+    if (!cleaned)
+        return; // a number that is not integral: an invalid line
+    AddRowToGrid(grid, WithoutMarks(name), WithoutMarks(*cleaned), duplicates, accepted);
 }
 
 void CExcelUtil::LoadTextFile(AddressGridModel& grid, const QString& fileName)
@@ -251,12 +565,16 @@ void CExcelUtil::LoadTextFile(AddressGridModel& grid, const QString& fileName)
     ProgressShown progress;
     if (path.isEmpty())
         return;
-    m_rows = CExcelConverte::ReadTextLines(path);
+    ImportPump pump([&] { FlushGridRows(grid); });
+    TextFileReader reader;
+    reader.SetPartHook([&] { pump.Look(); });
+    QString line;
+    const bool any = reader.Open(path) && reader.NextLine(line);
     int order = 1;
-    if (!m_rows.isEmpty())
+    if (any)
     {
         bool ok = false;
-        const int head = m_rows.first().left(3).toInt(&ok);
+        const int head = line.left(3).toInt(&ok);
         order = ok && head != -1 ? 2 : 1;
     }
     const QString mode = IniMod ? IniMod->ReadPreference(QStringLiteral("select_splitmode"), QString()) : QString();
@@ -267,37 +585,48 @@ void CExcelUtil::LoadTextFile(AddressGridModel& grid, const QString& fileName)
     const int existing = grid.GetAddressCount();
     QStringList held;
     grid.AddPhonesTo(held);
-    m_takenPhones.clear();
-    for (const QString& phone : held)
+    m_takenPhones.Clear();
+    for (const QString& phone : std::as_const(held))
         TakePhone(NormalizePhone(phone));
-    m_firstGridRow = existing == 0 ? 0 : grid.rowCount();
+    BeginGridRows(existing == 0 ? 0 : grid.rowCount());
     const int cap = CurrentBalanceCap() - existing;
-    grid.SetRowCount(m_firstGridRow + int(std::min<qsizetype>(m_rows.size(), std::max(cap, 0))));
-    int total = 0, accepted = 0, duplicates = 0;
-    for (const QString& text : std::as_const(m_rows))
+    int total = 0, accepted = 0, duplicates = 0, cutRows = 0, cutLines = 0;
+    bool full = false;
+    for (bool more = any; more; more = reader.NextLine(line))
     {
+        const bool cutLine = reader.CutCount() > cutLines;
+        cutLines = reader.CutCount();
+        if (m_heldChars >= ImportLimits::kMaxImportChars)
+        {
+            full = true;
+            break;
+        }
         ++total;
-        QCoreApplication::processEvents();
+        pump.Row();
         if (BalanceStop(cap, accepted))
         {
+            FlushGridRows(grid);
             grid.SetRowCount(m_firstGridRow + accepted);
             return;
         }
-        QString line = TrimBlanks(text);
+        line = TrimBlanks(line);
         if (line.size() < 2)
             continue;
         QString first, second;
-        SplitFirstField(line, first, separator);
-        SplitFirstField(line, second, separator);
+        cutRows += TwoFields(line, separator, first, second) || cutLine;
         if (order == 1)
             AddRowToGrid(grid, first, second, duplicates, accepted);
         else
             AddRowToGrid(grid, second, first, duplicates, accepted);
+        if (accepted == kRowsBeforeReserve && m_writtenRows == 0 && reader.Progress() > 0)
+            ReserveRows(grid, ExpectedRows(accepted, total, qint64(total / reader.Progress()), cap));
     }
+    FlushGridRows(grid);
     grid.SetRowCount(m_firstGridRow + accepted);
     m_rows.clear();
-    m_takenPhones.clear();
-    ShowMessage(Summary(kTextDone, "\n[전체:%d], [정상:%d][잘못된번호:%d] [중복번호:%d]", total, accepted, duplicates));
+    m_takenPhones.Clear();
+    ShowMessage(WithNotes(Summary(kTextDone, "\n[전체:%d], [정상:%d][잘못된번호:%d] [중복번호:%d]", total, accepted, duplicates),
+                          cutRows, full));
     if (IniMod)
         IniMod->WritePreference(QStringLiteral("TextFilePath"), QFileInfo(path).absoluteFilePath());
 }
@@ -306,20 +635,22 @@ int CExcelUtil::PasteFromClipboard(PasteGrid& grid)
 {
     CodeSiteMethod method("CExcelUtil::PasteFromClipboard");
     QClipboard* clipboard = QGuiApplication::clipboard();
-    m_rows = ClipboardLines(clipboard->text());
-    if (m_rows.isEmpty())
+    const QString text = clipboard->text();
+    LineViews lines(text);
+    QStringView view;
+    if (!lines.Next(view))
         return 0;
     ClipboardCleared cleared(clipboard);
     ProgressShown progress;
 
-    const int lineOrder = OrderOfSample(m_rows.first());
+    const int lineOrder = OrderOfSample(view.left(ImportLimits::kMaxLineChars).toString());
     const int heldOrder = HeldOrder(grid);
     const int order = heldOrder != 0 ? heldOrder : lineOrder;
     const int phoneColumn = order == 1 ? 1 : 0;
     const int nameColumn = 1 - phoneColumn;
 
     // The numbers the grid already holds count as taken (the title's word never matches).
-    m_takenPhones.clear();
+    m_takenPhones.Clear();
     for (int row = 0; row < grid.RowCount(); ++row)
     {
         const QString held = NormalizePhone(TrimBlanks(grid.Cell(row, phoneColumn)));
@@ -328,32 +659,37 @@ int CExcelUtil::PasteFromClipboard(PasteGrid& grid)
     }
 
     // Only as many lines as the balance pays for are examined; the rest are not reported.
-    const int examined = int(std::min<qsizetype>(m_rows.size(), std::max(CurrentBalanceCap(), 0)));
+    const int examined = std::min(CountLines(text), std::max(CurrentBalanceCap(), 0));
     int next = std::max(grid.RowCount(), 1); // the row of the next line; row 0 is the title
     grid.SetRowCount(next + examined);
     grid.SetCell(0, nameColumn, kNameTitle);
     grid.SetCell(0, phoneColumn, kPhoneTitle);
-    int accepted = 0, duplicates = 0;
+    ImportPump pump([] {});
+    int accepted = 0, duplicates = 0, cutRows = 0;
     for (int i = 0; i < examined; ++i)
     {
-        QCoreApplication::processEvents();
-        QString line = TrimBlanks(m_rows.at(i));
+        if (i > 0)
+            lines.Next(view);
+        pump.Row();
+        const QString line = TrimBlanks(view.left(ImportLimits::kMaxLineChars)).toString();
+        const bool cutLine = view.size() > ImportLimits::kMaxLineChars;
         if (line.size() < 2)
         {
             ++next; // an invalid line that keeps its (empty) row
             continue;
         }
-        QString first, second; // each line's fields start empty
-        SplitFirstField(line, first, u'\t');
-        SplitFirstField(line, second, u'\t');
-        QString phone = lineOrder == 1 ? second : first;
-        if (!phone.startsWith(u'0'))
-            phone.prepend(u'0');
+        QString first, second;
+        cutRows += TwoFields(line, u'\t', first, second) || cutLine;
         // A wrong number or a duplicate takes its row away: the next line goes there.
-        if (!IsMobileNumber(phone))
+        std::optional<QString> phone = CleanPhone(lineOrder == 1 ? second : first);
+        if (!phone)
             continue;
-        const QString key = NormalizePhone(phone);
-        if (IsTaken(key))
+        if (!phone->startsWith(u'0'))
+            phone->prepend(u'0');
+        if (!IsMobileNumber(*phone))
+            continue;
+        const QString key = NormalizePhone(*phone);
+        if (!TakePhone(key))
         {
             ++duplicates;
             continue;
@@ -362,12 +698,12 @@ int CExcelUtil::PasteFromClipboard(PasteGrid& grid)
         grid.SetCell(next, phoneColumn, key);
         ++next;
         ++accepted;
-        TakePhone(key);
     }
     grid.SetRowCount(next);
     m_rows.clear();
-    m_takenPhones.clear();
-    ShowMessage(Summary(kPasteDone, "\n[전체:%d], [정상:%d][잘못된번호:%d] [중복번호:%d]", examined, accepted, duplicates));
+    m_takenPhones.Clear();
+    ShowMessage(WithNotes(Summary(kPasteDone, "\n[전체:%d], [정상:%d][잘못된번호:%d] [중복번호:%d]", examined, accepted, duplicates),
+                          cutRows, false));
     return order;
 }
 

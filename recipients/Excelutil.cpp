@@ -5,16 +5,17 @@
 #include "Excelconverte.h"
 #include "Inimodule.h"
 #include "Mainwindowaccess.h"
+#include "Sheetrowsource.h"
 #include "Systemutil.h"
 #include "Tabulonbinding.h"
 #include "XlsKit.h"
+#include "XlsReader.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
 
-#include <freexl.h>
 
 #include <cerrno>
 #include <cmath>
@@ -24,7 +25,7 @@ const QString CExcelUtil::kXlsUnreadable = QStringLiteral(
     "엑셀이 열려 있거나 옳바르지 않은 엑셀 파일입니다.\n해당 파일에 엑셀프로그램을 닫으시고 재 시도 바랍니다.");
 const QString CExcelUtil::kWrongFormat = QStringLiteral(
     "잘못된 형식에 엑셀 파일일수 있습니다.\n엑셀파일을 확인 후 다시 시도 바랍니다.");
-const QString CExcelUtil::kExportFailed = QStringLiteral("엑셀 파일을 저장하지 못했습니다.\n");
+const QString CExcelUtil::kExportFailed = QStringLiteral("엑셀 파일을 저장하지 못했습니다.");
 
 namespace {
 
@@ -41,31 +42,6 @@ QString FolderOf(const QString& path)
     if (path.isEmpty())
         return {};
     return QFileInfo(path).absolutePath();
-}
-
-// The text of a freexl cell; numbers give their digits (an integral one without ".0").
-QString XlsCellText(const FreeXL_CellValue& cell)
-{
-    switch (cell.type)
-    {
-    case FREEXL_CELL_INT:
-        return QString::number(cell.value.int_value);
-    case FREEXL_CELL_DOUBLE:
-        return CExcelUtil::XlsNumberText(cell.value.double_value);
-    case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_SST_TEXT:
-    case FREEXL_CELL_DATE:
-    case FREEXL_CELL_DATETIME:
-    case FREEXL_CELL_TIME:
-        return cell.value.text_value ? QString::fromUtf8(cell.value.text_value) : QString();
-    default:
-        return {};
-    }
-}
-
-QString DropLastTab(const QString& line)
-{
-    return line.isEmpty() ? line : line.chopped(1);
 }
 
 } // namespace
@@ -147,7 +123,7 @@ CExcelUtil::~CExcelUtil()
 {
     CodeSite::SendMsg(QStringLiteral("CExcelUtil::~CExcelUtil()"));
     CloseExcelFile();
-    m_takenPhones.clear();
+    m_takenPhones.Clear();
     m_rows.clear();
     m_logger.Close();
 }
@@ -235,9 +211,7 @@ void CExcelUtil::ShowMessage(const QString& text) const
 QString CExcelUtil::XlsNumberText(double value)
 {
     // A phone column stored as numbers must keep its digits, never become "1.01e+09".
-    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
-        return QString::number(static_cast<long long>(value));
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    return XlsKit::NumberText(value);
 }
 
 bool CExcelUtil::IsXlsName(const QString& fileName)
@@ -247,123 +221,138 @@ bool CExcelUtil::IsXlsName(const QString& fileName)
 
 // ---- reading ----
 
+namespace {
+
+// The first sheet of an .xls workbook as the XLS kit's reader gives it (every text of the
+// sheet, within the reader's own caps), the first columns only when fewer are wanted. The
+// column count is the sheet's; a row shorter than it gives empty cells, as blank cells do.
+class XlsSheetRows : public SheetRowSource
+{
+public:
+    // Null when the reader refuses the file; its reason goes to the log.
+    static std::unique_ptr<XlsSheetRows> Open(const QString& fileName, int maxCells)
+    {
+        std::unique_ptr<XlsSheetRows> rows(new XlsSheetRows(maxCells));
+        QString error;
+        if (!XlsKit::XlsReader::ReadFile(fileName, &rows->m_sheet, &error))
+        {
+            CodeSite::SendError(QStringLiteral("CExcelUtil::PrePareExcel ") + error);
+            return nullptr;
+        }
+        rows->m_columnCount = rows->m_sheet.columnCount;
+        return rows;
+    }
+
+    bool NextRow(QList<QStringView>& cells) override
+    {
+        cells.clear();
+        if (m_next >= m_sheet.rowCount)
+            return false;
+        const QStringList& row = m_sheet.rows.at(m_next++);
+        const int columns = m_maxCells > 0 ? std::min(m_sheet.columnCount, m_maxCells) : m_sheet.columnCount;
+        bool cut = false;
+        for (int c = 0; c < columns; ++c)
+        {
+            const QStringView text = c < row.size() ? QStringView(row.at(c)) : QStringView();
+            cut |= text.size() > ImportLimits::kMaxCellChars;
+            cells.append(text.left(ImportLimits::kMaxCellChars));
+        }
+        m_cutRows += cut;
+        return true;
+    }
+    int ReportedRows() const override { return m_sheet.rowCount; }
+
+private:
+    explicit XlsSheetRows(int maxCells) : m_maxCells(maxCells) {}
+
+    XlsKit::XlsFirstSheet m_sheet;
+    int m_maxCells;
+    int m_next = 0;
+};
+
+} // namespace
+
 QStringList& CExcelUtil::PrePareExcel(const QString& fileName, bool isXls)
 {
     CodeSiteMethod method("CExcelUtil::PrePareExcel");
     m_rows.clear();
-    if (!m_isLibraryLoadMode && m_excelOpen)
-    {
-        ReadThroughExcel();
+    const bool throughExcel = !m_isLibraryLoadMode && m_excelOpen;
+    const std::unique_ptr<SheetRowSource> rows = OpenRows(fileName, isXls, 0);
+    if (!rows)
         return m_rows;
+    QList<QStringView> cells;
+    qsizetype held = 0;
+    while (held < ImportLimits::kMaxImportChars && rows->NextRow(cells))
+    {
+        m_rows.append(JoinCells(cells));
+        held += m_rows.last().size();
     }
-    CodeSite::SendMsg(QStringLiteral("CExcelUtil::PrePareExcel m_isLibraryLoadMode is true "));
-    CloseExcelFile();
-    if (isXls)
-        ReadXls(fileName);
-    else if (QFileInfo(fileName).fileName().endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive))
-        ReadTabText(fileName);
-    else
-        ReadXlsx(fileName);
+    if (m_rows.isEmpty() && !rows->EmptyMessage().isEmpty())
+        ShowMessage(rows->EmptyMessage());
+    if (!throughExcel)
+        m_lineCount = int(m_rows.size()); // through Excel it is the range's cell count
+    m_rowCount = rows->ReportedRows();
+    m_columnCount = rows->ColumnCount();
     return m_rows;
 }
 
-void CExcelUtil::ReadThroughExcel()
+std::unique_ptr<SheetRowSource> CExcelUtil::OpenRows(const QString& fileName, bool isXls, int maxCells,
+                                                     const std::function<void()>& partHook)
 {
+    if (m_isLibraryLoadMode || !m_excelOpen)
+        return OpenLibraryRows(fileName, isXls, maxCells, partHook);
     CodeSite::SendMsg(QStringLiteral("CExcelUtil::PrePareExcel open excel mode"));
     ExcelAutomation::UsedRange range;
-    if (m_excel->ReadUsedRange(range))
-    {
-        m_sheetCount = range.sheetCount;
-        m_lineCount = range.cellCount;
-        m_columnCount = range.columnCount;
-        m_rowCount = range.rowCount;
-        m_rows = range.lines;
-    }
+    if (!m_excel->ReadUsedRange(range))
+        return nullptr;
+    m_sheetCount = range.sheetCount;
+    m_lineCount = range.cellCount;
     // The count only: the log never holds what the cells say.
-    CodeSite::Send(QStringLiteral("CExcelUtil::PrePareExcel lines"), m_rows.size());
+    CodeSite::Send(QStringLiteral("CExcelUtil::PrePareExcel lines"), range.lines.size());
+    return std::make_unique<LinesSheetRows>(range.lines, range.rowCount, range.columnCount, maxCells);
 }
 
-void CExcelUtil::ReadXls(const QString& fileName)
+std::unique_ptr<SheetRowSource> CExcelUtil::OpenLibraryRows(const QString& fileName, bool isXls, int maxCells,
+                                                            const std::function<void()>& partHook)
 {
-    const void* handle = nullptr;
-    unsigned int sheets = 0;
-    const QByteArray path = QFile::encodeName(fileName);
-    if (freexl_open(path.constData(), &handle) != FREEXL_OK
-        || freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0
-        || freexl_select_active_worksheet(handle, 0) != FREEXL_OK)
+    CodeSite::SendMsg(QStringLiteral("CExcelUtil::PrePareExcel m_isLibraryLoadMode is true "));
+    CloseExcelFile();
+    if (isXls)
     {
-        if (handle)
-            freexl_close(handle);
-        ShowMessage(kXlsUnreadable);
-        return;
+        std::unique_ptr<SheetRowSource> rows = XlsSheetRows::Open(fileName, maxCells);
+        if (!rows)
+            ShowMessage(kXlsUnreadable);
+        return rows;
     }
-    unsigned int rows = 0;
-    unsigned short columns = 0;
-    if (freexl_worksheet_dimensions(handle, &rows, &columns) == FREEXL_OK)
+    if (QFileInfo(fileName).fileName().endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive))
     {
-        for (unsigned int r = 0; r < rows; ++r)
+        auto reader = std::make_unique<TextFileReader>();
+        reader->SetPartHook(partHook);
+        if (!reader->Open(fileName))
         {
-            QString line;
-            for (unsigned short c = 0; c < columns; ++c)
-            {
-                FreeXL_CellValue cell{};
-                if (freexl_get_cell_value(handle, r, c, &cell) == FREEXL_OK)
-                    line += XlsCellText(cell);
-                line += u'\t';
-            }
-            m_rows.append(DropLastTab(line));
-        }
-    }
-    m_lineCount = int(m_rows.size());
-    m_columnCount = columns;
-    m_rowCount = int(rows);
-    freexl_close(handle);
-}
-
-void CExcelUtil::ReadXlsx(const QString& fileName)
-{
-    std::unique_ptr<tabulon::CWorkBook> book = tabulon::CWorkBook::Open(fileName);
-    const int sheets = book ? tabulon::GetSheetCount(book->Handle()) : 0;
-    if (sheets == 0)
-    {
-        CodeSite::SendNote(QStringLiteral("CExcelUtil::PrePareExcel failed CWorkBook open "));
-        LoadXlsxByConverter(fileName);
-        if (m_rows.isEmpty())
             ShowMessage(kWrongFormat);
-        return;
-    }
-    CodeSite::Send(QStringLiteral("CExcelUtil::PrePareExcel sheet count = "), sheets);
-    const TabulonSheet* sheet = tabulon::GetSheetByIndex(book->Handle(), 0);
-    const int records = tabulon::GetRecordCount(sheet);
-    CodeSite::SendNote(QStringLiteral("CExcelUtil::PrePareExcel tRecord Count = ") + QString::number(records));
-    m_rows.reserve(records);
-    for (int i = 0; i < records; ++i)
-    {
-        QString line;
-        const TabulonRecord* record = tabulon::GetRecordByIndex(sheet, i);
-        if (!IsEmptyRow(record))
-        {
-            m_columnCount = tabulon::GetValueCount(record);
-            for (int j = 0; j < m_columnCount; ++j)
-            {
-                line += tabulon::ToQString(tabulon::GetValue(record, j));
-                line += u'\t';
-            }
+            return nullptr;
         }
-        m_rows.append(DropLastTab(line));
+        auto rows = std::make_unique<TextSheetRows>(std::move(reader), maxCells);
+        rows->SetEmptyMessage(kWrongFormat);
+        return rows;
     }
-    m_lineCount = int(m_rows.size());
-    m_rowCount = records;
-}
-
-void CExcelUtil::ReadTabText(const QString& fileName)
-{
-    m_rows = CExcelConverte::ReadTextLines(fileName);
-    m_lineCount = int(m_rows.size());
-    m_rowCount = m_lineCount;
-    m_columnCount = m_rows.isEmpty() ? 0 : int(m_rows.first().count(u'\t')) + 1;
-    if (m_rows.isEmpty())
+    if (std::unique_ptr<XlsxSheetRows> rows = XlsxSheetRows::Open(fileName, maxCells))
+    {
+        CodeSite::Send(QStringLiteral("CExcelUtil::PrePareExcel sheet count = "), rows->SheetCount());
+        CodeSite::SendNote(QStringLiteral("CExcelUtil::PrePareExcel tRecord Count = ")
+                           + QString::number(rows->ReportedRows()));
+        return rows;
+    }
+    CodeSite::SendNote(QStringLiteral("CExcelUtil::PrePareExcel failed CWorkBook open "));
+    std::unique_ptr<SheetRowSource> rows = CExcelConverte().OpenRows(fileName, maxCells, partHook);
+    if (!rows)
+    {
         ShowMessage(kWrongFormat);
+        return nullptr;
+    }
+    rows->SetEmptyMessage(kWrongFormat);
+    return rows;
 }
 
 void CExcelUtil::LoadXlsxByConverter(const QString& fileName)
@@ -390,10 +379,14 @@ bool CExcelUtil::IsEmptyRow(const TabulonRecord* record)
 
 bool CExcelUtil::IsMobileNumber(const QString& phone)
 {
-    static const QStringList prefixes{QStringLiteral("010"), QStringLiteral("011"), QStringLiteral("016"),
-                                      QStringLiteral("017"), QStringLiteral("018"), QStringLiteral("019"),
-                                      QStringLiteral("070")};
-    return phone.size() >= 3 && prefixes.contains(phone.left(3));
+    // 010, 011, 016 to 019 and 070, compared in place: imports ask once per row.
+    if (phone.size() < 3 || phone.at(0) != u'0')
+        return false;
+    const QChar second = phone.at(1);
+    const QChar third = phone.at(2);
+    if (second == u'7')
+        return third == u'0';
+    return second == u'1' && (third == u'0' || third == u'1' || (third >= u'6' && third <= u'9'));
 }
 
 void CExcelUtil::ExportAddressBook(const QList<QStringList>& listRows, const QString& fileName)
@@ -438,7 +431,8 @@ void CExcelUtil::Export(const QString& fileName, const QString& excelSheetName, 
     QString error;
     if (!XlsKit::WriteWorkbook(fileName, sheet, &error))
     {
+        // The kit's reason is for the log; the user reads Korean only.
         CodeSite::SendError(QStringLiteral("CExcelUtil::Export ") + error);
-        ShowMessage(kExportFailed + error);
+        ShowMessage(kExportFailed);
     }
 }

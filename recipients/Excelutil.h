@@ -1,19 +1,23 @@
 #pragma once
 
 #include "Tabulon.h"
+#include "Takennumbers.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
 
 class AddressGridModel;
 class ExcelAutomation;
 class PasteGrid;
+class SheetRowSource;
 
 // The diagnostic log file of one spreadsheet object: header lines when it is made, footer
 // lines when it is closed. It records the steps of an Excel attempt, never cell contents.
@@ -34,9 +38,10 @@ private:
 };
 
 // The program's spreadsheet object, made for one user action: it reads the first sheet of a
-// workbook into tab-separated lines (through Excel when it can be started, else freexl for
-// .xls, Tabulon for .xlsx, and the CSV converter last), checks mobile numbers, and exports
-// the address book and the opt-out list as workbooks.
+// workbook (through Excel when it can be started, else the XLS kit's reader for .xls,
+// Tabulon for .xlsx, and the CSV converter last), checks mobile numbers, and exports the address book and the
+// opt-out list as workbooks. An import takes the sheet row by row and keeps only the rows it
+// accepts; every cell and line is cut to the caps of ImportLimits.
 class CExcelUtil
 {
 public:
@@ -60,8 +65,15 @@ public:
     void CloseExcelFile();
     // The chosen spreadsheet (or text) file; empty when cancelled or when it does not exist.
     QString OpenFile(bool spreadsheet);
-    // The first sheet of the file as tab-separated lines (m_rows).
+    // The first sheet of the file as tab-separated lines (m_rows), ending where the lines
+    // reach the import's total cap.
     QStringList& PrePareExcel(const QString& fileName, bool isXls);
+    // The first sheet's rows one at a time, by the same chain of readers, with at most
+    // maxCells cells each (all when 0); null (after telling the user where the program
+    // always did) when nothing can be read. partHook is called after every part a text
+    // file is read in, so that a long read keeps the window alive.
+    std::unique_ptr<SheetRowSource> OpenRows(const QString& fileName, bool isXls, int maxCells,
+                                             const std::function<void()>& partHook = {});
     void LoadXlsxByConverter(const QString& fileName);
     static bool IsEmptyRow(const TabulonRecord* record);
 
@@ -84,6 +96,15 @@ public:
     static void SplitFirstField(QString& line, QString& field, QChar separator);
     // The number as it is stored and compared: blanks, "-" and "." removed.
     static QString NormalizePhone(const QString& phone);
+    // A phone value as it is checked: characters CP949 cannot hold are removed (they read
+    // "?" there, and the "?" goes), and a number that a numeric cell wrote in exponent or
+    // decimal form ("1.098765432E9", "1012345678.0") becomes its integral digits. Nothing
+    // when such a number is not integral. Names keep their characters.
+    static std::optional<QString> CleanPhone(const QString& phone);
+    // The integral digits of a number in exponent or decimal form: an empty text when it is
+    // not integral, nothing when the text is in neither form (so "010.1234.5678" and plain
+    // digits stay as they are).
+    static std::optional<QString> NumberCellDigits(QStringView text);
     // The file choice through the installed chooser (the open dialog by default).
     static QString ChooseFile(const QString& filter, const QString& folder);
     // How many messages the balance pays for (the main window's by default); tests set it.
@@ -94,6 +115,9 @@ public:
     static const QString kWorkbookDone;
     static const QString kTextDone;
     static const QString kPasteDone;
+    // Added to a summary when rows were cut to the caps or the import stopped at its total.
+    static const QString kCutNote;
+    static const QString kFullNote;
 
     static bool IsMobileNumber(const QString& phone);
     // listRows: the sub-items of each list row (the list view's columns from 1 on).
@@ -115,26 +139,41 @@ public:
     int m_columnCount = 0;
     int m_rowCount = 0;
     int m_lineCount = 0;
-    QSet<QString> m_takenPhones; // numbers taken during one import (hashed: imports run to 100,000 rows)
+    TakenNumbers m_takenPhones; // numbers taken during one import
     QStringList m_rows;
     FileLogger m_logger;
     bool m_isLibraryLoadMode = false;
 
 private:
-    void ReadThroughExcel();
-    void ReadXls(const QString& fileName);
-    void ReadXlsx(const QString& fileName);
-    void ReadTabText(const QString& fileName);
+    std::unique_ptr<SheetRowSource> OpenLibraryRows(const QString& fileName, bool isXls, int maxCells,
+                                                    const std::function<void()>& partHook);
     void ShowMessage(const QString& text) const;
     // Writes the sheet with Excel when it can, else with the XLS kit; a failure is shown.
     void Export(const QString& fileName, const QString& excelSheetName, const QList<QStringList>& rows,
                 const QStringList& kitColumnFormats);
 
-    void TakePhone(const QString& key);
-    bool IsTaken(const QString& key) const;
+    // Adds the number to the taken list; false when it was there already.
+    bool TakePhone(const QString& key);
     bool BalanceStop(int cap, int accepted) const;
+    // An import's start and end of the rows it writes into the address grid.
+    void BeginGridRows(int firstRow);
+    void FlushGridRows(AddressGridModel& grid);
+    // Room in the grid and the taken list for the rows an import expects to accept.
+    void ReserveRows(AddressGridModel& grid, int rows);
+    // One row of a workbook import: the two fields in the column order, the phone's number
+    // form read, then "?", "-" and "." removed from both.
+    void ImportWorkbookRow(AddressGridModel& grid, const QList<QStringView>& cells, int order, int& duplicates,
+                           int& accepted);
+    // Takes a checked number (its key as stored) unless it is a duplicate.
+    bool AddKeyToGrid(AddressGridModel& grid, QString name, QString key, int& duplicates, int& accepted);
+    // The summary with the notes on rows cut and on a stop at the total cap.
+    static QString WithNotes(const QString& summary, int cutRows, bool full);
 
     ExcelAutomation* m_excel = nullptr;
-    int m_firstGridRow = 0; // where AddRowToGrid writes the first accepted row
+    int m_firstGridRow = 0;  // where AddRowToGrid writes the first accepted row
+    int m_writtenRows = 0;   // accepted rows already in the grid
+    qsizetype m_heldChars = 0; // characters of the accepted rows
+    bool m_allowDuplicates = false;
+    QList<std::pair<QString, QString>> m_pendingRows; // accepted rows not yet in the grid
     bool m_excelOpen = false;
 };

@@ -8,6 +8,7 @@
 #include "Formtoast.h"
 #include "Frameaddrrow.h"
 #include "Framedockmanager.h"
+#include "Frmaddress.h"
 #include "Inimodule.h"
 #include "Jsonfields.h"
 #include "Mainwindowaccess.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QMenu>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -242,8 +244,12 @@ void TFrameAddressManage::ClearAll()
 void TFrameAddressManage::ResetOnLogout()
 {
     CodeSiteMethod method("TFrameAddressManage::ResetOnLogout");
-    delete m_addressBook;
-    m_addressBook = nullptr;
+    if (m_addressBook) {
+        // A handler of the book may still wait for its request further down the stack.
+        m_addressBook->hide();
+        m_addressBook->deleteLater();
+        m_addressBook = nullptr;
+    }
     ClearAll();
 }
 
@@ -283,7 +289,21 @@ void TFrameAddressManage::ImageAddAddressClick()
 void TFrameAddressManage::ImageShowAddressClick()
 {
     CodeSiteMethod method("TFrameAddressManage::ImageShowAddressClick");
-    CodeSite::SendNote(QStringLiteral("TFrameAddressManage::ImageShowAddressClick: the address book is not available yet"));
+    if (!m_addressBook)
+        m_addressBook = new TFrmAddresMng(this);
+    if (m_addressBook->isVisible())
+        return;
+    if (QWidget* main = MainWindowAccess::Get().Window()) {
+        const QScreen* screen = main->screen();
+        const int screenWidth = screen ? screen->geometry().width() : 0;
+        const AddressBookPlacement place = PlaceAddressBook(screenWidth, main->frameGeometry(), m_addressBook->width());
+        if (place.mainLeft)
+            main->move(*place.mainLeft, main->y());
+        m_addressBook->move(place.bookTopLeft);
+    }
+    m_addressBook->show();
+    m_addressBook->raise();
+    m_addressBook->activateWindow();
 }
 
 void TFrameAddressManage::ImageSelectExcelClick()

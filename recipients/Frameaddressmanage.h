@@ -13,6 +13,7 @@ class PictureButton;
 class QAction;
 class QMenu;
 class QToolButton;
+class TFrmAddresMng;
 
 // The recipient frame of the normal send tab: a grid of recipients (name, phone, source,
 // delete mark) and a bar of picture buttons to add a contact by hand, open the address
@@ -73,7 +74,7 @@ public:
     QAction* N2 = nullptr;
 
     bool m_gridClicked = false;
-    QWidget* m_addressBook = nullptr;
+    TFrmAddresMng* m_addressBook = nullptr;
     int m_selRow = 0;
     int m_selCol = 0;
 

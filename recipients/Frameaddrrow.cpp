@@ -88,7 +88,7 @@ void TFrameAddrRow::BuildControls()
     ImageExit = new PictureButton(PanelMain);
     ImageExit->setObjectName(QStringLiteral("ImageExit"));
     ImageExit->setToolTip(QStringLiteral("창닫기"));
-    ImageExit->setGeometry(396, 4, 20, 20);
+    ImageExit->setGeometry(392, 4, 24, 24); // the whole close picture
 
     connect(EditPhone, &QLineEdit::textChanged, this, &TFrameAddrRow::EditPhoneChange);
     connect(ImageAddAddress, &PictureButton::clicked, this, &TFrameAddrRow::ImageAddAddressClick);

@@ -473,7 +473,14 @@ void PicturePainter::PaintIconButton(QImage& image, const PictureSpec& spec) con
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(image.rect()).adjusted(1, 1, -1, -1);
     QColor glyph;
-    if (spec.onDark) {
+    if (spec.icon == Icon::Close) {
+        // The close button sits on the dark title bars and on white panels (the picker,
+        // the hand-entry window) alike: a filled badge carries its white cross on both.
+        glyph = Qt::white;
+        p.setPen(Qt::NoPen);
+        p.setBrush(spec.pressed ? QColor(0xE0, 0x48, 0x48) : m_theme.deep);
+        p.drawRoundedRect(r, 4, 4);
+    } else if (spec.onDark) {
         glyph = Qt::white;
         if (spec.pressed) {
             p.setPen(Qt::NoPen);

@@ -173,7 +173,11 @@ void FinishJob(QObject* form, bool showOverlay)
     WaitState& s = state();
     std::optional<Outcome> done;
     bool overlayFired = false;
-    for (int step = 0; !done && step < s.stepLimit; ++step) {
+    // The wait ends after its steps' nominal time: on a busy machine a step (its event
+    // processing included) takes longer than its length, and counting steps alone would
+    // stretch a 20 s wait.
+    const qint64 deadline = qint64(s.stepLimit) * s.stepMs;
+    for (int step = 0; !done && step < s.stepLimit && s.started.elapsed() < deadline; ++step) {
         {
             std::unique_lock lock(s.mutex);
             s.event.wait_for(lock, std::chrono::milliseconds(s.stepMs), [&s] { return s.outcome.has_value(); });

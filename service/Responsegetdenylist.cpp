@@ -55,6 +55,16 @@ int ResponseGetDenyList::ComparePhone(const QString& a, const QString& b)
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+void ResponseGetDenyList::SortPhones()
+{
+    const auto less = [](const QString& x, const QString& y) { return ComparePhone(x, y) < 0; };
+    if (!std::is_sorted(phones.cbegin(), phones.cend(), less))
+        std::stable_sort(phones.begin(), phones.end(), less);
+    const auto end = std::unique(phones.begin(), phones.end(),
+                                 [](const QString& x, const QString& y) { return ComparePhone(x, y) == 0; });
+    phones.erase(end, phones.end());
+}
+
 bool ResponseGetDenyList::AddPhone(const QString& phone)
 {
     const auto it = std::lower_bound(phones.begin(), phones.end(), phone,
@@ -95,14 +105,20 @@ void ResponseGetDenyList::parseJson(std::unique_ptr<QJsonObject> json)
             maxdenydate = Ansi(reply, "maxdenydate");
         if (!Has(reply, "info"))
             return;
-        for (const QJsonValue& v : Array(reply, "info")) {
+        const QJsonArray info = Array(reply, "info");
+        rows.reserve(rows.size() + info.size());
+        phones.reserve(phones.size() + info.size());
+        for (const QJsonValue& v : info) {
             const QJsonObject e = v.toObject();
             ResAddressData r;
             r.diarycode = Ansi(e, "denycode");
             r.phone = Ansi(e, "phone");
             r.regdate = Ansi(e, "regdate");
-            rows.append(r);
-            AddPhone(r.phone);
+            phones.append(r.phone);
+            rows.append(std::move(r));
         }
+        // Sorted once at the end: inserting each number in its place would move the whole
+        // tail of a list of hundreds of thousands for every number that arrives out of order.
+        SortPhones();
     });
 }

@@ -28,4 +28,8 @@ public:
     QString denycode;
     QList<ResAddressData> rows;
     QStringList phones;
+
+private:
+    // phones in order, each number once (the first of equal ones stays).
+    void SortPhones();
 };

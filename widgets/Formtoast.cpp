@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMargins>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -20,12 +21,25 @@ constexpr int kWidth = 477;
 constexpr int kHeight = 283;
 constexpr int kTextHeight = 165;
 constexpr int kTextHeightWithPicture = 30;
+constexpr QMargins kTextMargins(12, 20, 12, 8);
+constexpr QMargins kTextMarginsWithPicture(12, 5, 12, 3);
 constexpr int kMaxHeight = 600;
 constexpr int kButtonRowHeight = 62;
 constexpr int kCancelWidth = 180;
 // The send confirmation with its notice was laid out at this height.
 constexpr int kHeightWithNotice = 450;
 const char* const kNoticeName = "Impotant";
+
+// The height a word-wrapped label needs for its text at this width. QLabel's own answer is
+// never below its fixed height, so it cannot tell when a shorter text needs less.
+int NaturalHeight(const QLabel* label, int width)
+{
+    const QMargins margins = label->contentsMargins();
+    const int textWidth = std::max(1, width - margins.left() - margins.right());
+    const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, textWidth, 1 << 20),
+                                                           Qt::TextWordWrap | label->alignment(), label->text());
+    return needed.height() + margins.top() + margins.bottom();
+}
 } // namespace
 
 TFrmToast::TFrmToast(QWidget* parent)
@@ -53,7 +67,7 @@ void TFrmToast::BuildControls()
     m_toastMsg->setTextFormat(Qt::PlainText);
     m_toastMsg->setWordWrap(true);
     m_toastMsg->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_toastMsg->setContentsMargins(12, 20, 12, 8);
+    m_toastMsg->setContentsMargins(kTextMargins);
     QFont msgFont = m_toastMsg->font();
     msgFont.setPixelSize(15);
     m_toastMsg->setFont(msgFont);
@@ -110,6 +124,7 @@ void TFrmToast::SetTextMode()
     m_scrollBox->hide();
     m_image->hide();
     m_pictureHeight = 0;
+    m_toastMsg->setContentsMargins(kTextMargins);
     resize(kWidth, kHeight);
     m_toastMsg->setFixedHeight(kTextHeight);
     FitToContents();
@@ -127,8 +142,8 @@ void TFrmToast::FitToContents()
     // and split, a report of many lines) grows the box instead of being cut off.
     const int labelWidth = width();
     const int textHeight = std::max(m_pictureHeight > 0 ? kTextHeightWithPicture : kTextHeight,
-                                    m_toastMsg->heightForWidth(labelWidth));
-    const int noticeHeight = m_notice->isVisibleTo(this) ? m_notice->heightForWidth(labelWidth) : 0;
+                                    NaturalHeight(m_toastMsg, labelWidth));
+    const int noticeHeight = m_notice->isVisibleTo(this) ? NaturalHeight(m_notice, labelWidth) : 0;
     const int chrome = kHeight - kTextHeight;
     int wanted = chrome + textHeight + noticeHeight;
     if (m_pictureHeight > 0)
@@ -142,16 +157,20 @@ void TFrmToast::FitToContents()
     const int frame = frameGeometry().height() - geometry().height();
     wanted = std::min(wanted, area.height() - frame);
     m_toastMsg->setFixedHeight(std::min(textHeight, wanted - chrome - noticeHeight));
+    // The layout's minimum still holds the earlier text's height until it is worked out again:
+    // without this a box could grow but never shrink back.
+    layout()->activate();
     if (wanted == height())
         return;
-    const QPoint centre = geometry().center();
+    const QPoint centre = frameGeometry().center();
     resize(width(), wanted);
     if (!isVisible())
         return;
-    // A box that grows stays centred where it stood, and inside the screen.
-    QRect placed = geometry();
+    // A box that grows stays centred where it stood, and inside the screen. The window is
+    // placed by its frame, title bar included.
+    QRect placed = frameGeometry();
     placed.moveCenter(centre);
-    placed.moveTop(std::clamp(placed.top(), area.top() + frame, std::max(area.top() + frame, area.bottom() - placed.height())));
+    placed.moveTop(std::clamp(placed.top(), area.top(), std::max(area.top(), area.bottom() + 1 - placed.height())));
     move(placed.topLeft());
 }
 
@@ -215,6 +234,8 @@ bool TFrmToast::ShowImage(const QString& path, int top)
     m_scrollBox->show();
     m_image->show();
     m_pictureHeight = picture.height();
+    // The short text line above a picture keeps a line's room inside its margins.
+    m_toastMsg->setContentsMargins(kTextMarginsWithPicture);
     m_toastMsg->setFixedHeight(kTextHeightWithPicture);
     move(x(), top);
     if (picture.height() <= kMaxHeight)
@@ -268,6 +289,8 @@ void TFrmToast::CenterOnScreen()
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
+    // The box's outer size, title bar included, as the window is placed by its frame.
     const QRect area = screen->geometry();
-    move(area.x() + area.width() / 2 - width() / 2, area.y() + area.height() / 2 - height() / 2);
+    const QSize box = frameGeometry().size();
+    move(area.x() + area.width() / 2 - box.width() / 2, area.y() + area.height() / 2 - box.height() / 2);
 }

@@ -214,30 +214,36 @@ void FrameDockManager::ShowProgress(QWidget* form)
     delete m_frames[ProgressSlot].data();
     if (!form)
         return;
-    auto* overlay = new TFrmProgress(form);
+    const Placement place = PlaceProgress(form);
+    auto* overlay = new TFrmProgress(place.host);
     m_frames[ProgressSlot] = overlay;
-    PlaceProgress(overlay, form);
-    overlay->setWindowOpacity(200.0 / 255.0);
+    // The overlay belongs to the form it stands for, also when it is laid on another window.
+    if (place.host != form)
+        QObject::connect(form, &QObject::destroyed, overlay, [overlay] {
+            overlay->hide();
+            overlay->deleteLater();
+        });
+    overlay->setGeometry(place.bounds);
+    overlay->SetAlpha(200);
     overlay->show();
+    overlay->raise();
 }
 
 // A window of the program ("Frm" in its name) is covered exactly; anything else gets the
-// overlay at its designed size, centred on the window that holds it.
-void FrameDockManager::PlaceProgress(TFrmProgress* overlay, QWidget* form) const
+// overlay at its designed size, centred on the window that holds it. The overlay is laid
+// inside a window, so the bounds are in that window's coordinates.
+FrameDockManager::Placement FrameDockManager::PlaceProgress(QWidget* form) const
 {
-    if (!form->objectName().contains(QLatin1String("Frm"))) {
-        overlay->resize(TFrmProgress::kWidth, TFrmProgress::kHeight);
-        overlay->move(CentredOn(ScreenRect(form->window()), overlay->size()));
-        return;
-    }
+    QWidget* window = form->window();
+    if (!form->objectName().contains(QLatin1String("Frm")))
+        return {window, QRect(CentredOn(window->rect(), QSize(TFrmProgress::kWidth, TFrmProgress::kHeight)),
+                              QSize(TFrmProgress::kWidth, TFrmProgress::kHeight))};
     const QRect area = ScreenRect(form);
-    overlay->resize(area.size());
-    if (area.x() != 0 || area.y() != 0) {
-        overlay->move(area.topLeft());
-        return;
-    }
-    const QWidget* centre = m_mainForm ? m_mainForm.data() : form->window();
-    overlay->move(CentredOn(ScreenRect(centre), overlay->size()));
+    if (area.x() != 0 || area.y() != 0)
+        return {window, QRect(form->mapTo(window, QPoint(0, 0)), form->size())};
+    // A window at the screen's origin has the overlay centred on the main form.
+    QWidget* centre = m_mainForm ? m_mainForm->window() : window;
+    return {centre, QRect(CentredOn(centre->rect(), form->size()), form->size())};
 }
 
 void FrameDockManager::HideProgress()

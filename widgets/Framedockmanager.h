@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -74,7 +75,12 @@ private:
     void Undock(Slot slot);
     void ShowRightFrame(Slot slot, const FrameFactory& factory, const QString& defaultName);
     void LoadPage(TFrameWebview* frame, int page);
-    void PlaceProgress(TFrmProgress* overlay, QWidget* form) const;
+    struct Placement
+    {
+        QWidget* host;  // the window the overlay is laid on
+        QRect bounds;   // in the host's coordinates
+    };
+    Placement PlaceProgress(QWidget* form) const;
 
     // Weak: the overlay belongs to the window it covers and goes when that window goes; a
     // frame docked into a panel that is freed goes with the panel.

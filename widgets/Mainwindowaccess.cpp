@@ -29,6 +29,14 @@ public:
     QStringList MergeColumns() const override { return {}; }
     void SetMergeColumns(const QStringList&) override {}
     QString AttachedImageName() const override { return QString(); }
+    void SetAttachedImage(const QString&) override {}
+    void ReleaseAttachedImage() override {}
+    int AskWithPicture(const QString&, const QString&, const QString&, const QString&, const QPoint&) override
+    {
+        return 9;
+    }
+    void SetTitleText(const QString&) override {}
+    IMergeRecipientFrame* MergeFrame() const override { return nullptr; }
     void StartSend() override {}
     void SetVersionNote(const QString&) override {}
     void ShowProgress(QWidget*) override {}

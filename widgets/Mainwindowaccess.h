@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class IMergeRecipientFrame;
+class QPoint;
 class QWidget;
 
 // The door to the main window: everything a window outside the main window's own files may
@@ -59,6 +61,21 @@ public:
     virtual void SetMergeColumns(const QStringList& columns) = 0;
     // The service's name of the attached MMS picture; empty when none.
     virtual QString AttachedImageName() const = 0;
+
+    // What the compose area's own windows (picture attachment, saved messages, preview) need
+    // beyond the texts above. SetAttachedImage takes the service's name of a new upload and
+    // shows the attach button as attached; ReleaseAttachedImage lets go of the picture (its
+    // name, the upload's file, the button's look).
+    virtual void SetAttachedImage(const QString& name) = 0;
+    virtual void ReleaseAttachedImage() = 0;
+    // A question in the message box that stands at `at` and shows the picture file under its
+    // text, its top moved to the main window's top; without a readable picture (an empty
+    // path included) the box shows none. Results as Ask.
+    virtual int AskWithPicture(const QString& text, const QString& okCaption, const QString& cancelCaption,
+                               const QString& picturePath, const QPoint& at) = 0;
+    virtual void SetTitleText(const QString& text) = 0;
+    // The spreadsheet merge frame; null until it is made.
+    virtual IMergeRecipientFrame* MergeFrame() const = 0;
 
     // The send command, as the main window's own send button gives it (the push frame has a
     // send button of its own).

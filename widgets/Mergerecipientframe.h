@@ -4,10 +4,11 @@
 #include <QString>
 #include <QStringList>
 
-// What the send flow and the preview need of the spreadsheet merge frame beyond its
-// recipient count: the grid it merges from (row 0 holds the column titles), the column
-// chosen as the receiver, the duplicate box, and each recipient with the grid row it came
-// from, so that every recipient gets the values and the opt-out test of its own row.
+// What the send flow, the preview and the saved messages need of the spreadsheet merge
+// frame beyond its recipient count: the grid it merges from (row 0 holds the column
+// titles), the column chosen as the receiver, the duplicate box, each recipient with the
+// grid row it came from (so that every recipient gets the values and the opt-out test of
+// its own row), and the column boxes.
 class IMergeRecipientFrame
 {
 public:
@@ -26,4 +27,7 @@ public:
     virtual QString Cell(int column, int gridRow) const = 0;
     virtual bool DuplicatesAllowed() const = 0;
     virtual Recipients GetMergeRecipients() const = 0;
+    // Ticks or unticks every column's merge box (a saved message put into the compose area
+    // starts without merge columns).
+    virtual void HeaderChecked(bool checked) = 0;
 };

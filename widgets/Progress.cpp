@@ -55,15 +55,10 @@ void TProgressAnimator::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
 }
 
-TFrmProgress::TFrmProgress(QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+TFrmProgress::TFrmProgress(QWidget* host) : QWidget(host)
 {
     CodeSiteMethod method("TFrmProgress::TFrmProgress");
     setObjectName(QStringLiteral("FrmProgress"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::black);
-    setPalette(pal);
 
     m_animator = new TProgressAnimator(this);
     m_labelMsg = new QLabel(QStringLiteral("처리 중입니다...잠시만 기다려주세요."), this);
@@ -80,6 +75,18 @@ TFrmProgress::TFrmProgress(QWidget* owner)
 
     resize(kWidth, kHeight);
     FormResize();
+}
+
+void TFrmProgress::SetAlpha(int alpha)
+{
+    m_alpha = std::clamp(alpha, 0, 255);
+    update();
+}
+
+void TFrmProgress::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, m_alpha));
 }
 
 void TFrmProgress::resizeEvent(QResizeEvent* event)

@@ -28,7 +28,9 @@ private:
     int m_frame = kStartFrame;
 };
 
-// The dark, half-transparent busy overlay laid over a window while its work runs.
+// The dark, half-transparent busy overlay laid over a window while its work runs. It is a
+// child of the window it covers and paints a translucent fill of its own, so the window
+// stays visible beneath it on every desktop, with or without a compositor.
 class TFrmProgress : public QWidget
 {
     Q_OBJECT
@@ -36,13 +38,20 @@ class TFrmProgress : public QWidget
 public:
     static constexpr int kWidth = 763;
     static constexpr int kHeight = 702;
+    static constexpr int kDefaultAlpha = 120;
 
-    explicit TFrmProgress(QWidget* owner);
+    // host: the window the overlay is laid on.
+    explicit TFrmProgress(QWidget* host);
+
+    // How dark the fill is, 0 (clear) to 255 (black).
+    void SetAlpha(int alpha);
+    int Alpha() const { return m_alpha; }
 
     QLabel* LabelMsg() const { return m_labelMsg; }
     TProgressAnimator* Animator() const { return m_animator; }
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -50,4 +59,5 @@ private:
 
     QLabel* m_labelMsg;
     TProgressAnimator* m_animator;
+    int m_alpha = kDefaultAlpha;
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 namespace io
@@ -15,9 +16,15 @@ namespace
 constexpr std::uint32_t kLocalHeaderSignature = 0x04034B50;
 constexpr std::uint32_t kCentralHeaderSignature = 0x02014B50;
 constexpr std::uint32_t kEndOfDirectorySignature = 0x06054B50;
+constexpr std::uint32_t kZip64EndSignature = 0x06064B50;
+constexpr std::uint32_t kZip64LocatorSignature = 0x07064B50;
 constexpr std::int64_t kLocalHeaderSize = 30;
 constexpr std::int64_t kCentralHeaderSize = 46;
 constexpr std::int64_t kEndOfDirectorySize = 22;
+constexpr std::int64_t kZip64EndSize = 56;
+constexpr std::int64_t kZip64LocatorSize = 20;
+constexpr std::uint16_t kZip64ExtraId = 0x0001;
+constexpr std::uint32_t kZip64Marker = 0xFFFFFFFF; // the value is in the ZIP64 extra field
 constexpr std::uint16_t kFlagDataDescriptor = 1u << 3;
 constexpr std::uint16_t kMethodStored = 0;
 constexpr std::uint16_t kMethodDeflate = 8;
@@ -33,6 +40,54 @@ std::uint32_t U32(const unsigned char* p)
 {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+std::uint64_t U64(const unsigned char* p)
+{
+    return static_cast<std::uint64_t>(U32(p)) | (static_cast<std::uint64_t>(U32(p + 4)) << 32);
+}
+
+// The data of the ZIP64 extended-information block of an extra field; false when there is none.
+// Blocks are walked by their lengths, each within the field.
+bool FindZip64Block(std::string_view extra, std::string_view& block)
+{
+    while (extra.size() >= 4)
+    {
+        const auto* p = reinterpret_cast<const unsigned char*>(extra.data());
+        const std::uint16_t id = U16(p);
+        const std::uint16_t length = U16(p + 2);
+        if (length > extra.size() - 4)
+            return false;
+        if (id == kZip64ExtraId)
+        {
+            block = extra.substr(4, length);
+            return true;
+        }
+        extra.remove_prefix(4 + std::size_t{length});
+    }
+    return false;
+}
+
+// Fills each field given, in order, with the next 64-bit value of the block; false when the
+// block holds fewer. A header lists a value here exactly when its own field holds 0xFFFFFFFF.
+bool ReadZip64Values(std::string_view block, std::initializer_list<std::uint64_t*> fields)
+{
+    for (std::uint64_t* field : fields)
+    {
+        if (!field)
+            continue;
+        if (block.size() < 8)
+            return false;
+        *field = U64(reinterpret_cast<const unsigned char*>(block.data()));
+        block.remove_prefix(8);
+    }
+    return true;
+}
+
+// `a` > `b` * `ratio` + `slack`, without overflow.
+bool Exceeds(std::uint64_t a, std::uint64_t b, std::uint64_t ratio, std::uint64_t slack)
+{
+    return static_cast<unsigned __int128>(a) > static_cast<unsigned __int128>(b) * ratio + slack;
 }
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -203,13 +258,13 @@ bool CMemoryFile::Seek(std::int64_t position, bool relative)
 // --------------------------------------------------------------------------- CInflateReadFile
 
 CInflateReadFile::CInflateReadFile(std::string name, std::shared_ptr<IReadFile> archive,
-                                   std::int64_t dataOffset, std::uint32_t compressedSize,
-                                   std::uint32_t size)
+                                   std::int64_t dataOffset, std::uint64_t compressedSize,
+                                   std::uint64_t size)
     : name_(std::move(name)), archive_(std::move(archive)), dataOffset_(dataOffset),
-      compressedSize_(compressedSize), size_(size), inputAt_(dataOffset), inputLeft_(compressedSize),
-      z_(std::make_unique<z_stream>())
+      compressedSize_(compressedSize), size_(static_cast<std::int64_t>(std::min<std::uint64_t>(size, INT64_MAX))),
+      inputAt_(dataOffset), inputLeft_(compressedSize), z_(std::make_unique<z_stream>())
 {
-    inputCapacity_ = std::clamp<std::uint32_t>(compressedSize, 1, kInflateChunk);
+    inputCapacity_ = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(compressedSize, 1, kInflateChunk));
     input_.reset(new (std::nothrow) unsigned char[inputCapacity_]);
     open_ = archive_ && input_ && inflateInit2(z_.get(), -MAX_WBITS) == Z_OK;
 }
@@ -241,14 +296,14 @@ bool CInflateReadFile::FeedInput()
 {
     if (z_->avail_in > 0 || inputLeft_ == 0)
         return true;
-    const std::uint32_t want = std::min(inputLeft_, inputCapacity_);
+    const auto want = static_cast<std::uint32_t>(std::min<std::uint64_t>(inputLeft_, inputCapacity_));
     if (!archive_->Seek(inputAt_))
         return false;
     const int got = archive_->Read(input_.get(), want);
     if (got <= 0)
         return false;
     inputAt_ += got;
-    inputLeft_ -= static_cast<std::uint32_t>(got);
+    inputLeft_ -= static_cast<std::uint64_t>(got);
     z_->next_in = input_.get();
     z_->avail_in = static_cast<uInt>(got);
     return true;
@@ -334,7 +389,7 @@ const std::string& CFileList::FullNameAt(int index) const
     return InRange(index) ? entries_[index].FullName : empty_;
 }
 
-std::uint32_t CFileList::SizeAt(int index) const { return InRange(index) ? entries_[index].Size : 0; }
+std::uint64_t CFileList::SizeAt(int index) const { return InRange(index) ? entries_[index].Size : 0; }
 
 std::int64_t CFileList::OffsetAt(int index) const
 {
@@ -348,7 +403,7 @@ bool CFileList::IsDirectoryAt(int index) const
     return InRange(index) && entries_[index].IsDirectory;
 }
 
-int CFileList::AddEntry(std::string_view fullPath, std::int64_t offset, std::uint32_t size,
+int CFileList::AddEntry(std::string_view fullPath, std::int64_t offset, std::uint64_t size,
                         bool directory, int id)
 {
     NormalizedName n = Normalize(fullPath);
@@ -387,7 +442,7 @@ void CFileList::ClearEntries()
     byName_.clear();
 }
 
-void CFileList::SetSizeAt(int index, std::uint32_t size)
+void CFileList::SetSizeAt(int index, std::uint64_t size)
 {
     if (InRange(index))
         entries_[index].Size = size;
@@ -402,6 +457,10 @@ CZipReader::CZipReader(std::shared_ptr<IReadFile> file, bool ignoreCase, bool ig
 {
     if (!file_)
         return;
+    if (maxHandedOut_ == 0)
+        maxHandedOut_ = tabulon_limits::Allowance(tabulon_limits::kArchiveInflateFloor,
+                                                  tabulon_limits::kMaxInflateRatio,
+                                                  static_cast<std::uint64_t>(file_->Size()));
     if (isGzip_)
     {
         ScanGzipMember();
@@ -429,6 +488,12 @@ bool CZipReader::ReadAt(std::int64_t position, void* buffer, std::uint32_t count
     return file_->Seek(position) && file_->Read(buffer, count) == static_cast<int>(count);
 }
 
+bool CZipReader::ReadExtra(std::int64_t position, std::uint16_t length, std::string& extra)
+{
+    extra.resize(length);
+    return ReadAt(position, extra.data(), length);
+}
+
 CZipReader::Scan CZipReader::ScanLocalHeader(bool ignoreDescriptorFlag)
 {
     const std::int64_t headerAt = file_->Position();
@@ -447,7 +512,8 @@ CZipReader::Scan CZipReader::ScanLocalHeader(bool ignoreDescriptorFlag)
     std::string name(nameLength, '\0');
     if (!ReadAt(headerAt + kLocalHeaderSize, name.data(), nameLength))
         return Scan::Damaged;
-    entry.dataOffset = headerAt + kLocalHeaderSize + nameLength + extraLength;
+    const std::int64_t extraAt = headerAt + kLocalHeaderSize + nameLength;
+    entry.dataOffset = extraAt + extraLength;
     if (entry.dataOffset > file_->Size())
         return Scan::Damaged;
 
@@ -457,7 +523,24 @@ CZipReader::Scan CZipReader::ScanLocalHeader(bool ignoreDescriptorFlag)
         ScanCentralDirectory();
         return Scan::End;
     }
-    if (!ignoreDescriptorFlag && entry.compressedSize > file_->Size() - entry.dataOffset)
+    // Sizes past 32 bits (only needed here: the central directory gives its own).
+    const bool bigUncompressed = entry.uncompressedSize == kZip64Marker;
+    const bool bigCompressed = entry.compressedSize == kZip64Marker;
+    if (!ignoreDescriptorFlag && (bigUncompressed || bigCompressed))
+    {
+        std::string extra;
+        std::string_view block;
+        if (!ReadExtra(extraAt, extraLength, extra) || !FindZip64Block(extra, block))
+            return Scan::Damaged;
+        // A local header's block holds both sizes when it holds any; some writers give only
+        // the one marked.
+        const bool both = block.size() >= 16;
+        if (!ReadZip64Values(block, {both || bigUncompressed ? &entry.uncompressedSize : nullptr,
+                                     both || bigCompressed ? &entry.compressedSize : nullptr}))
+            return Scan::Damaged;
+    }
+    if (!ignoreDescriptorFlag &&
+        entry.compressedSize > static_cast<std::uint64_t>(file_->Size() - entry.dataOffset))
         return Scan::Damaged;
     if (members_.size() >= tabulon_limits::kMaxMembers)
         return Scan::Damaged;
@@ -467,7 +550,7 @@ CZipReader::Scan CZipReader::ScanLocalHeader(bool ignoreDescriptorFlag)
              static_cast<int>(members_.size()));
     members_.push_back(entry);
     if (!ignoreDescriptorFlag)
-        file_->Seek(entry.dataOffset + entry.compressedSize);
+        file_->Seek(entry.dataOffset + static_cast<std::int64_t>(entry.compressedSize));
     return Scan::Added;
 }
 
@@ -486,8 +569,11 @@ bool CZipReader::FindEndOfDirectory()
     {
         const unsigned char* record = tail.data() + i;
         const std::int64_t position = size - tailLength + i;
-        if (U32(record) == kEndOfDirectorySignature &&
-            U16(record + 20) <= size - position - kEndOfDirectorySize && U32(record + 16) <= position)
+        if (U32(record) != kEndOfDirectorySignature || U16(record + 20) > size - position - kEndOfDirectorySize)
+            continue;
+        if (ReadZip64End(position))
+            return true;
+        if (U32(record + 16) <= position)
         {
             endOfDirectory_ = position;
             directoryOffset_ = U32(record + 16);
@@ -495,6 +581,29 @@ bool CZipReader::FindEndOfDirectory()
         }
     }
     return false;
+}
+
+bool CZipReader::ReadZip64End(std::int64_t endRecord)
+{
+    // The locator sits right in front of the end record and points back to the ZIP64 end
+    // record, which must lie before it, its directory before that.
+    const std::int64_t locatorAt = endRecord - kZip64LocatorSize;
+    unsigned char locator[kZip64LocatorSize];
+    if (locatorAt < 0 || !ReadAt(locatorAt, locator, sizeof locator) ||
+        U32(locator) != kZip64LocatorSignature)
+        return false;
+    const std::uint64_t recordAt = U64(locator + 8);
+    unsigned char record[kZip64EndSize];
+    if (locatorAt < kZip64EndSize || recordAt > static_cast<std::uint64_t>(locatorAt - kZip64EndSize) ||
+        !ReadAt(static_cast<std::int64_t>(recordAt), record, sizeof record) ||
+        U32(record) != kZip64EndSignature)
+        return false;
+    const std::uint64_t directoryAt = U64(record + 48);
+    if (directoryAt > recordAt)
+        return false;
+    endOfDirectory_ = static_cast<std::int64_t>(recordAt);
+    directoryOffset_ = static_cast<std::int64_t>(directoryAt);
+    return true;
 }
 
 void CZipReader::ScanCentralDirectory()
@@ -505,22 +614,45 @@ void CZipReader::ScanCentralDirectory()
     const std::int64_t endOfDirectory = endOfDirectory_;
     std::int64_t at = directoryOffset_;
     unsigned char c[kCentralHeaderSize];
+    std::string extra;
     while (at + kCentralHeaderSize <= endOfDirectory && ReadAt(at, c, sizeof c) &&
            U32(c) == kCentralHeaderSignature)
     {
-        const std::int64_t next = at + kCentralHeaderSize + U16(c + 28) + U16(c + 30) + U16(c + 32);
-        const std::int64_t localHeader = U32(c + 42);
-        if (next > endOfDirectory || !file_->Seek(localHeader) ||
-            ScanLocalHeader(true) != Scan::Added)
+        const std::uint16_t nameLength = U16(c + 28);
+        const std::uint16_t extraLength = U16(c + 30);
+        const std::int64_t next = at + kCentralHeaderSize + nameLength + extraLength + U16(c + 32);
+        std::uint64_t compressedSize = U32(c + 20);
+        std::uint64_t uncompressedSize = U32(c + 24);
+        std::uint64_t localHeader = U32(c + 42);
+        if (next > endOfDirectory)
+        {
+            damaged_ = true;
+            return;
+        }
+        if (uncompressedSize == kZip64Marker || compressedSize == kZip64Marker || localHeader == kZip64Marker)
+        {
+            std::string_view block;
+            if (!ReadExtra(at + kCentralHeaderSize + nameLength, extraLength, extra) ||
+                !FindZip64Block(extra, block) ||
+                !ReadZip64Values(block, {uncompressedSize == kZip64Marker ? &uncompressedSize : nullptr,
+                                         compressedSize == kZip64Marker ? &compressedSize : nullptr,
+                                         localHeader == kZip64Marker ? &localHeader : nullptr}))
+            {
+                damaged_ = true;
+                return;
+            }
+        }
+        if (localHeader >= static_cast<std::uint64_t>(size) ||
+            !file_->Seek(static_cast<std::int64_t>(localHeader)) || ScanLocalHeader(true) != Scan::Added)
         {
             damaged_ = true;
             return;
         }
         ZipEntry& member = members_.back();
         member.crc32 = U32(c + 16);
-        member.compressedSize = U32(c + 20);
-        member.uncompressedSize = U32(c + 24);
-        if (member.compressedSize > size - member.dataOffset)
+        member.compressedSize = compressedSize;
+        member.uncompressedSize = uncompressedSize;
+        if (member.compressedSize > static_cast<std::uint64_t>(size - member.dataOffset))
         {
             damaged_ = true;
             return;
@@ -596,7 +728,7 @@ void CZipReader::ScanGzipMember()
     ZipEntry entry;
     entry.dataOffset = at;
     entry.method = h[2];
-    entry.compressedSize = static_cast<std::uint32_t>(std::min<std::int64_t>(size - at - 8, UINT32_MAX));
+    entry.compressedSize = static_cast<std::uint64_t>(size - at - 8);
     entry.crc32 = U32(trailer);
     entry.uncompressedSize = U32(trailer + 4);
     AddEntry(name, entry.dataOffset, entry.uncompressedSize, false, 0);
@@ -625,19 +757,21 @@ std::shared_ptr<IReadFile> CZipReader::OpenAt(int index)
     if (id < 0 || static_cast<std::size_t>(id) >= members_.size())
         return nullptr;
     const ZipEntry& entry = members_[static_cast<std::size_t>(id)];
+    using namespace tabulon_limits;
     switch (entry.method)
     {
     case kMethodStored:
-        if (entry.compressedSize != entry.uncompressedSize ||
-            entry.compressedSize > tabulon_limits::kMaxMemberBytes ||
-            !ChargeBudget(entry.compressedSize))
+        // Its bytes are in the file (the scan checked that).
+        if (entry.compressedSize != entry.uncompressedSize || !ChargeBudget(entry.compressedSize))
             return nullptr;
         return std::make_shared<CLimitReadFile>(FullNameAt(index), file_, entry.dataOffset,
-                                                entry.compressedSize);
+                                                static_cast<std::int64_t>(entry.compressedSize));
     case kMethodDeflate:
     {
-        if (entry.uncompressedSize > tabulon_limits::kMaxMemberBytes ||
-            entry.uncompressedSize > static_cast<std::uint64_t>(entry.compressedSize) * tabulon_limits::kMaxDeflateRatio + 64 ||
+        // What its compressed bytes can honestly make (a bomb guard); the inflater then holds
+        // the member to exactly the size declared.
+        if (Exceeds(entry.uncompressedSize, entry.compressedSize, kMaxDeflateRatio, 64) ||
+            entry.uncompressedSize > Allowance(kInflateFloor, kMaxInflateRatio, entry.compressedSize) ||
             !ChargeBudget(entry.uncompressedSize))
             return nullptr;
         auto file = std::make_shared<CInflateReadFile>(FullNameAt(index), file_, entry.dataOffset,

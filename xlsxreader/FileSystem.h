@@ -105,7 +105,7 @@ class CInflateReadFile : public IReadFile
 {
 public:
     CInflateReadFile(std::string name, std::shared_ptr<IReadFile> archive, std::int64_t dataOffset,
-                     std::uint32_t compressedSize, std::uint32_t size);
+                     std::uint64_t compressedSize, std::uint64_t size);
     ~CInflateReadFile() override;
     CInflateReadFile(const CInflateReadFile&) = delete;
     CInflateReadFile& operator=(const CInflateReadFile&) = delete;
@@ -125,11 +125,11 @@ private:
     std::string name_;
     std::shared_ptr<IReadFile> archive_;
     std::int64_t dataOffset_;
-    std::uint32_t compressedSize_;
+    std::uint64_t compressedSize_;
     std::int64_t size_;
     std::int64_t position_ = 0;
     std::int64_t inputAt_ = 0;      // the next compressed byte to read from the archive
-    std::uint32_t inputLeft_ = 0;   // compressed bytes not read yet
+    std::uint64_t inputLeft_ = 0;   // compressed bytes not read yet
     std::unique_ptr<unsigned char[]> input_;
     std::uint32_t inputCapacity_ = 0;
     std::unique_ptr<::z_stream_s> z_;
@@ -143,7 +143,7 @@ public:
     virtual int Count() const = 0;
     virtual const std::string& NameAt(int index) const = 0;
     virtual const std::string& FullNameAt(int index) const = 0;
-    virtual std::uint32_t SizeAt(int index) const = 0;
+    virtual std::uint64_t SizeAt(int index) const = 0;
     virtual std::int64_t OffsetAt(int index) const = 0;
     virtual int IdAt(int index) const = 0;
     virtual bool IsDirectoryAt(int index) const = 0;
@@ -151,7 +151,7 @@ public:
     // ignore-paths the bare file name is the fallback. Names compare without regard to ASCII case.
     virtual int Find(std::string_view name, bool directory) const = 0;
     virtual const std::string& BasePath() const = 0;
-    virtual int AddEntry(std::string_view fullPath, std::int64_t offset, std::uint32_t size,
+    virtual int AddEntry(std::string_view fullPath, std::int64_t offset, std::uint64_t size,
                          bool directory, int id) = 0;
     virtual ~IFileList() = default;
 };
@@ -164,13 +164,13 @@ public:
     int Count() const override { return static_cast<int>(entries_.size()); }
     const std::string& NameAt(int index) const override;
     const std::string& FullNameAt(int index) const override;
-    std::uint32_t SizeAt(int index) const override;
+    std::uint64_t SizeAt(int index) const override;
     std::int64_t OffsetAt(int index) const override;
     int IdAt(int index) const override;
     bool IsDirectoryAt(int index) const override;
     int Find(std::string_view name, bool directory) const override;
     const std::string& BasePath() const override { return basePath_; }
-    int AddEntry(std::string_view fullPath, std::int64_t offset, std::uint32_t size,
+    int AddEntry(std::string_view fullPath, std::int64_t offset, std::uint64_t size,
                  bool directory, int id) override;
 
 protected:
@@ -178,13 +178,13 @@ protected:
     {
         std::string Name;     // the bare file name
         std::string FullName; // the path within the archive
-        std::uint32_t Size = 0;
+        std::uint64_t Size = 0;
         int Id = 0;
         std::int64_t Offset = 0;
         bool IsDirectory = false;
     };
     void ClearEntries();
-    void SetSizeAt(int index, std::uint32_t size);
+    void SetSizeAt(int index, std::uint64_t size);
 
 private:
     bool InRange(int index) const { return index >= 0 && index < Count(); }
@@ -209,13 +209,15 @@ public:
 };
 
 // A ZIP archive (members stored or deflated, listed through their local headers or, when they
-// carry data descriptors, through the central directory) or a gzip file of one member.
+// carry data descriptors, through the central directory; ZIP64 sizes, offsets and end records
+// read where the 32-bit fields say so) or a gzip file of one member.
 class CZipReader : public IFileArchive, public CFileList
 {
 public:
-    // `maxHandedOut`: the bytes all the members it opens may add up to (inflated or stored).
+    // `maxHandedOut`: the bytes all the members it opens may add up to (inflated or stored);
+    // 0: as much as the file's size allows (tabulon_limits).
     CZipReader(std::shared_ptr<IReadFile> file, bool ignoreCase, bool ignorePaths, bool isGzip,
-               std::uint64_t maxHandedOut = tabulon_limits::kMaxArchiveInflatedBytes);
+               std::uint64_t maxHandedOut = 0);
 
     std::shared_ptr<IReadFile> OpenAt(int index) override;
     std::shared_ptr<IReadFile> Open(std::string_view name) override;
@@ -230,15 +232,19 @@ private:
         std::uint16_t flags = 0;
         std::uint16_t method = 0;
         std::uint32_t crc32 = 0;
-        std::uint32_t compressedSize = 0;
-        std::uint32_t uncompressedSize = 0;
+        std::uint64_t compressedSize = 0;
+        std::uint64_t uncompressedSize = 0;
     };
     enum class Scan { Added, End, Damaged };
 
     Scan ScanLocalHeader(bool ignoreDescriptorFlag);
     void ScanCentralDirectory();
-    // Finds the end-of-central-directory record: its position and the directory's offset.
+    // Finds the end-of-central-directory record: where the directory starts and ends.
     bool FindEndOfDirectory();
+    // The ZIP64 end record that the locator in front of the end record at `endRecord` points to.
+    bool ReadZip64End(std::int64_t endRecord);
+    // The `length` bytes of an extra field at `position`, or false when they lie outside the file.
+    bool ReadExtra(std::int64_t position, std::uint16_t length, std::string& extra);
     void ScanGzipMember();
     bool ReadAt(std::int64_t position, void* buffer, std::uint32_t count);
     bool ChargeBudget(std::uint64_t bytes);
@@ -247,8 +253,8 @@ private:
     std::vector<ZipEntry> members_;
     bool isGzip_;
     bool damaged_ = false;
-    std::int64_t endOfDirectory_ = 0;
-    std::int64_t directoryOffset_ = 0;
+    std::int64_t endOfDirectory_ = 0;  // central headers end before this
+    std::int64_t directoryOffset_ = 0; // the first central header
     std::uint64_t handedOut_ = 0; // bytes of the members opened so far
     std::uint64_t maxHandedOut_;
 };

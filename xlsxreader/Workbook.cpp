@@ -1,15 +1,20 @@
 #include "Workbook.h"
 
+#include "Budget.h"
 #include "FileSystem.h"
 #include "Limits.h"
+#include "PlainMarkup.h"
+#include "ReadAheadSource.h"
+#include "RowReader.h"
+#include "StringItem.h"
 #include "XmlScanner.h"
 
 #include <sys/mman.h>
 #include <tinyxml2.h>
 
-#include <charconv>
 #include <cstring>
 #include <new>
+#include <system_error>
 
 namespace xlsx
 {
@@ -17,27 +22,6 @@ namespace
 {
 using namespace tabulon_limits;
 using Token = XmlScanner::Token;
-
-// What one workbook has taken so far, against the caps.
-class Budget
-{
-public:
-    bool AddRows(std::uint64_t n) { return Add(rows_, n, kMaxRows); }
-    bool AddCells(std::uint64_t n) { return Add(cells_, n, kMaxCells); }
-    bool AddText(std::uint64_t n) { return Add(textUnits_, n, kMaxTextUnits); }
-
-private:
-    static bool Add(std::uint64_t& used, std::uint64_t n, std::uint64_t cap)
-    {
-        if (n > cap - used)
-            return false;
-        used += n;
-        return true;
-    }
-    std::uint64_t rows_ = 0;
-    std::uint64_t cells_ = 0;
-    std::uint64_t textUnits_ = 0;
-};
 
 // The part `name` from its start, when it is there, not empty and within `maxSize`.
 std::shared_ptr<io::IReadFile> OpenPart(io::IFileArchive& archive, std::string_view name,
@@ -74,15 +58,6 @@ class PartSource : public XmlSource
 public:
     explicit PartSource(std::shared_ptr<io::IReadFile> stream) : stream_(std::move(stream)) {}
 
-    // The part `name`, or null (as OpenPart).
-    static std::unique_ptr<PartSource> Open(io::IFileArchive& archive, std::string_view name)
-    {
-        auto stream = OpenPart(archive, name, kMaxMemberBytes);
-        return stream ? std::make_unique<PartSource>(std::move(stream)) : nullptr;
-    }
-
-    std::int64_t Size() const { return stream_->Size(); }
-
     std::int64_t Fill(char* to, std::size_t capacity) override
     {
         const auto want = static_cast<std::uint32_t>(std::min<std::size_t>(capacity, UINT32_MAX));
@@ -96,44 +71,34 @@ private:
     std::shared_ptr<io::IReadFile> stream_;
 };
 
+// Parts at least this large are read ahead on a thread of their own.
+constexpr std::int64_t kReadAheadFrom = std::int64_t{1} << 20;
+
+// The part `name` for the scanner (null as OpenPart), with its size.
+std::unique_ptr<XmlSource> OpenSource(io::IFileArchive& archive, std::string_view name, std::int64_t& size)
+{
+    auto stream = OpenPart(archive, name, UINT64_MAX); // the archive bounds what it inflates
+    if (!stream)
+        return nullptr;
+    size = stream->Size();
+    if (size >= kReadAheadFrom)
+    {
+        try
+        {
+            return std::make_unique<ReadAheadSource>(stream);
+        }
+        catch (const std::system_error&)
+        {
+            // No thread to be had: the part is read here instead.
+        }
+    }
+    return std::make_unique<PartSource>(std::move(stream));
+}
+
 bool LoadTree(io::IFileArchive& archive, std::string_view name, tinyxml2::XMLDocument& doc)
 {
     std::string bytes;
     return LoadPart(archive, name, bytes) && doc.Parse(bytes.data(), bytes.size()) == tinyxml2::XML_SUCCESS;
-}
-
-// A leading decimal number as "%d" reads it (leading whitespace and a sign allowed, anything
-// after the digits ignored); false when there is none or it does not fit an int.
-bool ParseLeadingInt(std::string_view text, int& value)
-{
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' ||
-                               text[i] == '\r' || text[i] == '\v' || text[i] == '\f'))
-        ++i;
-    if (i < text.size() && text[i] == '+')
-        ++i;
-    const auto result = std::from_chars(text.data() + i, text.data() + text.size(), value);
-    return result.ec == std::errc();
-}
-
-// The column of a cell reference: its letters (A to XFD) before the row number; -1 when the
-// reference has none or other characters.
-int DecodeColumn(std::string_view ref)
-{
-    int column = 0;
-    std::size_t i = 0;
-    for (; i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z'; ++i)
-    {
-        column = column * 26 + (ref[i] - 'A' + 1);
-        if (column > static_cast<int>(kMaxColumns))
-            return -1;
-    }
-    if (i == 0)
-        return -1;
-    for (std::size_t j = i; j < ref.size(); ++j)
-        if (ref[j] < '0' || ref[j] > '9')
-            return -1;
-    return column - 1;
 }
 
 // A part's name from a relationship target of the workbook part (relative to "xl/", or
@@ -186,80 +151,77 @@ std::map<std::string, std::string, std::less<>> ReadWorkbookRelationships(io::IF
     return parts;
 }
 
-// Appends the text directly inside the element just started (nested elements skipped).
-template <typename Out, typename AppendFn>
-bool ReadDirectText(XmlScanner& x, Out& out, AppendFn append)
+// One more shared string, whose text has just been appended from `start`; false past a cap.
+bool AddSharedString(SharedStrings& strings, std::size_t start, Budget& budget)
 {
-    for (;;)
-    {
-        switch (x.Next())
-        {
-        case Token::Text:
-            append(out);
-            break;
-        case Token::Start:
-            if (!x.SkipElement())
-                return false;
-            break;
-        case Token::End:
-            return true;
-        default:
-            return false;
-        }
-    }
+    strings.text.push_back(u'\0');
+    if (!budget.AddCells(1) || !budget.AddText(strings.text.size() - start) || start > UINT32_MAX ||
+        strings.Count() >= RowValues::kMaxSharedStrings)
+        return false;
+    strings.starts.push_back(static_cast<std::uint32_t>(start));
+    return true;
 }
 
-// A string item (a shared string's "si", an inline string's "is"): the texts of its "t"
-// children and of the "t" children of its runs ("r"), joined in document order.
-bool ReadStringItem(XmlScanner& x, std::u16string& out, std::string& scratch)
+// The plain "si" items that stand whole in the scanner's buffer (it stands inside the root):
+// read and stepped over. False only when a cap is passed.
+bool ReadPlainSharedStrings(XmlScanner& x, SharedStrings& strings, Budget& budget, std::string& scratch,
+                            bool& itemsStarted)
 {
-    const std::size_t depth = x.Depth();
-    auto appendText = [&](std::u16string& o) { x.AppendTextUtf16(o, scratch); };
+    using namespace plain;
+    const std::string_view bytes = x.Unscanned();
+    const char* p = bytes.data();
+    const char* end = p + bytes.size();
     for (;;)
     {
-        switch (x.Next())
+        const char* q = p;
+        std::string_view text;
+        bool decode;
+        if (!ReadText(q, end, text, decode) || !AtStartTag(q, end, "si"))
+            break;
+        q += 3;
+        const TagEnd tag = ReadAttributes(q, end, nullptr);
+        if (tag == TagEnd::NotPlain)
+            break;
+        const std::size_t start = strings.text.size();
+        if (tag == TagEnd::Open && !ReadPlainStringItem(q, end, "si", strings.text, scratch))
         {
-        case Token::Start:
-            // A "t" of the item (depth + 1) or of one of its runs (depth + 2: nothing else is
-            // stepped into).
-            if (x.Name() == "t")
-            {
-                if (!ReadDirectText(x, out, appendText))
-                    return false;
-            }
-            else if (x.Depth() == depth + 1 && x.Name() == "r")
-                break; // step into the run: its "t" child comes next at depth + 2
-            else if (!x.SkipElement())
-                return false;
+            strings.text.Trim(start); // the scanner reads it
             break;
-        case Token::End:
-            if (x.Depth() == depth)
-                return true;
-            break;
-        case Token::Text:
-            break;
-        default:
-            return false;
         }
+        itemsStarted = true;
+        if (!AddSharedString(strings, start, budget))
+            return false;
+        p = q;
     }
+    x.Consume(static_cast<std::size_t>(p - bytes.data()));
+    return true;
 }
 
 // False only when a cap is passed: a missing or damaged table leaves it empty, and every
-// reference into it then fails its sheet.
-bool LoadSharedStrings(io::IFileArchive& archive, SharedStrings& strings, Budget& budget)
+// reference into it then fails the load.
+bool LoadSharedStrings(io::IFileArchive& archive, SharedStrings& strings, Budget& budget,
+                       const ReadOptions& options)
 {
-    const auto source = PartSource::Open(archive, "xl/sharedStrings.xml");
+    std::int64_t size = 0;
+    const auto source = OpenSource(archive, "xl/sharedStrings.xml", size);
     if (!source)
         return true;
     // Room for the texts at once (untouched memory costs nothing until written): they hold at
     // most one UTF-16 code unit per byte of the part, and no more than the cap.
-    strings.text.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(source->Size(), kMaxTextUnits)));
+    strings.text.reserve(static_cast<std::size_t>(
+        std::min<std::uint64_t>({static_cast<std::uint64_t>(size), budget.MaxTextUnits(), UINT32_MAX})));
     XmlScanner x(*source);
     std::string scratch;
     bool itemsStarted = false;
     Token token;
-    while ((token = x.Next()) != Token::Done && token != Token::Error)
+    for (;;)
     {
+        if (options.plainRows && x.OpenElements() == 1 &&
+            !ReadPlainSharedStrings(x, strings, budget, scratch, itemsStarted))
+            return false;
+        token = x.Next();
+        if (token == Token::Done || token == Token::Error)
+            break;
         if (token != Token::Start || x.Depth() != 2)
             continue;
         if (!itemsStarted && x.Name() != "si")
@@ -278,163 +240,35 @@ bool LoadSharedStrings(io::IFileArchive& archive, SharedStrings& strings, Budget
             token = Token::Error;
             break;
         }
-        strings.text.push_back(u'\0');
-        if (!budget.AddCells(1) || !budget.AddText(strings.text.size() - start))
+        if (!AddSharedString(strings, start, budget))
             return false;
-        strings.starts.push_back(static_cast<std::uint32_t>(start));
     }
     if (token == Token::Error)
         strings = SharedStrings{};
     return true;
 }
 
-constexpr std::uint32_t kEmpty = CRecord::kShared; // the zero in front of the shared strings
-
-// Fills one row's values.
-class RowReader
+// The rows of "sheetData", which has just started; `maxShared` gets the largest shared-string
+// index they refer to.
+bool ReadSheetData(XmlScanner& x, Budget& budget, CSheet& sheet, const ReadOptions& options,
+                   std::int64_t& maxShared)
 {
-public:
-    RowReader(XmlScanner& x, const SharedStrings& strings, Budget& budget)
-        : x_(x), strings_(strings), budget_(budget)
-    {
-    }
-
-    RowValues values; // the row just read
-
-    // The row element has just started.
-    bool Read()
-    {
-        values.text.clear();
-        values.refs.clear();
-        next_ = 0;
-        const std::size_t depth = x_.Depth();
-        bool cellsStarted = false;
-        for (;;)
-        {
-            switch (x_.Next())
-            {
-            case Token::Start:
-                if (!cellsStarted && x_.Name() != "c")
-                {
-                    if (!x_.SkipElement())
-                        return false;
-                    break;
-                }
-                cellsStarted = true; // from the first "c" on, every child is one cell
-                if (!ReadCell())
-                    return false;
-                break;
-            case Token::End:
-                if (x_.Depth() == depth)
-                    return true;
-                break;
-            case Token::Text:
-                break;
-            default:
-                return false;
-            }
-        }
-    }
-
-private:
-    bool ReadCell()
-    {
-        // The column now, while the attributes are in view; the type is kept for after the children.
-        std::string_view attribute;
-        const int decoded = x_.Attribute("r", attribute, scratch_) ? DecodeColumn(attribute) : -1;
-        if (x_.Attribute("t", attribute, scratch_))
-            type_.assign(attribute);
-        else
-            type_.clear();
-        bool hasV = false;
-        bool hasIs = false;
-        value_.clear();
-        inline_.clear();
-        const std::size_t depth = x_.Depth();
-        for (bool open = true; open;)
-        {
-            switch (x_.Next())
-            {
-            case Token::Start:
-                if (!hasV && x_.Name() == "v")
-                {
-                    hasV = true;
-                    if (!ReadDirectText(x_, value_, [&](std::string& o) { x_.AppendText(o); }))
-                        return false;
-                }
-                else if (!hasIs && x_.Name() == "is")
-                {
-                    hasIs = true;
-                    if (!ReadStringItem(x_, inline_, scratch_))
-                        return false;
-                }
-                else if (!x_.SkipElement())
-                    return false;
-                break;
-            case Token::End:
-                open = x_.Depth() != depth;
-                break;
-            case Token::Text:
-                break;
-            default:
-                return false;
-            }
-        }
-
-        // Placing: the column of its reference, or the next column when it has none (or one
-        // that is not a column, or lies before a cell already placed).
-        std::uint32_t column = next_;
-        if (decoded >= 0 && static_cast<std::uint32_t>(decoded) >= next_)
-            column = static_cast<std::uint32_t>(decoded);
-        if (column >= kMaxColumns || !budget_.AddCells(column - next_ + 1))
-            return false;
-        values.refs.insert(values.refs.end(), column - next_, kEmpty);
-        next_ = column + 1;
-
-        if (type_ == "s" && hasV)
-        {
-            // A shared string: the row points into the table, which lives as long as the rows.
-            int index = 0;
-            if (!ParseLeadingInt(value_, index) || static_cast<unsigned>(index) >= strings_.Count())
-                return false;
-            values.refs.push_back(CRecord::kShared | strings_.starts[static_cast<unsigned>(index)]);
-            return true;
-        }
-        const std::size_t at = values.text.size();
-        if (hasIs && (!hasV || type_ == "inlineStr"))
-            values.text.append(inline_);
-        else if (hasV)
-            AppendUtf8AsUtf16(value_, values.text);
-        if (values.text.size() == at)
-        {
-            values.refs.push_back(kEmpty);
-            return true;
-        }
-        if (!budget_.AddText(values.text.size() - at + 1))
-            return false;
-        values.refs.push_back(static_cast<std::uint32_t>(at));
-        values.text.push_back(u'\0');
-        return true;
-    }
-
-    XmlScanner& x_;
-    const SharedStrings& strings_;
-    Budget& budget_;
-    std::uint32_t next_ = 0; // the column of the next value
-    std::string type_;
-    std::string value_;
-    std::u16string inline_;
-    std::string scratch_;
-};
-
-// The rows of "sheetData", which has just started.
-bool ReadSheetData(XmlScanner& x, const SharedStrings& strings, Budget& budget, CSheet& sheet)
-{
-    RowReader reader(x, strings, budget);
+    RowReader reader(budget);
     const std::size_t depth = x.Depth();
     bool rowsStarted = false;
     for (;;)
     {
+        if (options.plainRows)
+        {
+            const std::string_view bytes = x.Unscanned();
+            const char* p = bytes.data();
+            while (reader.ReadPlain(p, bytes.data() + bytes.size()))
+            {
+                rowsStarted = true;
+                sheet.AppendRecord(reader.values);
+            }
+            x.Consume(static_cast<std::size_t>(p - bytes.data()));
+        }
         switch (x.Next())
         {
         case Token::Start:
@@ -445,13 +279,16 @@ bool ReadSheetData(XmlScanner& x, const SharedStrings& strings, Budget& budget, 
                 break;
             }
             rowsStarted = true; // from the first "row" on, every child is one row
-            if (!budget.AddRows(1) || !reader.Read())
+            if (!budget.AddRows(1) || !reader.Read(x))
                 return false;
             sheet.AppendRecord(reader.values);
             break;
         case Token::End:
             if (x.Depth() == depth)
+            {
+                maxShared = std::max(maxShared, reader.MaxSharedIndex());
                 return true;
+            }
             break;
         case Token::Text:
             break;
@@ -461,10 +298,11 @@ bool ReadSheetData(XmlScanner& x, const SharedStrings& strings, Budget& budget, 
     }
 }
 
-bool ParseSheet(io::IFileArchive& archive, std::string_view partName, const SharedStrings& strings,
-                Budget& budget, CSheet& sheet)
+bool ParseSheet(io::IFileArchive& archive, std::string_view partName, Budget& budget, CSheet& sheet,
+                const ReadOptions& options, std::int64_t& maxShared)
 {
-    const auto source = PartSource::Open(archive, partName);
+    std::int64_t size = 0;
+    const auto source = OpenSource(archive, partName, size);
     if (!source)
         return false;
     XmlScanner x(*source);
@@ -480,7 +318,7 @@ bool ParseSheet(io::IFileArchive& archive, std::string_view partName, const Shar
             if (x.Depth() == 2 && !sawSheetData && x.Name() == "sheetData")
             {
                 sawSheetData = true;
-                if (!ReadSheetData(x, strings, budget, sheet))
+                if (!ReadSheetData(x, budget, sheet, options, maxShared))
                     return false;
             }
             else if (!x.SkipElement())
@@ -501,11 +339,12 @@ bool ParseSheet(io::IFileArchive& archive, std::string_view partName, const Shar
     return sawSheetData || rootName == "chartsheet" || rootName == "dialogsheet";
 }
 
-bool ParseWorkbook(io::IFileArchive& archive, CWorkBook& book)
+bool ParseWorkbook(io::IFileArchive& archive, CWorkBook& book, std::uint64_t fileBytes,
+                   const ReadOptions& options)
 {
-    Budget budget;
+    Budget budget(fileBytes);
     SharedStrings& strings = *book.Strings();
-    if (!LoadSharedStrings(archive, strings, budget))
+    if (!LoadSharedStrings(archive, strings, budget, options))
         return false;
     tinyxml2::XMLDocument doc;
     if (!LoadTree(archive, "xl/workbook.xml", doc) || !doc.RootElement())
@@ -518,6 +357,7 @@ bool ParseWorkbook(io::IFileArchive& archive, CWorkBook& book)
 
     int number = 0; // from "rId%d", kept from the sheet before when a value does not parse
     std::uint32_t count = 0;
+    std::int64_t maxShared = -1;
     for (; sheet; sheet = sheet->NextSiblingElement())
     {
         const char* id = sheet->Attribute("r:id");
@@ -535,19 +375,26 @@ bool ParseWorkbook(io::IFileArchive& archive, CWorkBook& book)
         }
         auto result = std::make_shared<CSheet>(Utf8ToWide(name), book.Strings());
         if (!budget.AddText(std::char_traits<char16_t>::length(result->GetName()) + 1) ||
-            !ParseSheet(archive, partName, strings, budget, *result))
+            !ParseSheet(archive, partName, budget, *result, options, maxShared))
             return false;
         book.AddSheet(std::move(result));
     }
-    return true;
+    // Every shared string a cell refers to must be in the table.
+    return maxShared < static_cast<std::int64_t>(strings.Count());
 }
 
-std::shared_ptr<SWorkBook> Load(const std::shared_ptr<io::IFileArchive>& archive)
+// The workbook in `file`, mounted in `files`.
+std::shared_ptr<SWorkBook> Load(io::CFileSystem& files, std::shared_ptr<io::IReadFile> file,
+                                const ReadOptions& options)
 {
+    if (!file)
+        return nullptr;
+    const auto fileBytes = static_cast<std::uint64_t>(file->Size());
+    const auto archive = files.AddArchiveFromFile(std::move(file), true, true);
     if (!archive)
         return nullptr;
     auto book = std::make_shared<CWorkBook>();
-    if (!ParseWorkbook(*archive, *book))
+    if (!ParseWorkbook(*archive, *book, fileBytes, options))
         return nullptr;
     return book;
 }
@@ -647,9 +494,10 @@ void CSheet::AppendRecord(const RowValues& row)
     std::uint64_t* block = rows_.Allocate(kRecordWords + (bytes + 7) / 8);
     auto* refs = reinterpret_cast<std::uint32_t*>(block + kRecordWords);
     std::copy(row.refs.begin(), row.refs.end(), refs);
-    std::copy(row.text.begin(), row.text.end(), reinterpret_cast<char16_t*>(refs + count));
+    if (!row.text.empty())
+        std::memcpy(refs + count, row.text.data(), row.text.size() * sizeof(char16_t));
     // (Should the list fail to grow, the record holds nothing that needs its destructor.)
-    records_.push_back(new (block) CRecord(refs, static_cast<std::uint32_t>(count), strings_->text.data()));
+    records_.push_back(new (block) CRecord(refs, static_cast<std::uint32_t>(count), strings_.get()));
 }
 
 std::shared_ptr<SSheet> CWorkBook::GetSheetByName(std::u16string_view name) const
@@ -677,7 +525,7 @@ std::shared_ptr<SWorkBook> OpenWorkbook(const char* path)
     try
     {
         io::CFileSystem files;
-        return Load(files.AddArchiveByName(path, true, true));
+        return Load(files, files.Open(path), ReadOptions{});
     }
     catch (const std::exception&)
     {
@@ -685,12 +533,12 @@ std::shared_ptr<SWorkBook> OpenWorkbook(const char* path)
     }
 }
 
-std::shared_ptr<SWorkBook> OpenWorkbook(std::shared_ptr<io::IReadFile> file)
+std::shared_ptr<SWorkBook> OpenWorkbook(std::shared_ptr<io::IReadFile> file, const ReadOptions& options)
 {
     try
     {
         io::CFileSystem files;
-        return Load(files.AddArchiveFromFile(std::move(file), true, true));
+        return Load(files, std::move(file), options);
     }
     catch (const std::exception&)
     {

@@ -3,6 +3,8 @@
 // The workbook reader: the in-memory model of a workbook and the loader that fills it from an
 // .xlsx file (a ZIP archive of SpreadsheetML parts). The model is read-only once loaded.
 
+#include "RowReader.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -72,15 +74,21 @@ public:
     virtual std::shared_ptr<SSheet> GetSheetByIndex(unsigned index) const = 0;
 };
 
-// A row. Each value is one 32-bit reference: with its top bit set, an offset into the shared-
-// string table; otherwise an offset into the row's own texts, which follow the references in the
-// same block of its sheet's storage. Every text is zero-terminated.
+// The shared-string table: string i is the zero-terminated text from starts[i].
+struct SharedStrings
+{
+    TextBuffer text;
+    std::vector<std::uint32_t> starts;
+    std::size_t Count() const { return starts.size(); }
+    const char16_t* Text(std::uint32_t index) const { return text.data() + starts[index]; }
+};
+
+// A row: its values as RowValues holds them while the row is read (a shared string by its
+// index, the row's own texts after the references, in the same block of its sheet's storage).
 class CRecord final : public SRecord
 {
 public:
-    static constexpr std::uint32_t kShared = 0x80000000u;
-
-    CRecord(const std::uint32_t* refs, std::uint32_t count, const char16_t* shared)
+    CRecord(const std::uint32_t* refs, std::uint32_t count, const SharedStrings* shared)
         : refs_(refs), shared_(shared), count_(count)
     {
     }
@@ -90,30 +98,15 @@ public:
         if (index >= count_)
             return nullptr;
         const std::uint32_t ref = refs_[index];
-        return (ref & kShared) ? shared_ + (ref & ~kShared)
-                               : reinterpret_cast<const char16_t*>(refs_ + count_) + ref;
+        if (!(ref & RowValues::kShared))
+            return reinterpret_cast<const char16_t*>(refs_ + count_) + ref;
+        return ref == RowValues::kEmptyValue ? u"" : shared_->Text(ref & ~RowValues::kShared);
     }
 
 private:
     const std::uint32_t* refs_;
-    const char16_t* shared_;
+    const SharedStrings* shared_;
     std::uint32_t count_;
-};
-
-// The shared-string table: each string zero-terminated, string i from starts[i]; the text
-// starts with a zero, the empty value every row can point at.
-struct SharedStrings
-{
-    std::u16string text = std::u16string(1, u'\0');
-    std::vector<std::uint32_t> starts;
-    std::size_t Count() const { return starts.size(); }
-};
-
-// One row while it is read: its values' references (as in CRecord) and its own texts.
-struct RowValues
-{
-    std::vector<std::uint32_t> refs;
-    std::u16string text;
 };
 
 // Blocks of storage that never move once handed out. Small blocks come from the heap; large
@@ -182,9 +175,16 @@ private:
     std::shared_ptr<SharedStrings> strings_ = std::make_shared<SharedStrings>();
 };
 
+struct ReadOptions
+{
+    // Plain rows read straight from the scanner's buffer; off, every row goes through the
+    // scanner (the fuzz targets compare the two).
+    bool plainRows = true;
+};
+
 // Reads the whole workbook at `path` (native bytes); empty on any failure.
 std::shared_ptr<SWorkBook> OpenWorkbook(const char* path);
 // Reads the whole workbook from an already open stream (a file or a block of memory).
-std::shared_ptr<SWorkBook> OpenWorkbook(std::shared_ptr<io::IReadFile> file);
+std::shared_ptr<SWorkBook> OpenWorkbook(std::shared_ptr<io::IReadFile> file, const ReadOptions& options = {});
 
 } // namespace xlsx

@@ -1,31 +1,56 @@
 #include "XmlScanner.h"
 
 #include "Limits.h"
+#include "XmlChars.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace xlsx
 {
+
+const char* xml_chars::FindQuoteFar(const char* p, const char* end, char quote, bool& lt, bool& decode)
+{
+#if defined(__SSE2__)
+    const __m128i q = _mm_set1_epi8(quote);
+    const __m128i less = _mm_set1_epi8('<');
+    const __m128i amp = _mm_set1_epi8('&');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; end - p >= 16; p += 16)
+    {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned stop = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, q)));
+        const unsigned bad = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, less)));
+        const unsigned special = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, amp), _mm_cmpeq_epi8(bytes, cr))));
+        if (stop)
+        {
+            const unsigned at = static_cast<unsigned>(__builtin_ctz(stop));
+            const unsigned before = (1u << at) - 1;
+            lt |= (bad & before) != 0;
+            decode |= (special & before) != 0;
+            return p + at;
+        }
+        lt |= bad != 0;
+        decode |= special != 0;
+    }
+#endif
+    for (; p < end; ++p)
+    {
+        if (*p == quote)
+            return p;
+        lt |= *p == '<';
+        decode |= *p == '&' || *p == '\r';
+    }
+    return end;
+}
 namespace
 {
-// Character classes, looked up per byte.
-constexpr unsigned char kSpace = 1;
-constexpr unsigned char kNameEnd = 2;
-
-constexpr auto kClasses = [] {
-    std::array<unsigned char, 256> classes{};
-    for (unsigned char c : {' ', '\t', '\n', '\r'})
-        classes[c] = kSpace | kNameEnd;
-    for (unsigned char c : {'/', '>', '=', '<', '"', '\''})
-        classes[c] = kNameEnd;
-    return classes;
-}();
-
-bool IsSpace(char c) { return kClasses[static_cast<unsigned char>(c)] & kSpace; }
-
-bool IsNameEnd(char c) { return kClasses[static_cast<unsigned char>(c)] & kNameEnd; }
+using namespace xml_chars;
 
 const char* Find(const char* from, const char* end, std::string_view what)
 {
@@ -117,17 +142,7 @@ std::size_t DecodeReference(std::string_view raw, std::string& out)
     return i + 1;
 }
 
-bool NeedsDecoding(std::string_view raw)
-{
-    if (raw.size() > 32)
-        return std::memchr(raw.data(), '&', raw.size()) || std::memchr(raw.data(), '\r', raw.size());
-    for (char c : raw) // most texts and values are short: no calls
-        if (c == '&' || c == '\r')
-            return true;
-    return false;
-}
-
-bool SameName(const std::string& open, std::string_view name)
+bool SameName(std::string_view open, std::string_view name)
 {
     if (open.size() != name.size())
         return false;
@@ -181,22 +196,34 @@ void AppendXmlDecoded(std::string_view raw, std::string& out)
     }
 }
 
-void AppendUtf8AsUtf16(std::string_view utf8, std::u16string& out)
+char16_t* Utf8ToUtf16(std::string_view utf8, char16_t* o)
 {
     const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::size_t n = utf8.size();
     std::size_t i = 0;
     while (i < n)
     {
+#if defined(__SSE2__)
+        // Sixteen ASCII bytes at a time.
+        const __m128i zero = _mm_setzero_si128();
+        while (n - i >= 16)
+        {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            if (_mm_movemask_epi8(bytes) != 0)
+                break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(bytes, zero));
+            o += 16;
+            i += 16;
+        }
+        if (i == n)
+            break;
+#endif
         const unsigned char b = s[i];
         if (b < 0x80)
         {
-            // A run of ASCII, widened through a small buffer (no zero-filling of `out`).
-            char16_t wide[128];
-            std::size_t k = 0;
-            while (i < n && s[i] < 0x80 && k < std::size(wide))
-                wide[k++] = static_cast<char16_t>(s[i++]);
-            out.append(wide, k);
+            *o++ = static_cast<char16_t>(b);
+            ++i;
             continue;
         }
         std::size_t length;
@@ -227,7 +254,7 @@ void AppendUtf8AsUtf16(std::string_view utf8, std::u16string& out)
         }
         else
         {
-            out.push_back(u'\uFFFD');
+            *o++ = u'\uFFFD';
             ++i;
             continue;
         }
@@ -241,27 +268,35 @@ void AppendUtf8AsUtf16(std::string_view utf8, std::u16string& out)
         }
         if (k < length)
         {
-            out.push_back(u'\uFFFD'); // the valid start of a sequence counts as one error
+            *o++ = u'\uFFFD'; // the valid start of a sequence counts as one error
             i += k;
             continue;
         }
-        if (cp >= 0x10000)
+        if (cp >= 0x10000) // four bytes make two units
         {
             cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+            *o++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+            *o++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
         }
         else
-            out.push_back(static_cast<char16_t>(cp));
+            *o++ = static_cast<char16_t>(cp);
         i += length;
     }
+    return o;
+}
+
+void AppendUtf8AsUtf16(std::string_view utf8, TextBuffer& out)
+{
+    // A text never takes more code units than it has bytes: room for all of them at once,
+    // cut to what was written.
+    const char16_t* end = Utf8ToUtf16(utf8, out.Extend(utf8.size()));
+    out.Trim(static_cast<std::size_t>(end - out.data()));
 }
 
 std::u16string Utf8ToWide(std::string_view utf8)
 {
-    std::u16string out;
-    out.reserve(utf8.size());
-    AppendUtf8AsUtf16(utf8, out);
+    std::u16string out(utf8.size(), u'\0');
+    out.resize(static_cast<std::size_t>(Utf8ToUtf16(utf8, out.data()) - out.data()));
     return out;
 }
 
@@ -293,9 +328,32 @@ bool XmlScanner::Refill()
     if (!source_ || final_)
         return false;
     const auto keep = static_cast<std::size_t>(end_ - mark_);
+    if (keep <= XmlSource::kLendRoom)
+    {
+        // The next block as the source holds it, what is kept put in front of it.
+        XmlSource::Block block;
+        switch (source_->Lend(block))
+        {
+        case XmlSource::Lent::Block:
+            std::memmove(block.data - keep, mark_, keep);
+            pos_ = mark_ = block.data - keep;
+            end_ = block.data + block.size;
+            return true;
+        case XmlSource::Lent::End:
+            final_ = true;
+            pos_ = mark_;
+            return true;
+        case XmlSource::Lent::Damaged:
+            return false;
+        case XmlSource::Lent::No:
+            break;
+        }
+    }
     if (keep > capacity_ / 2)
     {
-        // One token fills most of the buffer: a larger one (the part's own size bounds it).
+        // One token fills most of the buffer: a larger one, up to the bound on one token.
+        if (keep >= tabulon_limits::kMaxXmlTokenBytes)
+            return false;
         const std::size_t capacity = capacity_ * 2;
         auto larger = std::make_unique_for_overwrite<char[]>(capacity);
         std::memcpy(larger.get(), mark_, keep);
@@ -317,8 +375,8 @@ bool XmlScanner::Refill()
 // which closes it.
 XmlScanner::Token XmlScanner::EndOfTop()
 {
-    depth_ = open_.size();
-    name_ = open_.back();
+    depth_ = openStarts_.size();
+    name_ = TopName();
     popPending_ = true;
     return Token::End;
 }
@@ -348,10 +406,7 @@ bool XmlScanner::ReadName(std::string_view& name)
     const char* from = pos_;
     while (pos_ < end_ && !IsNameEnd(*pos_))
         ++pos_;
-    if (pos_ == from)
-        return false;
-    const char first = *from;
-    if ((first >= '0' && first <= '9') || first == '-' || first == '.')
+    if (pos_ == from || !CanStartName(*from))
         return false;
     name = std::string_view(from, static_cast<std::size_t>(pos_ - from));
     return true;
@@ -364,7 +419,8 @@ XmlScanner::Token XmlScanner::Next()
     if (popPending_)
     {
         popPending_ = false; // the element whose end was handed out last
-        open_.pop_back();
+        openNames_.resize(openStarts_.back());
+        openStarts_.pop_back();
     }
     if (pendingEnd_)
     {
@@ -392,17 +448,17 @@ XmlScanner::Token XmlScanner::Scan()
         {
             if (!final_)
                 return Short();
-            return open_.empty() && rootSeen_ ? Token::Done : Fail();
+            return openStarts_.empty() && rootSeen_ ? Token::Done : Fail();
         }
         if (*pos_ != '<')
         {
-            const void* lt = std::memchr(pos_, '<', static_cast<std::size_t>(end_ - pos_));
-            if (!lt && !final_)
+            bool decode = false;
+            const char* stop = FindTextEnd(pos_, end_, decode);
+            if (stop == end_ && !final_)
                 return Short(); // the text may go on
-            const char* stop = lt ? static_cast<const char*>(lt) : end_;
             const std::string_view text(pos_, static_cast<std::size_t>(stop - pos_));
             pos_ = stop;
-            if (open_.empty())
+            if (openStarts_.empty())
             {
                 for (char c : text)
                     if (!IsSpace(c))
@@ -411,6 +467,7 @@ XmlScanner::Token XmlScanner::Scan()
             }
             text_ = text;
             textIsCData_ = false;
+            textDecode_ = decode;
             return Token::Text;
         }
         if (!final_ && end_ - pos_ < 9)
@@ -439,10 +496,11 @@ XmlScanner::Token XmlScanner::Scan()
             const char* close = Find(from, end_, "]]>");
             if (!close)
                 return Short();
-            if (open_.empty())
+            if (openStarts_.empty())
                 return Fail();
             text_ = std::string_view(from, static_cast<std::size_t>(close - from));
             textIsCData_ = true;
+            textDecode_ = std::memchr(from, '\r', static_cast<std::size_t>(close - from)) != nullptr;
             pos_ = close + 3;
             return Token::Text;
         }
@@ -485,7 +543,7 @@ XmlScanner::Token XmlScanner::ReadTag()
         SkipSpace();
         if (pos_ >= end_)
             return Short();
-        if (!named || *pos_ != '>' || open_.empty() || !SameName(open_.back(), name))
+        if (!named || *pos_ != '>' || openStarts_.empty() || !SameName(TopName(), name))
             return Fail();
         ++pos_;
         return EndOfTop();
@@ -536,27 +594,30 @@ XmlScanner::Token XmlScanner::ReadTag()
         if (*pos_ != '"' && *pos_ != '\'')
             return Fail();
         const char quote = *pos_++;
-        const void* close = std::memchr(pos_, quote, static_cast<std::size_t>(end_ - pos_));
-        if (!close)
+        bool lt = false;
+        attr.decode = false;
+        const char* close = FindQuote(pos_, end_, quote, lt, attr.decode);
+        if (close == end_)
             return Short();
-        attr.raw = std::string_view(pos_, static_cast<std::size_t>(static_cast<const char*>(close) - pos_));
-        if (std::memchr(attr.raw.data(), '<', attr.raw.size()))
+        if (lt)
             return Fail();
-        pos_ = static_cast<const char*>(close) + 1;
+        attr.raw = std::string_view(pos_, static_cast<std::size_t>(close - pos_));
+        pos_ = close + 1;
         attrs_.push_back(attr);
     }
 
-    if (open_.empty())
+    if (openStarts_.empty())
     {
         if (rootSeen_)
             return Fail(); // a second root element
         rootSeen_ = true;
     }
-    if (open_.size() >= tabulon_limits::kMaxXmlDepth)
+    if (openStarts_.size() >= tabulon_limits::kMaxXmlDepth)
         return Fail();
-    open_.emplace_back(name);
-    depth_ = open_.size();
-    name_ = open_.back();
+    openStarts_.push_back(static_cast<std::uint32_t>(openNames_.size()));
+    openNames_.append(name);
+    depth_ = openStarts_.size();
+    name_ = TopName();
     pendingEnd_ = empty;
     return Token::Start;
 }
@@ -566,7 +627,7 @@ bool XmlScanner::Attribute(std::string_view name, std::string_view& value, std::
     for (const Attr& attr : attrs_)
         if (attr.name == name)
         {
-            if (NeedsDecoding(attr.raw))
+            if (attr.decode)
             {
                 scratch.clear();
                 AppendXmlDecoded(attr.raw, scratch);
@@ -583,15 +644,15 @@ void XmlScanner::AppendText(std::string& out) const
 {
     if (textIsCData_)
         AppendNormalizedLineEnds(text_, out);
-    else if (NeedsDecoding(text_))
+    else if (textDecode_)
         AppendXmlDecoded(text_, out);
     else
         out.append(text_);
 }
 
-void XmlScanner::AppendTextUtf16(std::u16string& out, std::string& scratch) const
+void XmlScanner::AppendTextUtf16(TextBuffer& out, std::string& scratch) const
 {
-    if (!NeedsDecoding(text_))
+    if (!textDecode_)
     {
         AppendUtf8AsUtf16(text_, out);
         return;
@@ -599,6 +660,19 @@ void XmlScanner::AppendTextUtf16(std::u16string& out, std::string& scratch) cons
     scratch.clear();
     AppendText(scratch);
     AppendUtf8AsUtf16(scratch, out);
+}
+
+std::string_view XmlScanner::Unscanned()
+{
+    if (failed_ || pendingEnd_)
+        return {};
+    if (popPending_)
+    {
+        popPending_ = false;
+        openNames_.resize(openStarts_.back());
+        openStarts_.pop_back();
+    }
+    return std::string_view(pos_, static_cast<std::size_t>(end_ - pos_));
 }
 
 bool XmlScanner::SkipElement()

@@ -10,8 +10,11 @@
 #include "Frmweb.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+
+#include <cstdlib>
 
 namespace {
 
@@ -55,6 +58,26 @@ TEST_F(LoginWindow, NamedControlsExist)
     EXPECT_EQ(exit->CurrentPicture(), QStringLiteral("BTN_CLOSE_NOR"));
     EXPECT_EQ(login.findChild<QLabel*>(QStringLiteral("LabelVersion"))->text(),
               QStringLiteral("V.") + GetFileVersionString());
+}
+
+TEST_F(LoginWindow, BoxesCarryHintsAndTheSignUpLineReadsAsOneSentence)
+{
+    TFrm_Login login;
+    login.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&login));
+    EXPECT_EQ(Id(login)->placeholderText(), QStringLiteral("아이디"));
+    EXPECT_EQ(Password(login)->placeholderText(), QStringLiteral("비밀번호"));
+
+    // "계정" and "이 아직 없으세요?" stand on one line, the second right where the first ends.
+    auto* word = login.findChild<QLabel*>(QStringLiteral("LabelReg"));
+    auto* tail = login.findChild<QLabel*>(QStringLiteral("LabelRegTailWord"));
+    auto* link = login.findChild<QLabel*>(QStringLiteral("LabelCompany"));
+    const int wordEnd = word->x() + word->fontMetrics().horizontalAdvance(word->text());
+    EXPECT_LE(std::abs(tail->x() - wordEnd), 1);
+    EXPECT_EQ(tail->y(), word->y());
+    EXPECT_EQ(tail->height(), word->height());
+    EXPECT_GE(tail->width(), tail->fontMetrics().horizontalAdvance(tail->text()));
+    EXPECT_LT(tail->geometry().right(), link->x()) << "the sentence runs into the sign-up link";
 }
 
 TEST_F(LoginWindow, InputChecksShowTheirMessageAndSendNothing)
@@ -258,6 +281,7 @@ TEST_F(LoginWindow, RefusalQuestionsPerEdition)
             EXPECT_EQ(answerer.titles[0], QStringLiteral("안내")) << label;
             EXPECT_EQ(answerer.icons[0], QMessageBox::Question) << label;
             EXPECT_EQ(answerer.owners[0], &login) << label;
+            EXPECT_EQ(answerer.buttons[0], (QStringList{QStringLiteral("예(Y)"), QStringLiteral("아니요(N)")})) << label;
             EXPECT_FALSE(toastShownBeforeAnswer) << label;
         } else {
             EXPECT_TRUE(answerer.texts.isEmpty()) << label;

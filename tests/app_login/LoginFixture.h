@@ -12,6 +12,7 @@
 #include "Systemutil.h"
 
 #include <QDialog>
+#include <QAbstractButton>
 #include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -54,6 +55,7 @@ public:
             titles.append(box->windowTitle());
             icons.append(box->icon());
             owners.append(box->parentWidget());
+            buttons.append(ButtonTexts(*box));
             if (onAsked)
                 onAsked();
             return static_cast<int>(m_answer);
@@ -65,7 +67,19 @@ public:
     QStringList titles;
     QList<QMessageBox::Icon> icons;
     QList<QWidget*> owners;
+    // The captions of the box's standard buttons as the user reads them (without the "&"
+    // of the shortcut), in the order Yes, No, OK, Cancel.
+    QList<QStringList> buttons;
     std::function<void()> onAsked;
+
+    static QStringList ButtonTexts(const QMessageBox& box)
+    {
+        QStringList texts;
+        for (QMessageBox::StandardButton which : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok, QMessageBox::Cancel})
+            if (const QAbstractButton* button = box.button(which))
+                texts.append(button->text().remove(u'&'));
+        return texts;
+    }
 
 private:
     QMessageBox::StandardButton m_answer;

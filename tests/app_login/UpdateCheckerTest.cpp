@@ -109,6 +109,7 @@ TEST_F(UpdateCheck, DeclinedUpdateGoesOn)
     EXPECT_EQ(answerer.titles[0], QStringLiteral("업데이트 알림"));
     EXPECT_EQ(answerer.icons[0], QMessageBox::Question);
     EXPECT_EQ(answerer.owners[0], &mainForm);
+    EXPECT_EQ(answerer.buttons[0], (QStringList{QStringLiteral("예(Y)"), QStringLiteral("아니요(N)")}));
     EXPECT_TRUE(RequestsTo(QStringLiteral("filedown")).isEmpty());
     EXPECT_TRUE(starter.calls.isEmpty());
     EXPECT_TRUE(opener.urls.isEmpty());
@@ -224,6 +225,7 @@ TEST_F(UpdateCheck, EveryFailureIsToldBeforeTheBrowserOpensTheDownloadPage)
         ASSERT_EQ(answerer.texts.size(), 1);
         EXPECT_EQ(answerer.texts[0], c.told + QStringLiteral("\n다운로드 페이지를 브라우저로 엽니다.\n\n") + download);
         EXPECT_EQ(answerer.titles[0], QStringLiteral("업데이트 알림"));
+        EXPECT_EQ(answerer.buttons[0], QStringList{QStringLiteral("확인")});
         EXPECT_EQ(openedWhileTold, 0);
         EXPECT_EQ(opener.urls, QStringList{download});
         EXPECT_EQ(starter.calls.size(), c.started ? 1 : 0);

@@ -75,6 +75,7 @@ public:
     }
     QStringList GetRecipientLines() const override { return GetMergeRecipients().lines; }
     int GetAddressCount() const override { return GetRecipientLines().size(); }
+    void HeaderChecked(bool) override {}
 
     int receiver = -1;
     bool duplicates = false;

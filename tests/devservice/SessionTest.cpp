@@ -144,6 +144,22 @@ TEST_F(SessionTest, UploadsNeedALoggedInAccount)
     EXPECT_EQ(picture.body, QByteArray("\xFF\xD8\xFF\xE0jpeg", 8));
 }
 
+// The service judges the picture itself: anything but a JPEG is refused and not kept.
+TEST_F(SessionTest, PictureUploadTakesOnlyAJpeg)
+{
+    LoginDemo();
+    const QList<HttpPart> parts{
+        {"mode", "img"}, {"usercode", demoCode.toUtf8()},
+        {"imgfile", "photo.jpg", QString(), "text/plain; charset=UTF-8"},
+        {"imgfile", QByteArray("\x89PNG\r\n\x1a\n", 8), "photo.jpg", "application/octet-stream"},
+    };
+    const QJsonObject json = Json(client->PostMultipart("/flatformconn/imgfile.php", parts));
+    EXPECT_EQ(json.value("code").toInt(), 415);
+    EXPECT_FALSE(json.value("msg").toString().isEmpty());
+    EXPECT_FALSE(json.contains("filename"));
+    EXPECT_TRUE(service->uploadedImages().isEmpty());
+}
+
 TEST_F(SessionTest, VersionAndManagerLogin)
 {
     service->setVersion("1.0.7.4", "1.0.6.0");

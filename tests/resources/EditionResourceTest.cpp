@@ -1,9 +1,14 @@
 #include "ExpectedPictures.h"
 #include "PeResourceReader.h"
 
+#include <QColor>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QSet>
+
+#include <algorithm>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +94,76 @@ TEST_P(EditionLibrary, LooksNamesUpInAnyCase)
     EXPECT_TRUE(reader.HasRcData("btn_add_image_prs"));
     EXPECT_FALSE(reader.HasRcData("BTN_ADD_IMAGE_NOR"));
     EXPECT_FALSE(reader.HasRcData("BTN_ADD_IMGAE_PRS"));
+}
+
+// WCAG contrast ratio of two colours.
+double Contrast(QColor a, QColor b)
+{
+    const auto luminance = [](QColor c) {
+        const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The pixels of a picture drawn over its background that stand out plainly from that
+// background (contrast 2:1 or more; white on white is 1:1, white on the lightest edition
+// bar about 2.4:1).
+int PixelsStandingOut(const QImage& picture, const QImage& background)
+{
+    QImage drawn = background.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter(&drawn).drawImage(0, 0, picture);
+    int count = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            count += Contrast(drawn.pixelColor(x, y), background.pixelColor(x, y)) >= 2.0;
+    return count;
+}
+
+// Every picture that lets its background show through, on each background the windows lay
+// it on, in every edition: its glyph or label must be seen there.
+TEST_P(EditionLibrary, SeeThroughPicturesStandOutOnTheirBackgrounds)
+{
+    struct Place
+    {
+        const char* picture;
+        const char* background;  // a picture of the library; nullptr: a plain colour
+        QColor colour;
+        QPoint at;  // where the picture lies on the background picture
+        const char* where;
+    };
+    const QColor white(Qt::white), panelGrey(235, 235, 235);
+    const Place places[] = {
+        {"BTN_CLOSE", nullptr, white, {}, "special-character picker, hand-entry window"},
+        {"BTN_CLOSE", "BG_MAIN_TOP_MAIN", {}, {884, 7}, "main window's title bar"},
+        {"BTN_CLOSE", "BG_MAIN_TOP", {}, {732, 6}, "login window's title bar"},
+        {"BTN_MINI", "BG_MAIN_TOP_MAIN", {}, {852, 7}, "main window's title bar"},
+        {"BTN_MINI", "BG_MAIN_TOP", {}, {700, 6}, "login window's title bar"},
+        {"BTN_REFRESH", "BG_MAIN_BOTTOM_MAIN", {}, {700, 4}, "main window's bottom bar"},
+        {"BTN_LOGOUT", "BG_MAIN_BOTTOM_MAIN", {}, {730, 4}, "main window's bottom bar"},
+        {"BTN_CHARGE_FEE", "BG_MAIN_BOTTOM_MAIN", {}, {808, 4}, "main window's bottom bar"},
+        {"BTN_S_REFRESH", nullptr, panelGrey, {}, "compose column"},
+    };
+    for (const Place& place : places) {
+        for (const char* suffix : {"_NOR", "_PRS"}) {
+            const QString name = QLatin1String(place.picture) + QLatin1String(suffix);
+            const QImage image = picture(reader, name);
+            ASSERT_FALSE(image.isNull()) << qPrintable(name);
+            QImage background(image.size(), QImage::Format_ARGB32_Premultiplied);
+            if (place.background) {
+                const QImage full = picture(reader, place.background);
+                ASSERT_TRUE(QRect(QPoint(), full.size()).contains(QRect(place.at, image.size())))
+                    << qPrintable(name) << " " << place.background;
+                background = full.copy(QRect(place.at, image.size())).convertToFormat(background.format());
+            } else {
+                background.fill(place.colour);
+            }
+            // Even the thinnest glyph, the minimise bar, has a dozen such pixels; white on
+            // white has none.
+            EXPECT_GE(PixelsStandingOut(image, background), 10) << qPrintable(name) << " on the " << place.where;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, EditionLibrary, ::testing::ValuesIn(EditionLibraries()),

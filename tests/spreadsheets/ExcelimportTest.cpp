@@ -7,10 +7,14 @@
 #include "Inistore.h"
 #include "SheetFixtures.h"
 #include "XlsKit.h"
+#include "Importlimits.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
 
 using sheets_test::WriteFile;
 
@@ -212,6 +216,174 @@ TEST(ImportText, SplitFirstFieldAndIsNumeric)
     EXPECT_TRUE(CExcelUtil::IsNumeric(QStringLiteral("0101234")));
     for (const char* no : {"", "010-1", " 1", "١٢"})
         EXPECT_FALSE(CExcelUtil::IsNumeric(QString::fromUtf8(no))) << no;
+}
+
+// Lists as other programs write them, each imported through the address grid's workbook
+// import (the .txt through the text import, tab-separated): the exact rows and summary.
+TEST_F(ImportTest, FilesWrittenByOtherProgramsImportExactly)
+{
+    struct Case
+    {
+        const char* file;
+        Rows rows;
+        QString message;
+    };
+    const QString cutNote = CExcelUtil::kCutNote.arg(1).arg(QStringLiteral("2,000"), QStringLiteral("65,536"));
+    const std::vector<Case> cases = {
+        // Numbers from numeric cells, no-break and zero-width spaces from web pages, a
+        // duplicate that only the clean-up shows, a decimal, a name outside CP949.
+        {"openpyxl_web.xlsx",
+         {{"홍길동", "01012345678"}, {"김철수", "01022223333"}, {"이영희", "01044445555"},
+          {QStringLiteral("Émile 😀"), "01055556666"}},
+         WorkbookSummary(7, 4, 2, 1)},
+        // Apache POI's spelling of every double; one of them is not integral.
+        {"poi_exponent.xlsx", {{"가", "01098765432"}, {"나", "01012345678"}, {"라", "01022223333"}},
+         WorkbookSummary(5, 3, 2, 0)},
+        // A name of 2,500 characters is cut to 2,000 and said so.
+        {"xlsxwriter_long.xlsx",
+         {{"박민수", "01077778888"}, {QString(2000, u'긴'), "01033334444"}, {"최지우", "01066667777"}},
+         WorkbookSummary(4, 3, 1, 0) + cutNote},
+        {"libreoffice.xlsx", {{"홍길동", "01012345678"}, {"김철수", "01098765432"}, {"이영희", "01055556666"}},
+         WorkbookSummary(4, 3, 1, 0)},
+        {"libreoffice.xls", {{"홍길동", "01012345678"}, {"김철수", "01098765432"}, {"이영희", "01055556666"}},
+         WorkbookSummary(4, 3, 1, 0)},
+        // CP949 without BOM; "Lee?" is how Excel saved a character CP949 lacks.
+        {"excel_cp949.csv", {{"홍길동", "01012345678"}, {"Lee", "01098765432"}, {"김철수", "01033334444"}},
+         WorkbookSummary(4, 3, 1, 0)},
+        {"python_floats.csv", {{"가", "01012345678"}, {"다", "01098765432"}}, WorkbookSummary(5, 2, 3, 0)},
+        {"utf16le_nobom.csv", {{"홍길동", "01011112222"}, {"대한", "01033334444"}}, WorkbookSummary(3, 2, 1, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        messages.clear();
+        grid.SetRowCount(0);
+        grid.ClearRow(0);
+        ImportWorkbook(QString::fromUtf8(QUILLON_IMPORT_FIXTURES "/") + QString::fromLatin1(c.file));
+        EXPECT_EQ(GridRows(grid), c.rows);
+        EXPECT_EQ(messages, QStringList{c.message});
+    }
+
+    messages.clear();
+    grid.SetRowCount(0);
+    grid.ClearRow(0);
+    ini.WritePreference(QStringLiteral("select_splitmode"), QStringLiteral("0")); // tab
+    ImportText(QString::fromUtf8(QUILLON_IMPORT_FIXTURES "/utf16be_nobom.txt"));
+    EXPECT_EQ(GridRows(grid), (Rows{{"가나", "01055556666"}, {"대저", "01077778888"}}));
+    EXPECT_EQ(messages, QStringList{TextSummary(2, 2, 0, 0)});
+}
+
+// What CP949 cannot hold goes from a phone by the "?" rule in the text import and the paste
+// too, so that the cleaned number is a duplicate of the plain one.
+TEST_F(ImportTest, InvisibleCharactersLeavePhonesInTextFiles)
+{
+    ini.WritePreference(QStringLiteral("select_splitmode"), QStringLiteral("1"));
+    const QString path = File(QStringLiteral("web.txt"), QStringLiteral("가,01012345678\u00A0\n나,\u200B010-1234-5678\n다,\uFEFF01098765432\n")
+                                                             .toUtf8());
+    ImportText(path);
+    EXPECT_EQ(GridRows(grid), (Rows{{"가", "01012345678"}, {"다", "01098765432"}}));
+    EXPECT_EQ(messages, QStringList{TextSummary(3, 2, 0, 1)});
+}
+
+// A phone as a numeric cell writes it: exponent and decimal forms become their integral
+// digits before the leading zero returns; a value that is not integral is no phone; a phone
+// written with dots stays one.
+TEST(CleanPhone, NumberFormsAndCharactersOutsideCp949)
+{
+    const std::vector<std::pair<QString, std::optional<QString>>> cases = {
+        {"1.098765432E9", "1098765432"},
+        {"1.0987654321E10", "10987654321"},
+        {"1012345678.0", "1012345678"},
+        {"1e9", "1000000000"},
+        {"1.5E+1", "15"},
+        {"1012345678.5", std::nullopt},
+        {"1.0987654325E9", std::nullopt},
+        {"1.5E-3", std::nullopt},
+        {"1E31", std::nullopt},
+        {"010.1234.5678", "010.1234.5678"},
+        {"010.12345678", "010.12345678"},
+        {"010-1234-5678", "010-1234-5678"},
+        {"1012345678", "1012345678"},
+        {"1.E9", "1.E9"},
+        {QStringLiteral("01012345678\u00A0"), "01012345678"},
+        {QStringLiteral("\u200B010\u200C1234\u20605678"), "01012345678"},
+        {QStringLiteral("010 1234 5678 (집)"), QStringLiteral("010 1234 5678 (집)")},
+        {QStringLiteral("😀1.0E9"), "1000000000"},
+        {QStringLiteral("010?1234\u00A0"), "010?1234"}, // only what CP949 lacks goes
+    };
+    for (const auto& [phone, expected] : cases)
+        EXPECT_EQ(CExcelUtil::CleanPhone(phone), expected) << phone.toStdString();
+}
+
+// A workbook of 17 KB whose one shared string of 10 MB fills 1,000 name cells: every row is
+// imported with its name cut to the cell cap, and the summary says so.
+TEST_F(ImportTest, HugeSharedStringIsCutNotCopied)
+{
+    std::string sheet;
+    for (int r = 1; r <= 1000; ++r)
+    {
+        const std::string n = std::to_string(r);
+        sheet += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>0</v></c><c r=\"B" + n + "\"><v>"
+                 + std::to_string(1010000000 + r) + "</v></c></row>";
+    }
+    tabulon_test::WorkbookBuilder builder;
+    builder.AddSheet("Sheet1", tabulon_test::SheetXml(sheet));
+    builder.SharedStrings(tabulon_test::PlainStrings({std::string(10 * 1024 * 1024, 'A')}));
+    const std::string bytes = builder.Build();
+    ASSERT_LT(bytes.size(), 40u * 1024);
+    ImportWorkbook(File(QStringLiteral("huge.xlsx"), QByteArray(bytes.data(), qsizetype(bytes.size()))));
+    ASSERT_EQ(grid.rowCount(), 1000);
+    EXPECT_EQ(grid.Cell(0, 0), QString(2000, u'A'));
+    EXPECT_EQ(grid.Cell(999, 1), QStringLiteral("01010001000"));
+    EXPECT_EQ(messages, QStringList{WorkbookSummary(1000, 1000, 0, 0)
+                                    + CExcelUtil::kCutNote.arg(1000).arg(QStringLiteral("2,000"), QStringLiteral("65,536"))});
+}
+
+// A text file that is one line of megabytes: the CSV field and the text line are cut, the
+// rest skipped without being kept, and the import ends with its summary.
+TEST_F(ImportTest, OneHugeLineEndsWithAMessage)
+{
+    const QByteArray huge(3 * 1024 * 1024, 'x');
+    const QString note = CExcelUtil::kCutNote.arg(1).arg(QStringLiteral("2,000"), QStringLiteral("65,536"));
+    ImportWorkbook(File(QStringLiteral("line.csv"), huge));
+    EXPECT_EQ(grid.GetAddressCount(), 0);
+    EXPECT_EQ(messages, QStringList{WorkbookSummary(1, 0, 1, 0) + note});
+
+    // A number after a huge name is still read; the name is cut.
+    messages.clear();
+    ImportWorkbook(File(QStringLiteral("name.csv"), "name,phone\n" + huge + ",01012345678\n"));
+    EXPECT_EQ(GridRows(grid), (Rows{{QString(2000, u'x'), "01012345678"}}));
+    EXPECT_EQ(messages, QStringList{WorkbookSummary(2, 1, 1, 0) + note});
+
+    // A text line is cut at the line cap: the number lay past it. The next line is whole.
+    messages.clear();
+    ini.WritePreference(QStringLiteral("select_splitmode"), QStringLiteral("1"));
+    ImportText(File(QStringLiteral("line.txt"), huge + ",01055556666\n나,01099998888\n"));
+    EXPECT_EQ(GridRows(grid), (Rows{{QString(2000, u'x'), "01012345678"}, {"나", "01099998888"}}));
+    EXPECT_EQ(messages, QStringList{TextSummary(2, 1, 1, 0) + note});
+}
+
+// The rows one import keeps are bounded in all: a list whose every name fills the cell cap
+// ends at the total with what was read so far.
+TEST_F(ImportTest, ImportStopsAtTheTotalCap)
+{
+    const int rows = int(ImportLimits::kMaxImportChars / (2000 + 11)) + 100;
+    std::string sheet;
+    for (int r = 1; r <= rows; ++r)
+    {
+        const std::string n = std::to_string(r);
+        sheet += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>0</v></c><c r=\"B" + n + "\"><v>"
+                 + std::to_string(1010000000 + r) + "</v></c></row>";
+    }
+    tabulon_test::WorkbookBuilder builder;
+    builder.AddSheet("Sheet1", tabulon_test::SheetXml(sheet));
+    builder.SharedStrings(tabulon_test::PlainStrings({std::string(2000, 'N')}));
+    const std::string bytes = builder.Build();
+    cap = 10000000;
+    ImportWorkbook(File(QStringLiteral("full.xlsx"), QByteArray(bytes.data(), qsizetype(bytes.size()))));
+    const int kept = int((ImportLimits::kMaxImportChars + 2010) / 2011);
+    EXPECT_EQ(grid.rowCount(), kept);
+    EXPECT_EQ(messages, QStringList{WorkbookSummary(kept, kept, 0, 0) + CExcelUtil::kFullNote});
 }
 
 } // namespace

@@ -197,4 +197,19 @@ TEST_F(PasteTest, EmptyClipboardChangesNothing)
     EXPECT_TRUE(messages.isEmpty());
 }
 
+// The paste cleans phones as the file imports do: what CP949 lacks goes, a numeric cell's
+// exponent form becomes its digits, a value that is not integral is a wrong number.
+TEST_F(PasteTest, PhonesFromWebPagesAndNumericCellsAreCleaned)
+{
+    EXPECT_EQ(Paste(QStringLiteral("가\t01012345678\u00A0\n"
+                                   "나\t\u200B010-1234-5678\n"
+                                   "다\t1.098765432E9\n"
+                                   "라\t1098765432.5\n")),
+              1);
+    EXPECT_EQ(grid.Texts(), (Rows{{QStringLiteral("이름"), QStringLiteral("번호")},
+                                  {QStringLiteral("가"), QStringLiteral("01012345678")},
+                                  {QStringLiteral("다"), QStringLiteral("01098765432")}}));
+    EXPECT_EQ(messages, QStringList{PasteSummary(4, 2, 1, 1)});
+}
+
 } // namespace

@@ -118,7 +118,7 @@ TEST_F(ExcelUtilTest, EveryReaderGivesTheFirstSheetAsTabSeparatedLines)
     };
     const std::vector<Case> cases = {
         {"xlsx through the library", File(QStringLiteral("a.xlsx"), sheets_test::XlsxBytes({{"이름", "전화"}, {"홍길동", "010-1234-5678"}}))},
-        {"xls through freexl", XlsFile(QStringLiteral("b.xls"), cells)},
+        {"xls", XlsFile(QStringLiteral("b.xls"), cells)},
         {"XLS in capitals", XlsFile(QStringLiteral("c.XLS"), cells)},
         {"csv in UTF-8", File(QStringLiteral("d.csv"), "이름,전화\n홍길동,010-1234-5678\n")},
         {"csv in CP949", File(QStringLiteral("e.Csv"), AnsiCodec::ToAnsi(QStringLiteral("이름,전화\r\n홍길동,010-1234-5678\r\n")))},
@@ -396,12 +396,21 @@ TEST_F(ExcelUtilTest, ExportsWithoutExcelWriteSheet1WithTheKit)
     EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(ExcelUtilTest, FailedExportShowsAMessage)
+// A failed export tells the user in Korean only; the reason (in English, from the kit) goes
+// to the log: a folder that cannot be written, a sheet past the .xls row limit.
+TEST_F(ExcelUtilTest, FailedExportShowsAKoreanMessage)
 {
+    QList<QStringList> tooMany;
+    for (int i = 0; i < 65536; ++i)
+        tooMany.append({QString::number(i), QStringLiteral("01012345678"), QString()});
+    sheets_test::LogCapture log;
     CExcelUtil util;
     util.ExportDenyList(kDenyList, dir.filePath(QStringLiteral("no-such-folder/deny.xls")));
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages.first().startsWith(CExcelUtil::kExportFailed));
+    util.ExportDenyList(tooMany, dir.filePath(QStringLiteral("many.xls")));
+    EXPECT_EQ(messages, (QStringList{CExcelUtil::kExportFailed, CExcelUtil::kExportFailed}));
+    EXPECT_EQ(CExcelUtil::kExportFailed, QStringLiteral("엑셀 파일을 저장하지 못했습니다."));
+    EXPECT_EQ(log.Count(QStringLiteral("CExcelUtil::Export ")), 2);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("many.xls"))));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "Formtoast.h"
+#include "Dialogseam.h"
 #include "Moduleselector.h"
 
 #include <QApplication>
@@ -99,9 +100,11 @@ TEST_F(Toast, MessagesDoNotBlockAndTheLastOneStaysCentred)
     EXPECT_EQ(Button("ButtonOk")->text(), QStringLiteral("확인(&A)"));
     EXPECT_TRUE(Button("ButtonCancel")->isHidden());
 
+    // Centred by its outer size, title bar included.
     const QRect screen = toast.screen()->geometry();
-    EXPECT_EQ(toast.pos(), QPoint(screen.x() + screen.width() / 2 - toast.width() / 2,
-                                  screen.y() + screen.height() / 2 - toast.height() / 2));
+    const QSize box = toast.frameGeometry().size();
+    EXPECT_EQ(toast.pos(), QPoint(screen.x() + screen.width() / 2 - box.width() / 2,
+                                  screen.y() + screen.height() / 2 - box.height() / 2));
 
     Button("ButtonOk")->click();
     EXPECT_FALSE(toast.isVisible());
@@ -149,7 +152,10 @@ TEST_F(Toast, PicturePreviewGrowsTheBoxUpToSixHundred)
         EXPECT_EQ(toast.height(), c.boxHeight);
         EXPECT_EQ(toast.y(), 40);
         EXPECT_FALSE(toast.findChild<QWidget*>(QStringLiteral("ScrollBox1"))->isHidden());
-        EXPECT_EQ(toast.findChild<QLabel*>(QStringLiteral("ToastMsg"))->height(), 30);
+        const QLabel* text = toast.findChild<QLabel*>(QStringLiteral("ToastMsg"));
+        EXPECT_EQ(text->height(), 30);
+        // The line above the picture stays readable inside the label's margins.
+        EXPECT_GE(text->contentsRect().height(), text->fontMetrics().height());
     }
     // Back to a plain question: the picture area goes away again.
     toast.SetButtons(QStringLiteral("예"), QStringLiteral("아니오"));
@@ -170,6 +176,48 @@ TEST_F(Toast, UnreadablePictureLeavesTheBoxAsItWas)
         EXPECT_EQ(toast.height(), 283);
         EXPECT_TRUE(toast.findChild<QWidget*>(QStringLiteral("ScrollBox1"))->isHidden());
     }
+}
+
+TEST_F(Toast, ALongMessageGrowsTheBoxWithinTheScreenAndStaysCentred)
+{
+    auto* text = toast.findChild<QLabel*>(QStringLiteral("ToastMsg"));
+    QStringList lines;
+    for (int i = 1; i <= 14; ++i)
+        lines.append(QStringLiteral("%1번째 줄의 안내입니다.").arg(i));
+    toast.ShowMessage(lines.join(u'\n'));
+    const QRect screen = toast.screen()->availableGeometry();
+    EXPECT_GT(toast.height(), 283);
+    EXPECT_LE(toast.frameGeometry().height(), screen.height());
+    // Every line fits the label: the last one is not cut off.
+    const QRect needed = text->fontMetrics().boundingRect(
+        QRect(0, 0, text->contentsRect().width(), 10000), Qt::TextWordWrap | text->alignment(), text->text());
+    EXPECT_GE(text->contentsRect().height(), needed.height());
+    EXPECT_TRUE(screen.contains(toast.frameGeometry()));
+
+    // The next short message goes back to the designed size.
+    toast.ShowMessage(QStringLiteral("짧은 안내"));
+    EXPECT_EQ(toast.height(), 283);
+    toast.hide();
+}
+
+TEST_F(Toast, QuestionWithANoticeShowsItUnderTheTextOnlyWhileAsked)
+{
+    QString noticeSeen;
+    QString okSeen;
+    const auto previous = DialogSeam::SetHandler([&](QDialog& dialog) {
+        auto& box = static_cast<TFrmToast&>(dialog);
+        noticeSeen = box.Notice();
+        okSeen = box.OkCaption();
+        return TFrmToast::kResultOk;
+    });
+    const int answer = toast.Ask(QStringLiteral("발송하시겠습니까?"), QStringLiteral("문자 발송하기"), QStringLiteral("취소"),
+                                 QStringLiteral("*광고 문자는 표기를 지켜야 합니다."));
+    DialogSeam::SetHandler(previous);
+    EXPECT_EQ(answer, TFrmToast::kResultOk);
+    EXPECT_EQ(noticeSeen, QStringLiteral("*광고 문자는 표기를 지켜야 합니다."));
+    EXPECT_EQ(okSeen, QStringLiteral("문자 발송하기(&A)"));
+    EXPECT_EQ(toast.Notice(), QString()) << "the notice belongs to that one question";
+    EXPECT_EQ(toast.findChild<QLabel*>(QStringLiteral("Impotant"))->isHidden(), true);
 }
 
 } // namespace

@@ -5,7 +5,10 @@
 #include "Progress.h"
 
 #include <QFrame>
+#include <QCoreApplication>
+#include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QPointer>
 
 #include <memory>
@@ -201,10 +204,12 @@ TEST_F(ProgressOverlay, CoversAProgramWindowExactly)
     TFrmProgress* overlay = manager->Progress();
     ASSERT_TRUE(overlay);
     EXPECT_TRUE(overlay->isVisible());
+    // Laid inside the window it covers, not a window of its own.
+    EXPECT_FALSE(overlay->isWindow());
     EXPECT_EQ(overlay->parentWidget(), &mainForm);
-    EXPECT_EQ(overlay->geometry(), QRect(100, 50, 920, 760));
-    EXPECT_NEAR(overlay->windowOpacity(), 200.0 / 255.0, 0.01);
-    EXPECT_TRUE(overlay->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(overlay->geometry(), QRect(0, 0, 920, 760));
+    EXPECT_EQ(overlay->mapToGlobal(QPoint(0, 0)), QPoint(100, 50));
+    EXPECT_EQ(overlay->Alpha(), 200);
 
     // Text above the animation, both centred.
     auto* text = overlay->findChild<QLabel*>(QStringLiteral("LabelMsg"));
@@ -214,22 +219,63 @@ TEST_F(ProgressOverlay, CoversAProgramWindowExactly)
     EXPECT_LT(text->geometry().bottom(), overlay->Animator()->y());
 }
 
+// The overlay darkens the window without hiding it: what the window paints shows through,
+// whether or not the desktop composites windows.
+TEST_F(ProgressOverlay, TheWindowBeneathStillShows)
+{
+    auto* panel = new QWidget(panelMain);
+    panel->setGeometry(0, 0, 200, 100);
+    panel->setAutoFillBackground(true);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, QColor(240, 200, 40));
+    panel->setPalette(palette);
+    panel->show();
+    auto* button = new QPushButton(QStringLiteral("beneath"), panelMain);
+    button->setGeometry(20, 400, 120, 30);
+    button->show();
+
+    manager->ShowProgress(&mainForm);
+    const QImage shot = mainForm.grab().toImage();
+    const QColor seen = shot.pixelColor(panelMain->mapTo(&mainForm, QPoint(150, 80)));
+    // 200 of 255 black over the panel's colour.
+    const auto dimmed = [](int channel) { return channel * 55 / 255; };
+    EXPECT_NEAR(seen.red(), dimmed(240), 3);
+    EXPECT_NEAR(seen.green(), dimmed(200), 3);
+    EXPECT_NEAR(seen.blue(), dimmed(40), 3);
+    EXPECT_GT(seen.red(), seen.blue() + 20) << "the panel's colour is gone";
+
+    // The mouse over a control beneath meets the overlay, not the control.
+    const QPoint onButton = button->mapTo(&mainForm, button->rect().center());
+    EXPECT_EQ(mainForm.childAt(onButton), manager->Progress());
+    manager->HideProgress();
+    EXPECT_EQ(mainForm.childAt(onButton), button);
+}
+
 TEST_F(ProgressOverlay, AFrameGetsTheDesignedSizeCentredOnItsWindow)
 {
     manager->ShowAddressFrame();
     manager->ShowProgress(manager->AddressFrame());
-    EXPECT_EQ(manager->Progress()->geometry(), QRect(100 + 460 - 381, 50 + 380 - 351, 763, 702));
+    EXPECT_EQ(manager->Progress()->parentWidget(), &mainForm);
+    EXPECT_EQ(manager->Progress()->geometry(), QRect(460 - 381, 380 - 351, 763, 702));
 }
 
 TEST_F(ProgressOverlay, AWindowAtTheOriginIsCoveredWhereTheMainFormIs)
 {
-    QWidget deny(nullptr, Qt::FramelessWindowHint);
-    deny.setObjectName(QStringLiteral("FrmDeny"));
-    deny.setGeometry(0, 0, 400, 300);
-    deny.show();
-    deny.move(0, 0);
-    manager->ShowProgress(&deny);
-    EXPECT_EQ(manager->Progress()->geometry(), QRect(100 + 460 - 200, 50 + 380 - 150, 400, 300));
+    auto* deny = new QWidget(nullptr, Qt::FramelessWindowHint);
+    deny->setObjectName(QStringLiteral("FrmDeny"));
+    deny->setGeometry(0, 0, 400, 300);
+    deny->show();
+    deny->move(0, 0);
+    manager->ShowProgress(deny);
+    EXPECT_EQ(manager->Progress()->parentWidget(), &mainForm);
+    EXPECT_EQ(manager->Progress()->geometry(), QRect(460 - 200, 380 - 150, 400, 300));
+
+    // It still goes with the window it stood for.
+    QPointer<TFrmProgress> overlay = manager->Progress();
+    delete deny;
+    EXPECT_FALSE(overlay && overlay->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(overlay);
 }
 
 TEST_F(ProgressOverlay, IsMadeAnewAndOnlyHiddenByHide)

@@ -265,6 +265,63 @@ TEST(TabulonApi, LongTextsAreKeptWhole)
     }
 }
 
+TEST(TabulonApi, LargePartsReadWhole)
+{
+    // Parts of megabytes are inflated ahead of the scanner in pieces: texts of every length,
+    // references and multi-byte characters fall across the pieces' edges, and a few texts are
+    // longer than a piece.
+    const auto text = [](int r) {
+        std::string t = "행" + std::to_string(r) + "&amp;";
+        t.append(static_cast<std::size_t>(r) * 7919 % 5000, static_cast<char>('a' + r % 26));
+        return t;
+    };
+    const auto number = [](int r) {
+        const std::string digits = std::to_string(r);
+        return std::u16string(digits.begin(), digits.end());
+    };
+    const auto wide = [&](int r) {
+        std::u16string t = u"행" + number(r) + u"&";
+        t.append(static_cast<std::size_t>(r) * 7919 % 5000, static_cast<char16_t>(u'a' + r % 26));
+        return t;
+    };
+    constexpr int kStrings = 30000;
+    std::string items;
+    for (int i = 0; i < kStrings; ++i)
+        items += "<si><t>공유 문자열 " + std::to_string(i) + " 끝</t></si>";
+    const std::string longText(300000, 'L');
+    std::string rows;
+    for (int r = 1; r <= 3000; ++r)
+    {
+        rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\" t=\"inlineStr\"><is><t>" + text(r) +
+                "</t></is></c><c r=\"B" + std::to_string(r) + "\" t=\"s\"><v>" + std::to_string(r * 13 % kStrings) +
+                "</v></c><c r=\"C" + std::to_string(r) + "\"><v>" + std::to_string(r) + "</v></c>";
+        if (r % 1000 == 0)
+            rows += "<c r=\"D" + std::to_string(r) + "\" t=\"str\"><v>" + longText + "</v></c>";
+        rows += "</row>";
+    }
+    const std::string sheet = SheetXml(rows);
+    const std::string strings = SharedStringsXml(items);
+    ASSERT_GT(sheet.size(), 4u << 20);
+    ASSERT_GT(strings.size(), 1u << 20);
+
+    MemberOptions stored;
+    stored.method = 0;
+    for (const MemberOptions& options : {MemberOptions{}, stored})
+    {
+        const auto book = LoadBytes(OneSheet(rows, strings, options));
+        ASSERT_NE(book, nullptr) << options.method;
+        const TabulonSheet* first = GetSheetByIndex_(book.get(), 0);
+        ASSERT_EQ(GetRecordCount_(first), 3000);
+        for (int r = 1; r <= 3000; ++r)
+        {
+            Row expected = {wide(r), u"공유 문자열 " + number(r * 13 % kStrings) + u" 끝", number(r)};
+            if (r % 1000 == 0)
+                expected.push_back(std::u16string(longText.size(), u'L'));
+            ASSERT_EQ(Values(GetRecordByIndex_(first, r - 1)), expected) << "row " << r << ", method " << options.method;
+        }
+    }
+}
+
 TEST(TabulonApi, SheetPartsFoundThroughTheRelationships)
 {
     WorkbookBuilder b;

@@ -86,7 +86,7 @@ TEST(TabulonHostile, DeflateBombs)
     bomb.uncompressedSize = 0xFFFFFFFF;
     ExpectRefused(WithSheetMember("", bomb), "declared 0xFFFFFFFF");
     bomb.uncompressedSize = static_cast<std::uint32_t>(size);
-    ExpectRefused(WithSheetMember("", bomb), "declared truthfully, over the member cap");
+    ExpectRefused(WithSheetMember("", bomb), "declared truthfully, past what its compressed bytes allow");
     bomb.uncompressedSize = 4096;
     ExpectRefused(WithSheetMember("", bomb), "declared small");
     bomb.dataDescriptor = true;
@@ -184,8 +184,9 @@ TEST(TabulonHostile, CapOnRows)
 
 TEST(TabulonHostile, CapOnText)
 {
-    // 70 cells of 1 MB text each: past 64 Mi UTF-16 code units. (Shared strings cost nothing
-    // more when cells repeat them: the cells point into the one table.)
+    // 70 cells of 1 MB text each from a file of a few kilobytes: past the 64 Mi UTF-16 code
+    // units any file may keep. (Shared strings cost nothing more when cells repeat them: the
+    // cells point into the one table.)
     std::vector<std::pair<std::string, std::size_t>> pieces = {{"<worksheet><sheetData><row>", 1}};
     for (int c = 0; c < 70; ++c)
     {
@@ -201,6 +202,22 @@ TEST(TabulonHostile, CapOnText)
         options.uncompressedSize = *options.uncompressedSize + static_cast<std::uint32_t>(piece.size() * count);
     ExpectRefused(WithSheetMember("", options), "too much text", kCapSeconds);
 
+    // The same sheet in a file of 3 MB loads: a file may keep 32 code units per byte it holds.
+    std::string filler(3u << 20, '\0');
+    std::mt19937 random(7);
+    for (char& c : filler)
+        c = static_cast<char>(random());
+    MemberOptions stored;
+    stored.method = 0;
+    WorkbookBuilder big;
+    big.AddSheetEntry({"S", "rId1", "", "", "worksheets/sheet1.xml"}).Member("docProps/filler.bin", filler, stored);
+    big.Member("xl/worksheets/sheet1.xml", "", options);
+    const auto large = LoadBytes(big.Build());
+    ASSERT_NE(large, nullptr);
+    const TabulonRecord* texts = GetRecordByIndex_(GetSheetByIndex_(large.get(), 0), 0);
+    ASSERT_EQ(GetValueCount_(texts), 70);
+    EXPECT_EQ(std::u16string(GetValue_(texts, 69)), std::u16string(1u << 20, u'x'));
+
     // A shared string of 1 MB in 70 cells loads: one copy of the text.
     const std::string megabyte(1u << 20, 'x');
     std::string refs = "<row>";
@@ -211,6 +228,18 @@ TEST(TabulonHostile, CapOnText)
     const TabulonRecord* row = GetRecordByIndex_(GetSheetByIndex_(book.get(), 0), 0);
     ASSERT_EQ(GetValueCount_(row), 70);
     EXPECT_EQ(std::u16string(GetValue_(row, 69)).size(), megabyte.size());
+}
+
+TEST(TabulonHostile, CapOnOneToken)
+{
+    // A start tag whose attribute runs on for 40 MB: refused once it passes 32 MiB, and never
+    // held whole.
+    MemberOptions options;
+    const std::vector<std::pair<std::string, std::size_t>> pieces = {
+        {"<worksheet><sheetData><row><c r=\"", 1}, {"A", 40u << 20}, {"\"/></row></sheetData></worksheet>", 1}};
+    options.payload = DeflatePieces(pieces);
+    options.uncompressedSize = static_cast<std::uint32_t>((40u << 20) + pieces[0].first.size() + pieces[2].first.size());
+    ExpectRefused(WithSheetMember("", options), "a 40 MB attribute", kCapSeconds);
 }
 
 #endif
@@ -235,4 +264,102 @@ TEST(TabulonHostile, DeclarationsAreNotExpanded)
     bool loaded = false;
     EXPECT_EQ(FirstSheetRows(WorkbookBuilder().AddSheet("S", laughs).Build(), &loaded), (std::vector<Row>{{u"&b;"}}));
     EXPECT_TRUE(loaded);
+}
+
+TEST(TabulonHostile, LargePartsCutOrDamaged)
+{
+    // Parts of megabytes are inflated ahead of the scanner on a thread of their own: one whose
+    // compressed data ends early, one that is damaged within, and one whose XML goes wrong
+    // early while the thread is still inflating.
+    std::string rows;
+    for (int r = 1; r <= 60000; ++r)
+        rows += "<row><c r=\"A" + std::to_string(r) + "\" t=\"s\"><v>0</v></c><c><v>" + std::to_string(r * 7) + "</v></c></row>";
+    const std::string sheet = SheetXml(rows);
+    ASSERT_GT(sheet.size(), 2u << 20);
+    ASSERT_NE(LoadBytes(WithSheetMember(sheet, {})), nullptr);
+
+    const std::string deflated = Deflate(sheet);
+    MemberOptions cut;
+    cut.payload = deflated.substr(0, deflated.size() / 2);
+    ExpectRefused(WithSheetMember(sheet, cut), "compressed data cut in half");
+
+    MemberOptions damaged;
+    damaged.payload = deflated;
+    for (std::size_t i = deflated.size() / 3; i < deflated.size() / 3 + 64; ++i)
+        (*damaged.payload)[i] = static_cast<char>(~(*damaged.payload)[i]);
+    ExpectRefused(WithSheetMember(sheet, damaged), "compressed data damaged within");
+
+    std::string early = sheet;
+    early.replace(early.find("<row>") + 1, 3, "r<w");
+    ExpectRefused(WithSheetMember(early, {}), "XML wrong in the first row");
+}
+
+TEST(TabulonHostile, Zip64SizesThatLie)
+{
+    const std::string sheet = SheetXml(kRows);
+    struct Case
+    {
+        const char* what;
+        std::optional<std::uint64_t> uncompressed, compressed;
+    };
+    for (bool descriptors : {false, true})
+        for (const Case& c : {Case{"compressed size past the file", std::nullopt, 1ull << 40},
+                              Case{"compressed size 2^64 - 1", std::nullopt, ~0ull},
+                              Case{"uncompressed size 2^62", 1ull << 62, std::nullopt},
+                              Case{"uncompressed size 2^64 - 1", ~0ull, std::nullopt},
+                              Case{"uncompressed size smaller than the data", 10, std::nullopt},
+                              Case{"uncompressed size larger than the data", sheet.size() + 1, std::nullopt}})
+        {
+            MemberOptions options;
+            options.zip64 = true;
+            options.dataDescriptor = descriptors;
+            options.zip64UncompressedSize = c.uncompressed;
+            options.zip64CompressedSize = c.compressed;
+            ExpectRefused(WithSheetMember(sheet, options), std::string(c.what) + (descriptors ? ", central" : ", local"));
+        }
+}
+
+TEST(TabulonHostile, Zip64RecordsThatPointAstray)
+{
+    MemberOptions options; // listed through the central directory, which the end records find
+    options.zip64 = true;
+    options.dataDescriptor = true;
+    const std::string base =
+        WorkbookBuilder().AddSheet("S", SheetXml(kRows)).SharedStrings(PlainStrings({"s"})).Build(options, true);
+    ASSERT_NE(LoadBytes(base), nullptr);
+    const std::size_t locator = base.rfind(std::string("PK\x06\x07", 4));
+    const std::size_t record = base.rfind(std::string("PK\x06\x06", 4));
+    const std::size_t central = base.rfind(std::string("PK\x01\x02", 4)); // the sheet's
+    ASSERT_NE(locator, std::string::npos);
+    ASSERT_NE(record, std::string::npos);
+    ASSERT_NE(central, std::string::npos);
+    const std::size_t block = central + 46 + std::string("xl/worksheets/sheet1.xml").size();
+
+    const auto u64 = [](std::uint64_t v) {
+        std::string s;
+        PutU64(s, v);
+        return s;
+    };
+    struct Patch
+    {
+        const char* what;
+        std::size_t at;
+        std::string bytes;
+    };
+    for (const Patch& p : {Patch{"locator past the end", locator + 8, u64(1ull << 40)},
+                           Patch{"locator at itself", locator + 8, u64(locator)},
+                           Patch{"locator 2^64 - 1", locator + 8, u64(~0ull)},
+                           Patch{"locator at the first member", locator + 8, u64(0)},
+                           Patch{"directory after its end record", record + 48, u64(record + 1)},
+                           Patch{"directory at 2^64 - 1", record + 48, u64(~0ull)},
+                           Patch{"no ZIP64 block in a marked header", block, std::string("\x99\x00", 2)},
+                           Patch{"ZIP64 block shorter than its marked fields", block + 2, std::string("\x08\x00", 2)},
+                           Patch{"ZIP64 block longer than the extra field", block + 2, std::string("\xFF\xFF", 2)},
+                           Patch{"local header offset past the end", block + 20, u64(1ull << 40)},
+                           Patch{"local header offset 2^64 - 1", block + 20, u64(~0ull)}})
+    {
+        std::string damaged = base;
+        damaged.replace(p.at, p.bytes.size(), p.bytes);
+        ExpectRefused(damaged, p.what);
+    }
 }

@@ -119,8 +119,8 @@ public:
         return xml + "</Relationships>";
     }
 
-    // Every member written with `options`.
-    std::string Build(const MemberOptions& options = {}) const
+    // Every member written with `options`; with `zip64End`, the archive ends in ZIP64 records.
+    std::string Build(const MemberOptions& options = {}, bool zip64End = false) const
     {
         ZipWriter zip;
         for (const auto& [name, data, memberOptions] : extra_)
@@ -134,7 +134,7 @@ public:
         for (const SheetEntry& s : sheets_)
             if (!s.part.empty())
                 zip.Add(Path(s.part), s.xml, options);
-        return zip.Finish();
+        return zip.Finish({}, std::nullopt, zip64End);
     }
 
 private:

@@ -1,8 +1,8 @@
 #pragma once
 
 // Writes ZIP archives and gzip files in memory, for tests and fuzz seeds: members stored or
-// deflated, with data descriptors, extra fields, and header fields overridden to make hostile
-// files.
+// deflated, with data descriptors, extra fields, ZIP64 records, and header fields overridden to
+// make hostile files.
 
 #include <zlib.h>
 
@@ -28,6 +28,23 @@ inline void PutU32(std::string& out, std::uint32_t v)
 {
     PutU16(out, v & 0xFFFF);
     PutU16(out, v >> 16);
+}
+
+inline void PutU64(std::string& out, std::uint64_t v)
+{
+    PutU32(out, static_cast<std::uint32_t>(v));
+    PutU32(out, static_cast<std::uint32_t>(v >> 32));
+}
+
+// A ZIP64 extended-information block (id 1) holding `values` in order.
+inline std::string Zip64Block(const std::vector<std::uint64_t>& values)
+{
+    std::string block;
+    PutU16(block, 1);
+    PutU16(block, static_cast<std::uint32_t>(8 * values.size()));
+    for (std::uint64_t v : values)
+        PutU64(block, v);
+    return block;
 }
 
 inline std::uint32_t Crc32(std::string_view data)
@@ -98,6 +115,12 @@ struct MemberOptions
     std::optional<std::uint32_t> uncompressedSize;     // written in place of the real size
     std::optional<std::uint32_t> compressedSize;       // written in place of the real size
     std::optional<std::string> payload;                // written in place of the (compressed) data
+    // ZIP64: both headers give 0xFFFFFFFF for the sizes (and the central one for the local
+    // header's offset) and carry the values in a ZIP64 block after `extra`; a data descriptor
+    // holds 8-byte sizes. The overrides go into both blocks in place of the real sizes.
+    bool zip64 = false;
+    std::optional<std::uint64_t> zip64UncompressedSize;
+    std::optional<std::uint64_t> zip64CompressedSize;
 };
 
 class ZipWriter
@@ -112,35 +135,56 @@ public:
         const std::uint32_t csize = options.compressedSize.value_or(static_cast<std::uint32_t>(body.size()));
         const std::uint32_t usize = options.uncompressedSize.value_or(static_cast<std::uint32_t>(data.size()));
         const std::uint16_t flags = options.dataDescriptor ? 8 : 0;
+        const std::uint64_t usize64 = options.zip64UncompressedSize.value_or(usize);
+        const std::uint64_t csize64 = options.zip64CompressedSize.value_or(csize);
 
-        Central c{name, crc, csize, usize, options.method, flags, static_cast<std::uint32_t>(out_.size())};
+        Central c{name, crc, csize, usize, options.method, flags, static_cast<std::uint32_t>(out_.size()), {}};
+        std::string extra = options.extra;
+        if (options.zip64)
+        {
+            extra += Zip64Block({usize64, csize64});
+            c.extra = Zip64Block({usize64, csize64, c.localOffset});
+            c.usize = c.csize = c.localOffset = 0xFFFFFFFF;
+        }
+        const std::uint32_t localSize = options.zip64 ? 0xFFFFFFFF : 0;
         PutU32(out_, 0x04034B50);
-        PutU16(out_, 20);
+        PutU16(out_, options.zip64 ? 45 : 20);
         PutU16(out_, flags);
         PutU16(out_, options.method);
         PutU32(out_, 0); // time and date
         PutU32(out_, options.dataDescriptor ? 0 : crc);
-        PutU32(out_, options.dataDescriptor ? 0 : csize);
-        PutU32(out_, options.dataDescriptor ? 0 : usize);
+        PutU32(out_, options.dataDescriptor ? localSize : options.zip64 ? 0xFFFFFFFF : csize);
+        PutU32(out_, options.dataDescriptor ? localSize : options.zip64 ? 0xFFFFFFFF : usize);
         PutU16(out_, static_cast<std::uint32_t>(name.size()));
-        PutU16(out_, options.extraLength.value_or(static_cast<std::uint16_t>(options.extra.size())));
+        PutU16(out_, options.extraLength.value_or(static_cast<std::uint16_t>(extra.size())));
         out_ += name;
-        out_ += options.extra;
+        out_ += extra;
         out_ += body;
         if (options.dataDescriptor)
         {
             PutU32(out_, 0x08074B50);
             PutU32(out_, crc);
-            PutU32(out_, csize);
-            PutU32(out_, usize);
+            if (options.zip64)
+            {
+                PutU64(out_, csize64);
+                PutU64(out_, usize64);
+            }
+            else
+            {
+                PutU32(out_, csize);
+                PutU32(out_, usize);
+            }
         }
         central_.push_back(c);
         return *this;
     }
 
-    // The archive: members, central directory, end record (with an optional comment).
+    // The archive: members, central directory, end record (with an optional comment). With
+    // `zip64End`, a ZIP64 end record and its locator come first, and the end record gives
+    // 0xFFFF and 0xFFFFFFFF for its counts, size and offset.
     std::string Finish(std::string_view comment = {},
-                       std::optional<std::uint32_t> directoryOffset = std::nullopt) const
+                       std::optional<std::uint32_t> directoryOffset = std::nullopt,
+                       bool zip64End = false) const
     {
         std::string out = out_;
         const auto start = static_cast<std::uint32_t>(out.size());
@@ -156,22 +200,42 @@ public:
             PutU32(out, c.csize);
             PutU32(out, c.usize);
             PutU16(out, static_cast<std::uint32_t>(c.name.size()));
-            PutU16(out, 0);
+            PutU16(out, static_cast<std::uint32_t>(c.extra.size()));
             PutU16(out, 0);
             PutU16(out, 0);
             PutU16(out, 0);
             PutU32(out, 0);
             PutU32(out, c.localOffset);
             out += c.name;
+            out += c.extra;
         }
         const auto size = static_cast<std::uint32_t>(out.size()) - start;
+        const auto count = static_cast<std::uint32_t>(central_.size());
+        if (zip64End)
+        {
+            const auto recordAt = static_cast<std::uint64_t>(out.size());
+            PutU32(out, 0x06064B50);
+            PutU64(out, 44); // the record's size after this field
+            PutU16(out, 45);
+            PutU16(out, 45);
+            PutU32(out, 0);
+            PutU32(out, 0);
+            PutU64(out, count);
+            PutU64(out, count);
+            PutU64(out, size);
+            PutU64(out, directoryOffset.value_or(start));
+            PutU32(out, 0x07064B50);
+            PutU32(out, 0);
+            PutU64(out, recordAt);
+            PutU32(out, 1);
+        }
         PutU32(out, 0x06054B50);
         PutU16(out, 0);
         PutU16(out, 0);
-        PutU16(out, static_cast<std::uint32_t>(central_.size()));
-        PutU16(out, static_cast<std::uint32_t>(central_.size()));
-        PutU32(out, size);
-        PutU32(out, directoryOffset.value_or(start));
+        PutU16(out, zip64End ? 0xFFFF : count);
+        PutU16(out, zip64End ? 0xFFFF : count);
+        PutU32(out, zip64End ? 0xFFFFFFFF : size);
+        PutU32(out, zip64End ? 0xFFFFFFFF : directoryOffset.value_or(start));
         PutU16(out, static_cast<std::uint32_t>(comment.size()));
         out += comment;
         return out;
@@ -184,6 +248,7 @@ private:
         std::uint32_t crc, csize, usize;
         std::uint16_t method, flags;
         std::uint32_t localOffset;
+        std::string extra;
     };
     std::string out_;
     std::vector<Central> central_;

@@ -6,6 +6,7 @@
 #include "ZipWriter.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace tabulon_fuzz
@@ -73,6 +74,41 @@ private:
     std::size_t piece_;
 };
 
+// Lends the part a few bytes at a time in blocks of its own (as a source reading ahead does),
+// each with room in front, and copies when the scanner asks it to fill instead.
+class LendingSource : public xlsx::XmlSource
+{
+public:
+    LendingSource(std::string_view bytes, std::size_t piece) : bytes_(bytes), piece_(piece) {}
+    std::int64_t Fill(char* to, std::size_t capacity) override
+    {
+        const std::size_t n = std::min({capacity, piece_, bytes_.size()});
+        std::copy_n(bytes_.data(), n, to);
+        bytes_.remove_prefix(n);
+        return static_cast<std::int64_t>(n);
+    }
+    Lent Lend(Block& block) override
+    {
+        if (bytes_.empty())
+            return Lent::End;
+        const std::size_t n = std::min(piece_, bytes_.size());
+        // A fresh block each time, the one lent before kept until now: a scanner that reads a
+        // block after the call that retires it reads freed memory.
+        blocks_[0] = std::move(blocks_[1]);
+        blocks_[1] = std::make_unique<char[]>(kLendRoom + n);
+        std::copy_n(bytes_.data(), n, blocks_[1].get() + kLendRoom);
+        bytes_.remove_prefix(n);
+        block.data = blocks_[1].get() + kLendRoom;
+        block.size = n;
+        return Lent::Block;
+    }
+
+private:
+    std::string_view bytes_;
+    std::size_t piece_;
+    std::unique_ptr<char[]> blocks_[2];
+};
+
 // One token as the consumers see it.
 std::string Describe(xlsx::XmlScanner& x, xlsx::XmlScanner::Token token)
 {
@@ -90,7 +126,7 @@ std::string Describe(xlsx::XmlScanner& x, xlsx::XmlScanner::Token token)
     else if (token == Token::Text)
     {
         x.AppendText(d);
-        std::u16string wide;
+        xlsx::TextBuffer wide;
         std::string scratch;
         x.AppendTextUtf16(wide, scratch);
         d.append("#" + std::to_string(wide.size()));
@@ -109,22 +145,55 @@ int ScanXml(const std::uint8_t* data, std::size_t size)
     xlsx::XmlScanner whole(part.data(), part.size());
     PieceSource source(part, piece);
     xlsx::XmlScanner pieces(source, piece);
+    LendingSource lender(part, piece);
+    xlsx::XmlScanner lent(lender, piece);
     for (int steps = 0;; ++steps)
     {
         const Token a = whole.Next();
         const std::string expected = Describe(whole, a);
         const Token b = pieces.Next();
-        if (Describe(pieces, b) != expected)
+        if (Describe(pieces, b) != expected || Describe(lent, lent.Next()) != expected)
             __builtin_trap(); // reading in pieces changed what the part says
         if (a == Token::Done || a == Token::Error)
             return steps & 1;
     }
 }
 
+namespace
+{
+// Every sheet name and value of the workbook, in order, separated; "-" when it did not load.
+std::u16string Contents(const std::shared_ptr<xlsx::SWorkBook>& book)
+{
+    if (!book)
+        return u"-";
+    std::u16string all;
+    for (int s = 0; s < book->GetSheetCount(); ++s)
+    {
+        const auto sheet = book->GetSheetByIndex(static_cast<unsigned>(s));
+        all.append(sheet->GetName()).append(u"\u0001");
+        for (int r = 0; r < sheet->GetRecordCount(); ++r)
+        {
+            const auto record = sheet->GetRecordByIndex(static_cast<unsigned>(r));
+            for (int v = 0; v < record->GetValueCount(); ++v)
+                all.append(record->GetValue(static_cast<unsigned>(v))).append(u"\u0002");
+            all.append(u"\u0003");
+        }
+    }
+    return all;
+}
+} // namespace
+
 int ReadRaw(const std::uint8_t* data, std::size_t size)
 {
     auto file = std::make_shared<io::CMemoryFile>(data, static_cast<std::int64_t>(size), "fuzz.xlsx");
-    return Walk(xlsx::OpenWorkbook(file));
+    const auto book = xlsx::OpenWorkbook(file);
+    // Rows read straight from the bytes must read as the scanner reads them.
+    xlsx::ReadOptions scannerOnly;
+    scannerOnly.plainRows = false;
+    file->Seek(0);
+    if (Contents(book) != Contents(xlsx::OpenWorkbook(file, scannerOnly)))
+        __builtin_trap();
+    return Walk(book);
 }
 
 std::string PackParts(const std::uint8_t* data, std::size_t size)
@@ -136,6 +205,7 @@ std::string PackParts(const std::uint8_t* data, std::size_t size)
     tabulon_test::MemberOptions member;
     member.method = (options & kDeflate) ? 8 : 0;
     member.dataDescriptor = (options & kDataDescriptors) != 0;
+    member.zip64 = (options & kZip64) != 0;
     const std::string folder = (options & kFlat) ? "" : "xl/";
     tabulon_test::ZipWriter zip;
     zip.Add(folder + "workbook.xml", parts[0], member);
@@ -144,7 +214,7 @@ std::string PackParts(const std::uint8_t* data, std::size_t size)
     zip.Add(folder + ((options & kFlat) ? "" : "worksheets/") + "sheet1.xml", parts[2], member);
     if (options & kRelationships)
         zip.Add(folder + ((options & kFlat) ? "" : "_rels/") + "workbook.xml.rels", parts[3], member);
-    return zip.Finish();
+    return zip.Finish({}, std::nullopt, (options & kZip64End) != 0);
 }
 
 int ReadParts(const std::uint8_t* data, std::size_t size)

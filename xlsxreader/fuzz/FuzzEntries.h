@@ -10,7 +10,8 @@
 
 namespace tabulon_fuzz
 {
-// The bytes as a workbook file: loaded from memory, every sheet, row and value read.
+// The bytes as a workbook file: loaded from memory, every sheet, row and value read; loaded
+// again with every row read through the scanner, which must give the same (traps otherwise).
 int ReadRaw(const std::uint8_t* data, std::size_t size);
 
 // The bytes as the XML parts of a workbook: a first byte of options, then the workbook part,
@@ -19,8 +20,8 @@ int ReadRaw(const std::uint8_t* data, std::size_t size);
 int ReadParts(const std::uint8_t* data, std::size_t size);
 
 // The bytes as one XML part: a first byte choosing a buffer size (1 to 64) and the part. The
-// part is scanned whole and in pieces through that small buffer; both scans must give the same
-// tokens (traps otherwise).
+// part is scanned whole, in pieces through that small buffer, and in blocks of that size lent
+// by the source; every scan must give the same tokens (traps otherwise).
 int ScanXml(const std::uint8_t* data, std::size_t size);
 
 // Options of ReadParts.
@@ -30,6 +31,8 @@ enum PartOptions : std::uint8_t
     kDataDescriptors = 2, // members with flag bit 3 (listed through the central directory)
     kRelationships = 4,  // the fourth part is written as xl/_rels/workbook.xml.rels
     kFlat = 8,           // every part at the archive's root (found by bare name)
+    kZip64 = 16,         // sizes (and central offsets) in ZIP64 extra fields
+    kZip64End = 32,      // the archive ends in a ZIP64 end record and its locator
 };
 
 // The input of ReadParts for these parts (for seeds).

@@ -48,10 +48,14 @@ int main(int argc, char** argv)
         Sheet(R"(<row><c r="A1" t="inlineStr"><is><r><t>in</t></r><t>line</t></is></c><c><v>&lt;&#x1F600;&amp;</v></c><c r="B1" t="str"><v><![CDATA[a]]></v></c></row>)"),
         Sheet("<row><c r=\"A1\" t=\"str\"><v>\xED\x95\x9C\xFF\xC3(</v></c></row>"),
         "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"b\">]><!-- c --><chartsheet" + kNs + "/>",
+        // Plain rows: attributes spaced and quoted either way, empty cells and values, formulas.
+        Sheet("\n <row r='1' spans=\"1:3\" >\n  <c r=\"A1\" s='2' t=\"s\" ><v >1</v ></c>\n  <c r=\"B1\"/><c r=\"C1\"><f t=\"shared\" si=\"0\"/><v/></c>"
+              "<c r=\"E1\"><f>SUM(A1:B1)</f><v>&amp;2</v><v>9</v></c></row><row r=\"2\"/>"
+              "<row><c t=\"inlineStr\"><is><t xml:space=\"preserve\"> a&#10;b </t><t/></is></c><c t='n'><v>1e3</v></c></row>"),
     };
 
     int n = 0;
-    for (std::uint8_t options : {0, 1, 3, 5, 13, 7})
+    for (std::uint8_t options : {0, 1, 3, 5, 13, 7, 17, 51})
         for (const std::string& sheet : sheets)
         {
             const std::string input = PartsInput(options, n % 2 ? two : one, strings, sheet, kRels);

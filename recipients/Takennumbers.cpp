@@ -1,0 +1,98 @@
+#include "Takennumbers.h"
+
+namespace {
+
+// Spreads the bits of a number over the whole word (the finaliser of MurmurHash3).
+quint64 Mix(quint64 value)
+{
+    value ^= value >> 33;
+    value *= 0xff51afd7ed558ccdULL;
+    value ^= value >> 33;
+    value *= 0xc4ceb9fe1a85ec53ULL;
+    value ^= value >> 33;
+    return value;
+}
+
+} // namespace
+
+std::optional<quint64> TakenNumbers::AsInteger(QStringView number)
+{
+    constexpr qsizetype kMostDigits = 18; // "1" and 18 digits stay below 2^64
+    if (number.isEmpty() || number.size() > kMostDigits)
+        return std::nullopt;
+    quint64 value = 1;
+    for (QChar c : number) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
+}
+
+size_t TakenNumbers::SlotOf(quint64 value) const
+{
+    const size_t mask = m_slots.size() - 1;
+    size_t slot = Mix(value) & mask;
+    while (m_slots[slot] != 0 && m_slots[slot] != value)
+        slot = (slot + 1) & mask;
+    return slot;
+}
+
+void TakenNumbers::Grow(size_t slotCount)
+{
+    std::vector<quint64> old(slotCount, 0);
+    old.swap(m_slots);
+    for (quint64 value : old)
+        if (value != 0)
+            m_slots[SlotOf(value)] = value;
+}
+
+void TakenNumbers::Prefetch(QStringView number) const
+{
+    if (m_slots.empty())
+        return;
+    if (const std::optional<quint64> integer = AsInteger(number))
+        __builtin_prefetch(&m_slots[Mix(*integer) & (m_slots.size() - 1)]);
+}
+
+bool TakenNumbers::Insert(const QString& number)
+{
+    const std::optional<quint64> integer = AsInteger(number);
+    if (!integer) {
+        const qsizetype before = m_texts.size();
+        m_texts.insert(number);
+        return m_texts.size() != before;
+    }
+    if (size_t(m_count + 1) * 2 > m_slots.size())
+        Grow(std::max<size_t>(m_slots.size() * 2, 1024));
+    const size_t slot = SlotOf(*integer);
+    if (m_slots[slot] != 0)
+        return false;
+    m_slots[slot] = *integer;
+    ++m_count;
+    return true;
+}
+
+bool TakenNumbers::Contains(const QString& number) const
+{
+    const std::optional<quint64> integer = AsInteger(number);
+    if (!integer)
+        return m_texts.contains(number);
+    return !m_slots.empty() && m_slots[SlotOf(*integer)] != 0;
+}
+
+void TakenNumbers::Reserve(qsizetype numbers)
+{
+    size_t slotCount = 1024;
+    while (slotCount < size_t(numbers) * 2)
+        slotCount *= 2;
+    if (slotCount > m_slots.size())
+        Grow(slotCount);
+}
+
+void TakenNumbers::Clear()
+{
+    m_slots.clear();
+    m_count = 0;
+    m_texts.clear();
+}

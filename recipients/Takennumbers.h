@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+#include <vector>
+
+// The numbers taken during one import, so that a number met again is a duplicate. Each is
+// looked up once, when it is added. A number of digits only (what a phone number is once
+// cleaned) is kept as an integer in an open-addressed table, anything else as text, so that
+// an import of a million rows hashes and compares machine words, one memory access each.
+class TakenNumbers
+{
+public:
+    // Adds the number; false when it was taken already.
+    bool Insert(const QString& number);
+    // Starts to fetch the memory that adding the number will look at, so that other work can
+    // go on meanwhile (a large table is mostly out of the cache).
+    void Prefetch(QStringView number) const;
+    bool Contains(const QString& number) const;
+    void Clear();
+    // Room for that many numbers without growing.
+    void Reserve(qsizetype numbers);
+    qsizetype Size() const { return m_count + m_texts.size(); }
+
+private:
+    // "1" followed by the digits, so that leading zeros count (and 0 never occurs); nothing
+    // for other texts and for more digits than fit.
+    static std::optional<quint64> AsInteger(QStringView number);
+    // The slot that holds value, or the empty slot where it belongs.
+    size_t SlotOf(quint64 value) const;
+    void Grow(size_t slotCount);
+
+    std::vector<quint64> m_slots; // 0: empty; the size a power of two, at most half used
+    qsizetype m_count = 0;
+    QSet<QString> m_texts;
+};

@@ -1,0 +1,334 @@
+#include "Textfilereader.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QStringDecoder>
+
+namespace {
+
+// Enough of the start of a file to judge a UTF-16 byte pattern.
+constexpr qsizetype kSniffBytes = 64 * 1024;
+
+bool IsBreak(QChar c) { return c == u'\r' || c == u'\n'; }
+
+} // namespace
+
+TextFileReader::TextFileReader(qsizetype maxLineChars, qsizetype partBytes)
+    : m_maxLineChars(maxLineChars), m_partBytes(std::max<qsizetype>(partBytes, 16))
+{
+}
+
+TextFileReader::~TextFileReader() = default;
+
+bool TextFileReader::Open(const QString& path)
+{
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly))
+        return false;
+    m_device = std::move(file);
+    return Start();
+}
+
+bool TextFileReader::OpenBytes(const QByteArray& bytes)
+{
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    m_device = std::move(buffer);
+    return Start();
+}
+
+bool TextFileReader::Start()
+{
+    const qint64 total = m_device->size();
+    const QByteArray head = m_device->read(kSniffBytes);
+    int bom = 0;
+    const std::optional<AnsiCodec::TextEncoding> sniffed = AnsiCodec::SniffEncoding(head, total, &bom);
+    if (sniffed) {
+        m_encoding = *sniffed;
+    } else {
+        // UTF-8 only when the whole file is: one pass through it first.
+        Utf8Validator validator;
+        validator.Feed(head.constData(), head.size());
+        QByteArray part;
+        while (!validator.Failed()) {
+            part = m_device->read(m_partBytes);
+            if (part.isEmpty())
+                break;
+            if (m_partHook)
+                m_partHook();
+            validator.Feed(part.constData(), part.size());
+        }
+        m_encoding = validator.IsValid() ? AnsiCodec::TextEncoding::Utf8 : AnsiCodec::TextEncoding::Ansi;
+    }
+    if (!m_device->seek(bom))
+        return false;
+    return true;
+}
+
+qsizetype TextFileReader::WholeCharacters(const QByteArray& bytes) const
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype size = bytes.size();
+    if (m_encoding == AnsiCodec::TextEncoding::Utf8) {
+        // A lead byte among the last three whose sequence the part does not hold.
+        for (qsizetype i = size - 1; i >= 0 && i >= size - 3; --i) {
+            if ((b[i] & 0xC0) == 0x80)
+                continue;
+            const qsizetype length = b[i] >= 0xF0 ? 4 : b[i] >= 0xE0 ? 3 : b[i] >= 0xC0 ? 2 : 1;
+            return i + length > size ? i : size;
+        }
+        return size;
+    }
+    // UTF-16: whole code units, and a high surrogate waits for its low one.
+    qsizetype end = size & ~qsizetype(1);
+    if (end >= 2) {
+        const bool little = m_encoding == AnsiCodec::TextEncoding::Utf16LE;
+        const char16_t last = little ? char16_t(b[end - 2] | b[end - 1] << 8) : char16_t(b[end - 2] << 8 | b[end - 1]);
+        if (QChar::isHighSurrogate(last))
+            end -= 2;
+    }
+    return end;
+}
+
+QString TextFileReader::Decode(const QByteArray& bytes) const
+{
+    // A U+FEFF that begins a part is a character of the text: the file's own mark was
+    // skipped when it was opened.
+    constexpr auto flags = QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
+    switch (m_encoding) {
+    case AnsiCodec::TextEncoding::Utf16LE:
+        return QStringDecoder(QStringDecoder::Utf16LE, flags).decode(bytes);
+    case AnsiCodec::TextEncoding::Utf16BE:
+        return QStringDecoder(QStringDecoder::Utf16BE, flags).decode(bytes);
+    case AnsiCodec::TextEncoding::Ansi:
+        return AnsiCodec::FromAnsi(bytes);
+    default:
+        return QStringDecoder(QStringDecoder::Utf8, flags).decode(bytes);
+    }
+}
+
+bool TextFileReader::Fill()
+{
+    m_text.clear();
+    m_pos = 0;
+    while (!m_atEnd && m_text.isEmpty()) {
+        m_partStart = m_device->pos();
+        m_buffer.resize(m_partBytes);
+        const qint64 read = m_device->read(m_buffer.data(), m_partBytes);
+        if (read <= 0) {
+            m_atEnd = true;
+            if (!m_carry.isEmpty())
+                m_text = Decode(m_carry); // a character cut by the end of the file
+            m_carry.clear();
+            break;
+        }
+        m_buffer.resize(read);
+        m_partSize = read;
+        if (m_partHook)
+            m_partHook();
+        // Each part is decoded on its own, so a character cut at its end goes to the next
+        // one: the text is the same whatever the parts.
+        const QByteArray bytes = m_carry.isEmpty() ? m_buffer : m_carry + m_buffer;
+        if (m_encoding == AnsiCodec::TextEncoding::Ansi) {
+            m_text = AnsiCodec::FromAnsiPart(bytes, &m_carry);
+        } else {
+            const qsizetype whole = WholeCharacters(bytes);
+            m_carry = bytes.mid(whole);
+            m_text = Decode(bytes.left(whole));
+        }
+    }
+    return m_pos < m_text.size();
+}
+
+double TextFileReader::Progress() const
+{
+    const qint64 size = m_device ? m_device->size() : 0;
+    if (size <= 0 || m_text.isEmpty())
+        return m_atEnd ? 1.0 : 0.0;
+    const double inPart = double(m_partSize) * double(m_pos) / double(m_text.size());
+    return std::min(1.0, (double(m_partStart) + inPart) / double(size));
+}
+
+bool TextFileReader::AppendCapped(QString& target, const QChar* from, qsizetype size, qsizetype cap)
+{
+    const qsizetype room = std::max<qsizetype>(cap - target.size(), 0);
+    target.append(from, std::min(size, room));
+    return size <= room;
+}
+
+bool TextFileReader::NextLine(QString& line)
+{
+    line.resize(0); // keeps its room from line to line
+    bool content = false;
+    bool cut = false;
+    for (;;) {
+        if (m_pos >= m_text.size() && !Fill())
+            break;
+        if (m_skipLf) {
+            m_skipLf = false;
+            if (m_text.at(m_pos) == u'\n') {
+                ++m_pos;
+                continue;
+            }
+        }
+        const QChar* begin = m_text.constData() + m_pos;
+        const QChar* end = m_text.constData() + m_text.size();
+        const QChar* at = begin;
+        while (at < end && !IsBreak(*at))
+            ++at;
+        if (at > begin) {
+            content = true;
+            cut |= !AppendCapped(line, begin, at - begin, m_maxLineChars);
+        }
+        m_pos = at - m_text.constData();
+        if (at < end) {
+            m_skipLf = *at == u'\r';
+            ++m_pos;
+            m_cutCount += cut;
+            return true;
+        }
+    }
+    m_cutCount += cut;
+    return content;
+}
+
+bool TextFileReader::PlainCsvRecord(QList<QStringView>& fields, int maxFields, qsizetype maxFieldChars)
+{
+    const QChar* base = m_text.constData();
+    const qsizetype size = m_text.size();
+    qsizetype at = m_pos;
+    if (m_skipLf && at < size && base[at] == u'\n')
+        ++at;
+    fields.clear();
+    qsizetype start = at;
+    qsizetype kept = 0;
+    int fieldCount = 0;
+    bool cut = false;
+    for (; at < size; ++at) {
+        const QChar c = base[at];
+        if (c == u'"' || c == u'\t')
+            return false;
+        if (c != u',' && !IsBreak(c))
+            continue;
+        if (maxFields == 0 || fieldCount < maxFields) {
+            const qsizetype length = at - start;
+            const qsizetype keep = std::min({length, maxFieldChars, std::max<qsizetype>(m_maxLineChars - kept, 0)});
+            cut |= keep < length;
+            fields.append(QStringView(base + start, keep));
+            kept += keep;
+        }
+        ++fieldCount;
+        start = at + 1;
+        if (c == u',')
+            continue;
+        m_pos = at + 1;
+        m_skipLf = c == u'\r';
+        m_lastFieldCount = fieldCount;
+        m_cutCount += cut;
+        return true;
+    }
+    return false; // the record goes on past this part
+}
+
+bool TextFileReader::NextCsvRecord(QList<QStringView>& fields, int maxFields, qsizetype maxFieldChars)
+{
+    if (PlainCsvRecord(fields, maxFields, maxFieldChars))
+        return true;
+    fields.clear();
+    m_record.resize(0); // keeps its room from record to record
+    m_spans.clear();
+    qsizetype fieldStart = 0;
+    bool quoted = false;
+    bool content = false;      // anything of the record read
+    bool fieldStarted = false; // the field holds something, kept or not
+    bool cut = false;
+    int fieldCount = 0;
+    const auto keeping = [&] { return maxFields == 0 || fieldCount < maxFields; };
+    const auto add = [&](const QChar* from, qsizetype size) {
+        if (size == 0)
+            return;
+        fieldStarted = true;
+        if (!keeping())
+            return;
+        const qsizetype cap = std::min(fieldStart + maxFieldChars, m_maxLineChars);
+        cut |= !AppendCapped(m_record, from, size, cap);
+    };
+    const auto endField = [&] {
+        if (keeping())
+            m_spans.push_back({fieldStart, m_record.size() - fieldStart});
+        fieldStart = m_record.size();
+        fieldStarted = false;
+        ++fieldCount;
+    };
+    static const QChar kBlank(u' ');
+    for (;;) {
+        if (m_pos >= m_text.size() && !Fill())
+            break;
+        if (m_skipLf) {
+            m_skipLf = false;
+            if (m_text.at(m_pos) == u'\n') {
+                ++m_pos;
+                continue;
+            }
+        }
+        const QChar* base = m_text.constData();
+        const QChar* end = base + m_text.size();
+        const QChar* at = base + m_pos;
+        content = true;
+        if (quoted) {
+            const QChar* run = at;
+            while (run < end && *run != u'"' && *run != u'\t' && !IsBreak(*run))
+                ++run;
+            add(at, run - at);
+            m_pos = run - base;
+            if (run == end)
+                continue;
+            if (*run != u'"') {
+                add(&kBlank, 1); // a tab or line break inside quotes
+                ++m_pos;
+                continue;
+            }
+            ++m_pos;
+            // A doubled quote is one quote; any other quote ends the quoted part.
+            if (m_pos >= m_text.size())
+                Fill();
+            if (m_pos < m_text.size() && m_text.at(m_pos) == u'"') {
+                add(m_text.constData() + m_pos, 1);
+                ++m_pos;
+            } else {
+                quoted = false;
+            }
+            continue;
+        }
+        const QChar* run = at;
+        while (run < end && *run != u',' && *run != u'"' && *run != u'\t' && !IsBreak(*run))
+            ++run;
+        add(at, run - at);
+        m_pos = run - base;
+        if (run == end)
+            continue;
+        const QChar c = *run;
+        ++m_pos;
+        if (c == u'"' && !fieldStarted) {
+            quoted = true;
+        } else if (c == u'"') {
+            add(run, 1);
+        } else if (c == u'\t') {
+            add(&kBlank, 1);
+        } else if (c == u',') {
+            endField();
+        } else {
+            m_skipLf = c == u'\r';
+            break;
+        }
+    }
+    if (!content)
+        return false;
+    endField(); // the last field, at the line break or at the end of the text
+    for (const auto& [start, size] : m_spans)
+        fields.append(QStringView(m_record).mid(start, size));
+    m_lastFieldCount = fieldCount;
+    m_cutCount += cut;
+    return true;
+}

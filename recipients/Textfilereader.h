@@ -1,0 +1,92 @@
+#pragma once
+
+#include "AnsiCodec.h"
+#include "Importlimits.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+#include <QList>
+#include <QStringView>
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+// A text file read part by part, so that a file of any size costs one part and one line of
+// memory. The encoding is settled once when the file is opened: a byte-order mark, else
+// UTF-16 recognised by its byte pattern, else UTF-8 when the whole file is valid UTF-8 (the
+// file is read through once to know), else CP949. The text is handed out as lines (split at
+// CR LF, CR or LF; a final line break adds no empty line) or as CSV records; a line longer
+// than the line cap is cut to it and the rest of it skipped.
+class TextFileReader
+{
+public:
+    static constexpr qsizetype kDefaultPartBytes = 1 << 20;
+
+    explicit TextFileReader(qsizetype maxLineChars = ImportLimits::kMaxLineChars,
+                            qsizetype partBytes = kDefaultPartBytes);
+    ~TextFileReader();
+    TextFileReader(const TextFileReader&) = delete;
+    TextFileReader& operator=(const TextFileReader&) = delete;
+
+    // False when the file cannot be opened.
+    bool Open(const QString& path);
+    // The same over bytes in memory.
+    bool OpenBytes(const QByteArray& bytes);
+
+    // The next line; false after the last one.
+    bool NextLine(QString& line);
+    // The next record of comma-separated text (RFC 4180): a quoted field may hold commas,
+    // doubled quotes and line breaks; a tab or line break inside a field becomes a blank.
+    // Only the first maxFields fields are kept (all when 0), each cut to maxFieldChars. The
+    // fields stay valid until the next call. False after the last record.
+    bool NextCsvRecord(QList<QStringView>& fields, int maxFields = 0,
+                       qsizetype maxFieldChars = ImportLimits::kMaxCellChars);
+    // The number of fields of the last record, kept or not.
+    int LastFieldCount() const { return m_lastFieldCount; }
+
+    // Called after every part read from the file (while the encoding is settled too), so
+    // that a caller can keep its window alive through a long line.
+    void SetPartHook(std::function<void()> hook) { m_partHook = std::move(hook); }
+
+    // How far through the file the lines handed out reach, from 0 to 1.
+    double Progress() const;
+
+    // Lines and records cut so far.
+    int CutCount() const { return m_cutCount; }
+    AnsiCodec::TextEncoding Encoding() const { return m_encoding; }
+
+private:
+    bool Start();
+    // Decodes the next part into m_text; false at the end of the file.
+    bool Fill();
+    // How many of the bytes make whole characters (UTF-8 and UTF-16).
+    qsizetype WholeCharacters(const QByteArray& bytes) const;
+    QString Decode(const QByteArray& bytes) const;
+    // A record that lies whole in the part and holds no quote and no tab, as nearly every
+    // record does: its fields are views of the part, copied nowhere. False (nothing taken)
+    // for any other record.
+    bool PlainCsvRecord(QList<QStringView>& fields, int maxFields, qsizetype maxFieldChars);
+    // Appends [from, from + size) to target within the cap; false when something was left out.
+    static bool AppendCapped(QString& target, const QChar* from, qsizetype size, qsizetype cap);
+
+    std::unique_ptr<QIODevice> m_device;
+    std::function<void()> m_partHook;
+    qsizetype m_maxLineChars;
+    qsizetype m_partBytes;
+    AnsiCodec::TextEncoding m_encoding = AnsiCodec::TextEncoding::Utf8;
+    QByteArray m_carry; // a character cut at the end of the last part
+    QByteArray m_buffer;
+    QString m_text;        // the decoded part
+    QString m_record;      // the kept fields of the last record, one after the other
+    std::vector<std::pair<qsizetype, qsizetype>> m_spans; // where each kept field lies in it
+    qint64 m_partStart = 0; // the file position of the part's first byte
+    qint64 m_partSize = 0;  // its bytes
+    qsizetype m_pos = 0;   // the next character of m_text to hand out
+    bool m_skipLf = false; // the last line ended with CR: a LF right after it belongs to it
+    bool m_atEnd = false;
+    int m_cutCount = 0;
+    int m_lastFieldCount = 0;
+};

@@ -1,0 +1,77 @@
+// libFuzzer entry for the text reader of an import: any bytes, read as lines and as CSV
+// records, must stay within the file and within the caps, and must read the same whatever
+// the size of the parts the file is read in. The UTF-8 check must agree with Qt's decoder.
+// The same entry replays the regression corpus under ctest, also under AddressSanitizer.
+#include "AnsiCodec.h"
+#include "Textfilereader.h"
+
+#include <QByteArray>
+#include <QStringDecoder>
+#include <QStringList>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+constexpr qsizetype kLineCap = 64;
+constexpr qsizetype kFieldCap = 8;
+constexpr int kFields = 3;
+
+void Check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+QStringList Lines(const QByteArray& bytes, qsizetype part)
+{
+    TextFileReader reader(kLineCap, part);
+    Check(reader.OpenBytes(bytes));
+    QStringList lines;
+    QString line;
+    while (reader.NextLine(line)) {
+        Check(line.size() <= kLineCap);
+        lines.append(line);
+    }
+    Check(reader.CutCount() <= lines.size());
+    return lines;
+}
+
+QList<QStringList> Records(const QByteArray& bytes, qsizetype part)
+{
+    TextFileReader reader(kLineCap, part);
+    Check(reader.OpenBytes(bytes));
+    QList<QStringList> records;
+    QList<QStringView> fields;
+    while (reader.NextCsvRecord(fields, kFields, kFieldCap)) {
+        Check(fields.size() <= kFields && reader.LastFieldCount() >= fields.size());
+        QStringList texts;
+        for (QStringView field : fields) {
+            Check(field.size() <= kFieldCap);
+            texts.append(field.toString());
+        }
+        records.append(texts);
+    }
+    return records;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const qsizetype part = 16 + (size > 0 ? data[0] % 48 : 0);
+    const qsizetype whole = bytes.size() + 1; // the file in one part
+    Check(Lines(bytes, part) == Lines(bytes, whole));
+    Check(Records(bytes, part) == Records(bytes, whole));
+
+    Utf8Validator validator;
+    validator.Feed(bytes.constData(), bytes.size() / 2);
+    validator.Feed(bytes.constData() + bytes.size() / 2, bytes.size() - bytes.size() / 2);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = decoder.decode(bytes);
+    Check(validator.IsValid() == !decoder.hasError());
+    return 0;
+}

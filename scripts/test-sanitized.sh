@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds what the tests need in a debug build under AddressSanitizer and
+# UndefinedBehaviorSanitizer (Qt's own assertions are on in a debug build) and runs the whole
+# suite there. The build goes to ${SANITIZED_BUILD_DIR:-build-asan}.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${SANITIZED_BUILD_DIR:-$root/build-asan}
+BUILD_DIR="$build" BUILD_TYPE=Debug "$root/scripts/build.sh" -DQUILLON_ASAN=ON -DQUILLON_BUILD_BENCH=OFF
+export QT_QPA_PLATFORM=offscreen
+export QTWEBENGINE_DISABLE_SANDBOX=1
+# Qt and the web engine keep their singletons to the end of the process: leaks are not looked for.
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+cd "$build"
+ctest --output-on-failure -j "${JOBS:-$(nproc)}" --timeout 900

@@ -1,0 +1,58 @@
+// Replays the text reader's fuzz entry under ctest: the regression corpus, and a sweep of
+// damaged variants of small lists in every encoding the reader recognises. The sanitizer
+// build of this test (recipients_text_asan_tests) reports any read out of bounds.
+#include "AnsiCodec.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
+namespace {
+
+void Replay(const QByteArray& input)
+{
+    LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(input.constData()), std::size_t(input.size()));
+}
+
+TEST(TextReaderFuzzReplay, CorpusFiles)
+{
+    const QDir corpus(QStringLiteral(QUILLON_TEXT_FUZZ_CORPUS));
+    const QStringList files = corpus.entryList(QDir::Files);
+    ASSERT_FALSE(files.isEmpty()) << "no corpus in " << QUILLON_TEXT_FUZZ_CORPUS;
+    for (const QString& name : files) {
+        QFile file(corpus.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(name);
+        SCOPED_TRACE(name.toStdString());
+        Replay(file.readAll());
+    }
+}
+
+// Every byte of each list set to 0x00, 0xFF and flipped, and every length cut off.
+TEST(TextReaderFuzzReplay, SingleByteDamageAndTruncation)
+{
+    const QString list = QStringLiteral("이름,휴대폰\r\n\"홍, 길동\",010-1234-5678\r\n김\t철수,01098765432\n");
+    QByteArray utf16le;
+    for (QChar c : list) {
+        utf16le.append(char(c.unicode() & 0xFF));
+        utf16le.append(char(c.unicode() >> 8));
+    }
+    const QList<QByteArray> seeds = {list.toUtf8(), "\xEF\xBB\xBF" + list.toUtf8(), AnsiCodec::ToAnsi(list), utf16le,
+                                     "\xFF\xFE" + utf16le};
+    for (const QByteArray& seed : seeds) {
+        for (qsizetype at = 0; at < seed.size(); ++at) {
+            for (int mode = 0; mode < 3; ++mode) {
+                QByteArray damaged = seed;
+                damaged[at] = mode == 0 ? char(0) : mode == 1 ? char(0xFF) : char(~damaged[at]);
+                Replay(damaged);
+            }
+            Replay(seed.left(at));
+        }
+    }
+}
+
+} // namespace
