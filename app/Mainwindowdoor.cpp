@@ -5,7 +5,6 @@
 #include "Moneycalculator.h"
 #include "Picturebutton.h"
 #include "Quilpostmain.h"
-#include "Systemutil.h"
 #include "TrayIcon.h"
 
 #include <QCheckBox>
@@ -105,7 +104,7 @@ void MainWindowDoor::StartSend() { m_main.btnSendMsgClick(); }
 
 void MainWindowDoor::SetVersionNote(const QString& note)
 {
-    m_main.LabelVer->setText(QStringLiteral("v.") + GetFileVersionString() + note);
+    m_main.ShowVersion(note);
 }
 
 void MainWindowDoor::ShowProgress(QWidget* over) { m_main.m_frameDockManager.ShowProgress(over); }

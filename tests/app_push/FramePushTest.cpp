@@ -260,7 +260,24 @@ struct LinkCase
     const char* versionNote; // empty: the label is left as it was
 };
 
-class FramePushLink : public FramePushTest, public ::testing::WithParamInterface<LinkCase> {};
+void PrintTo(const LinkCase& c, std::ostream* out) { *out << c.name; }
+
+class FramePushLink : public FramePushTest, public ::testing::WithParamInterface<LinkCase>
+{
+protected:
+    // The version (with its note) and the balance beside it both show their whole text, side
+    // by side, left of the refresh picture.
+    void ExpectBottomLabelsWhole() const
+    {
+        const QLabel* version = main->LabelVer;
+        const QLabel* balance = main->LabelUserCashInfo;
+        ASSERT_FALSE(balance->text().isEmpty());
+        EXPECT_GE(version->width(), version->sizeHint().width()) << "the version is cut";
+        EXPECT_GE(balance->width(), balance->sizeHint().width()) << "the balance is cut";
+        EXPECT_FALSE(version->geometry().intersects(balance->geometry())) << "the version runs into the balance";
+        EXPECT_LE(balance->geometry().right(), main->ImageRefresh->x()) << "the balance runs under the refresh picture";
+    }
+};
 
 TEST_P(FramePushLink, TickingInquiryOrReservation)
 {
@@ -302,6 +319,7 @@ TEST_P(FramePushLink, TickingInquiryOrReservation)
     EXPECT_EQ(ProtocolModule->login->managercode, QString::fromUtf8(c.managercodeAfter));
     const QString note = QString::fromUtf8(c.versionNote);
     EXPECT_EQ(main->LabelVer->text(), note.isEmpty() ? versionBefore : QStringLiteral("v.") + GetFileVersionString() + note);
+    ExpectBottomLabelsWhole();
 
     if (c.staysTicked) {
         // Unticking asks nothing.
