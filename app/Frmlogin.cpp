@@ -1,5 +1,6 @@
 #include "Frmlogin.h"
 
+#include "Controlmaker.h"
 #include "Dialogseam.h"
 
 #include "CodeSite.h"
@@ -34,6 +35,14 @@
 
 namespace {
 
+using ControlMaker::MakeLabel;
+
+// A picture the resource library lacks leaves the control empty; the window still works.
+void SetPicture(QLabel* control, const char* name)
+{
+    ControlMaker::SetPicture(control, name, QStringLiteral("TFrm_Login::LoadPictures"));
+}
+
 const QString kSaveIdChecked = QStringLiteral("login_save_id_checked");
 const QString kLastLoginId = QStringLiteral("lastloginid");
 const QString kMaxDenyDate = QStringLiteral("maxdentdate");
@@ -56,27 +65,6 @@ std::optional<bool> ParseFlag(const QString& text)
     if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
         return false;
     return std::nullopt;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setGeometry(geometry);
-    return label;
-}
-
-// A picture the resource library lacks leaves the control empty; the window still works.
-void SetPicture(QLabel* control, const char* name)
-{
-    if (!UtilModule)
-        return;
-    try {
-        control->setPixmap(UtilModule->GetBitmap(QLatin1String(name)));
-    } catch (const std::exception& e) {
-        CodeSite::SendException(QStringLiteral("TFrm_Login::LoadPictures"), e);
-    }
 }
 
 void SetButtonPictures(PictureButton* button, const QString& normal, const QString& pressed)
@@ -150,24 +138,25 @@ void TFrm_Login::BuildMain()
 
     txtShopID = new QLineEdit(PanelMainPanel);
     txtShopID->setObjectName(QStringLiteral("txtShopID"));
-    txtShopID->setGeometry(233, 140, 300, 40);
+    txtShopID->setGeometry(233, 140, 184, 34);
     txtShopID->setMaxLength(kMaxInputLength);
     txtShopID->setPlaceholderText(QStringLiteral("아이디"));
     txtPassword = new QLineEdit(PanelMainPanel);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
-    txtPassword->setGeometry(233, 190, 300, 40);
+    txtPassword->setGeometry(233, 178, 184, 34);
     txtPassword->setMaxLength(kMaxInputLength);
     txtPassword->setEchoMode(QLineEdit::Password);
     txtPassword->setPlaceholderText(QStringLiteral("비밀번호"));
 
     CheckBoxIdSave = new QCheckBox(QStringLiteral("아이디 저장"), PanelMainPanel);
     CheckBoxIdSave->setObjectName(QStringLiteral("CheckBoxIdSave"));
-    CheckBoxIdSave->setGeometry(233, 240, 150, 22);
+    CheckBoxIdSave->setGeometry(233, 224, 150, 22);
     CheckBoxIdSave->setChecked(true);
 
     ImageLogin = new PictureButton(PanelMainPanel);
     ImageLogin->setObjectName(QStringLiteral("ImageLogin"));
-    ImageLogin->setGeometry(233, 275, 300, 50);
+    // The login picture stands beside the two boxes, as high as both together.
+    ImageLogin->setGeometry(421, 140, 112, 72);
 
     ImageBottomDiver = MakeLabel(PanelMainPanel, "ImageBottomDiver", QString(), QRect(133, 345, 500, 2));
     lbl_pw = MakeLabel(PanelMainPanel, "lbl_pw", QStringLiteral("아이디 / 비밀번호 찾기"), QRect(233, 360, 200, 20));

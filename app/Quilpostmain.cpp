@@ -1,6 +1,7 @@
 #include "Quilpostmain.h"
 
 #include "CodeSite.h"
+#include "Controlmaker.h"
 #include "Dialogseam.h"
 #include "Dragmover.h"
 #include "Formtoast.h"
@@ -61,10 +62,11 @@ T* Make(QWidget* parent, const char* name)
     return w;
 }
 
+using ControlMaker::MakeLabel;
+
 QFrame* MakePanel(QWidget* parent, const char* name, const QRect& bounds)
 {
-    auto* panel = Make<QFrame>(parent, name);
-    panel->setGeometry(bounds);
+    auto* panel = ControlMaker::MakePanel(parent, name, bounds);
     panel->setAutoFillBackground(true);
     return panel;
 }
@@ -75,15 +77,6 @@ PictureButton* MakePicture(QWidget* parent, const char* name, int x, int y, int 
     picture->move(x, y);
     picture->SetTag(tag);
     return picture;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& bounds)
-{
-    auto* label = Make<QLabel>(parent, name);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setGeometry(bounds);
-    return label;
 }
 
 void SetPanelColour(QWidget* panel, const QColor& colour)

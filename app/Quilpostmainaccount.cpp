@@ -13,6 +13,7 @@
 #include "Inimodule.h"
 #include "Moneycalculator.h"
 #include "Picturebutton.h"
+#include "Formdeny.h"
 #include "Programstart.h"
 #include "Protocolmanager.h"
 #include "Protocolmod.h"
@@ -253,6 +254,8 @@ void TFrm_Main::ImageLogoutClick()
     ShowMemoPlaceholder();
     if (FormMsgPreview)
         FormMsgPreview->hide();
+    if (FrmDeny)
+        FrmDeny->ResetOnLogout();
     if (auto* grid = dynamic_cast<IRecipientFrame*>(m_frameDockManager.AddressFrame()))
         grid->ResetOnLogout();
     ProtocolModule->login->userpw.clear();

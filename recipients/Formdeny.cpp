@@ -2,6 +2,7 @@
 
 #include "Checklistmodel.h"
 #include "CodeSite.h"
+#include "Controlmaker.h"
 #include "Denyutil.h"
 #include "Dragmover.h"
 #include "Excelutil.h"
@@ -37,6 +38,11 @@
 
 namespace {
 
+using ControlMaker::MakePanel;
+using ControlMaker::MakeLabel;
+using ControlMaker::MakeButton;
+using ControlMaker::MakeEdit;
+
 const QString kNoNumbers = QStringLiteral("번호정보 없음");
 const QString kEmptyList = QStringLiteral("수신거부 번호 목록이 없습니다.");
 const QString kEnterNumber = QStringLiteral("먼저 추가하실 수신번호를 입력해주세요.(전화번호 8자리 이상 입력)");
@@ -55,38 +61,6 @@ const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 constexpr int kMinNumberLength = 8;
 constexpr int kDateColumn = 3;
 constexpr int kDateWidth = 177;
-
-QFrame* MakePanel(QWidget* parent, const char* name)
-{
-    auto* panel = new QFrame(parent);
-    panel->setObjectName(QLatin1String(name));
-    return panel;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    return label;
-}
-
-PictureButton* MakeButton(QWidget* parent, const char* name, const QString& hint)
-{
-    auto* button = new PictureButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setToolTip(hint);
-    return button;
-}
-
-QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& hint)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setPlaceholderText(hint);
-    return edit;
-}
 
 QToolButton* MakeClearButton(QWidget* parent, const char* name)
 {
@@ -413,6 +387,19 @@ void TFrmDeny::SetPageCount(int total)
         ComboBoxPage->setCurrentIndex(ComboBoxPage->count() - 1);
     }
     LabelTotalCount->setText(ListPaging::FormatCount(total) + QStringLiteral(" 명"));
+}
+
+void TFrmDeny::ResetOnLogout()
+{
+    CodeSiteMethod method("TFrmDeny::ResetOnLogout");
+    hide();
+    m_model->Clear();
+    CheckBoxAllSelect->setChecked(false);
+    EditSearchWord->clear();
+    EditDenyNumber->clear();
+    ComboBoxPage->clear();
+    ComboBoxPage->addItem(kNoNumbers);
+    LabelTotalCount->setText(QStringLiteral("없음"));
 }
 
 void TFrmDeny::ReloadPage(int page)

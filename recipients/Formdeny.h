@@ -34,6 +34,9 @@ public:
     // Fetches one page and lists it; the page list and the total follow the reply.
     void RequsetDenyList(int page, int scale);
     void SetPageCount(int total);
+    // At logout: the window goes and forgets the account's numbers, so the next user of the
+    // program never sees them.
+    void ResetOnLogout();
     CheckListModel* Model() const { return m_model; }
     bool IsBusy() const { return m_busy; }
 

@@ -3,6 +3,7 @@
 #include "Addressgridmodel.h"
 #include "Addressgridview.h"
 #include "CodeSite.h"
+#include "Controlmaker.h"
 #include "Excelutil.h"
 #include "Dialogseam.h"
 #include "Formtoast.h"
@@ -36,8 +37,7 @@ constexpr int kLargeSendCount = 49999;
 
 QFrame* MakePanel(QWidget* parent, const char* name)
 {
-    auto* panel = new QFrame(parent);
-    panel->setObjectName(QLatin1String(name));
+    auto* panel = ControlMaker::MakePanel(parent, name);
     panel->setFrameShape(QFrame::Box);
     panel->setAutoFillBackground(true);
     QPalette palette = panel->palette();
@@ -48,11 +48,7 @@ QFrame* MakePanel(QWidget* parent, const char* name)
 
 PictureButton* MakeButton(QWidget* parent, const char* name, const QString& hint, int x)
 {
-    auto* button = new PictureButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setToolTip(hint);
-    button->setGeometry(x, 8, 104, 36);
-    return button;
+    return ControlMaker::MakeButton(parent, name, hint, QRect(x, 8, 104, 36));
 }
 
 QAction* MakeAction(QMenu* menu, const char* name, const QString& caption)

@@ -3,6 +3,7 @@
 
 #include "Addressgridmodel.h"
 #include "CodeSite.h"
+#include "Controlmaker.h"
 #include "Dragmover.h"
 #include "Frameaddressmanage.h"
 #include "Jsonfields.h"
@@ -20,6 +21,9 @@
 
 namespace {
 
+using ControlMaker::MakeLabel;
+using ControlMaker::MakeEdit;
+
 const QString kPhoneMissing = QStringLiteral("전화번호를 입력해주세요.(필수)");
 const QString kShortBalance = QStringLiteral("잔액이 부족합니다.");
 
@@ -29,25 +33,6 @@ bool IsUserFocusMove(Qt::FocusReason reason)
 {
     return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason ||
            reason == Qt::ShortcutFocusReason;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& bounds)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setGeometry(bounds);
-    return label;
-}
-
-QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& hint, const QRect& bounds)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setPlaceholderText(hint);
-    edit->setGeometry(bounds);
-    return edit;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "Busymark.h"
 #include "Checklistmodel.h"
 #include "CodeSite.h"
+#include "Controlmaker.h"
 #include "Dragmover.h"
 #include "Edgesizer.h"
 #include "Excelutil.h"
@@ -42,6 +43,11 @@
 
 namespace {
 
+using ControlMaker::MakePanel;
+using ControlMaker::MakeLabel;
+using ControlMaker::MakeButton;
+using ControlMaker::MakeSelector;
+
 const QString kNoMembers = QStringLiteral("회원정보 없음");
 const QString kNoTotal = QStringLiteral("전체 회원수 : 없음");
 const QString kTopFirst = QStringLiteral("대분류");
@@ -58,38 +64,6 @@ constexpr int kLargeSendCount = 49999;
 constexpr int kMemo2Column = 6;
 constexpr int kMemo2Width = 80;
 constexpr int kPumpEvery = 50;
-
-QFrame* MakePanel(QWidget* parent, const char* name)
-{
-    auto* panel = new QFrame(parent);
-    panel->setObjectName(QLatin1String(name));
-    return panel;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    return label;
-}
-
-PictureButton* MakeButton(QWidget* parent, const char* name, const QString& hint)
-{
-    auto* button = new PictureButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setToolTip(hint);
-    return button;
-}
-
-QComboBox* MakeSelector(QWidget* parent, const char* name)
-{
-    auto* selector = new QComboBox(parent);
-    selector->setObjectName(QLatin1String(name));
-    selector->setEditable(false);
-    return selector;
-}
 
 ResponseGetGroupList* GroupReply()
 {

@@ -2,6 +2,7 @@
 
 #include "CodeSite.h"
 #include "Composerules.h"
+#include "Controlmaker.h"
 #include "Dragmover.h"
 #include "Framemessagepreview.h"
 #include "Mainmenuselector.h"
@@ -23,33 +24,20 @@
 
 namespace {
 
+using ControlMaker::MakeLabel;
+
+// A picture the resource library lacks leaves the control empty; the window still works.
+void SetPicture(QLabel* control, const char* name)
+{
+    ControlMaker::SetPicture(control, name, QStringLiteral("TFormMsgPreview::FormCreate"));
+}
+
 constexpr int kWidth = 684;
 constexpr int kHeight = 633;
 constexpr int kGap = 10;
 constexpr int kColumns = 3;
 constexpr int kSenderMin = 8;
 constexpr int kSenderMax = 11;
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& bounds)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setGeometry(bounds);
-    return label;
-}
-
-// A picture the resource library lacks leaves the control empty; the window still works.
-void SetPicture(QLabel* control, const char* name)
-{
-    if (!UtilModule)
-        return;
-    try {
-        control->setPixmap(UtilModule->GetBitmap(QLatin1String(name)));
-    } catch (const std::exception& e) {
-        CodeSite::SendException(QStringLiteral("TFormMsgPreview::FormCreate"), e);
-    }
-}
 
 QString Used(bool on, const QString& what)
 {

@@ -1,6 +1,7 @@
 #include "Framemsg.h"
 
 #include "CodeSite.h"
+#include "Controlmaker.h"
 #include "Composerules.h"
 #include "Frmmymsg.h"
 #include "Mainmenuselector.h"
@@ -21,11 +22,8 @@ constexpr int kBalloonMs = 15000;
 
 PictureButton* MakeButton(QWidget* parent, const char* name, const char* base, const QString& hint, int x, int y)
 {
-    auto* button = new PictureButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setToolTip(hint);
+    auto* button = ControlMaker::MakeButton(parent, name, hint, QRect(x, y, 56, 24));
     button->SetPictureBase(QLatin1String(base));
-    button->setGeometry(x, y, 56, 24);
     return button;
 }
 

@@ -2,6 +2,7 @@
 
 #include "CodeSite.h"
 #include "Composerules.h"
+#include "Controlmaker.h"
 #include "Dialogseam.h"
 #include "Dragmover.h"
 #include "Formtoast.h"
@@ -28,32 +29,19 @@
 
 namespace {
 
+using ControlMaker::MakeLabel;
+
+// A picture the resource library lacks leaves the control empty; the window still works.
+void SetPicture(QLabel* control, const char* name)
+{
+    ControlMaker::SetPicture(control, name, QStringLiteral("TFrmMyMsg::FormCreate"));
+}
+
 constexpr int kWidth = 667;
 constexpr int kHeight = 559;
 constexpr int kGap = 10;
 constexpr int kColumns = 3;
 constexpr int kWheelStep = 15;
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& bounds)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setGeometry(bounds);
-    return label;
-}
-
-// A picture the resource library lacks leaves the control empty; the window still works.
-void SetPicture(QLabel* control, const char* name)
-{
-    if (!UtilModule)
-        return;
-    try {
-        control->setPixmap(UtilModule->GetBitmap(QLatin1String(name)));
-    } catch (const std::exception& e) {
-        CodeSite::SendException(QStringLiteral("TFrmMyMsg::FormCreate"), e);
-    }
-}
 
 // Saved texts come with LF line breaks (a CR LF pair is taken as one break).
 QString TileText(const QString& content)

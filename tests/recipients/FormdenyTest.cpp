@@ -133,6 +133,17 @@ TEST_F(DenyWindowTest, OpensBesideTheMainWindowWithoutFetching)
     EXPECT_FALSE(deny->isVisible());
 }
 
+TEST_F(DenyWindowTest, LogoutForgetsTheListedNumbers)
+{
+    Search();
+    ASSERT_EQ(List().rowCount(), 500);
+    main->ImageLogoutClick(); // the next user logs in at once
+    EXPECT_FALSE(deny->isVisible());
+    EXPECT_EQ(List().rowCount(), 0) << "the next user of the program never sees them";
+    EXPECT_EQ(deny->LabelTotalCount->text(), QStringLiteral("없음"));
+    EXPECT_EQ(Items(deny->ComboBoxPage), QStringList{QStringLiteral("번호정보 없음")});
+}
+
 TEST_F(DenyWindowTest, PagesOfFiveHundredWithTheirTextsAndNumbers)
 {
     Search();

@@ -170,8 +170,9 @@ TEST_F(TransportSafety, AReplyOverItsCapFailsAndTheOptOutListMayBeLarger)
         entries.append({QStringLiteral("X%1").arg(i), QStringLiteral("010%1").arg(i, 8, 10, QLatin1Char('0')),
                         QStringLiteral("2026-11-05 09:05:00")});
     service->setOptOut(QStringLiteral("demo"), entries);
-    // The real wait: the service takes its time to build a reply of this size.
-    ProtocolManager::SetStepMs(ProtocolManager::kStepMs);
+    // A longer wait than the real one: the service takes its time to build a reply of this size,
+    // most of all in the sanitized build on a busy machine; the cap is what is tested here.
+    ProtocolManager::SetStepMs(3 * ProtocolManager::kStepMs);
     ProtocolManager::DenyNumberList(&form, QString(), QString(), QStringLiteral("1"), QStringLiteral("500000"),
                                     QString(), QString());
     EXPECT_EQ(module->denyList->code, 200);

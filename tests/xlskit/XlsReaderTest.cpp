@@ -459,7 +459,7 @@ QList<BadStream> BadStreams()
                   withCell(kMulRk, BiffPayload().U16(0).U16(255).U16(15).U32(6).U16(15).U32(6).U16(256).Bytes()),
                   "column 257"});
     cases.append({"short NUMBER", withCell(kNumber, CellAt(0, 0).U32(0).Bytes()), "holds only 10 bytes"});
-    cases.append({"LABEL past its record", withCell(kLabel, CellAt(0, 0).Bytes() + QByteArray("\xFF\xFF\x00ab", 5)),
+    cases.append({"LABEL past its record", withCell(kLabel, CellAt(0, 0).Bytes() + QByteArray("\xFF\xFF\x00" "ab", 5)),
                   "runs past"});
     {
         QByteArray s = BiffStreamBuilder().Sheet("S").Build();
