@@ -2,6 +2,7 @@
 
 #include "CodeSite.h"
 #include "Composerules.h"
+#include "Controlmaker.h"
 #include "Dialogseam.h"
 #include "Excelutil.h"
 #include "Formpreview.h"
@@ -45,46 +46,28 @@ QString Yes(bool on) { return on ? QStringLiteral("Y") : QStringLiteral("N"); }
 // Coordinates as the send file carries them: general format, up to 15 significant digits.
 QString CoordinateText(double value) { return QString::number(value, 'g', 15); }
 
-template <class T>
-T* Make(QWidget* parent, const char* name)
+// The frame's panels are plain white.
+QFrame* MakeWhitePanel(QWidget* parent, const char* name, const QRect& bounds)
 {
-    auto* widget = new T(parent);
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QFrame* MakePanel(QWidget* parent, const char* name, const QRect& bounds)
-{
-    auto* panel = Make<QFrame>(parent, name);
-    panel->setGeometry(bounds);
-    panel->setFrameShape(QFrame::NoFrame);
+    QFrame* panel = ControlMaker::MakePanel(parent, name, bounds);
     panel->setStyleSheet(QStringLiteral("QFrame#%1 { background-color: white; }").arg(QLatin1String(name)));
     return panel;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& bounds)
-{
-    auto* label = Make<QLabel>(parent, name);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setGeometry(bounds);
-    return label;
 }
 
 QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& text, const QString& hint,
                         const QRect& bounds)
 {
-    auto* box = Make<QCheckBox>(parent, name);
-    box->setText(text);
+    auto* box = new QCheckBox(text, parent);
+    box->setObjectName(QLatin1String(name));
     box->setToolTip(hint);
     box->setGeometry(bounds);
     return box;
 }
 
+// A picture button takes the size of its picture; only its place is given.
 PictureButton* MakePicture(QWidget* parent, const char* name, const QString& hint, int x, int y)
 {
-    auto* button = Make<PictureButton>(parent, name);
-    button->setToolTip(hint);
+    PictureButton* button = ControlMaker::MakeButton(parent, name, hint);
     button->move(x, y);
     return button;
 }
@@ -99,6 +82,8 @@ QTableWidgetItem* TextItem(const QString& text)
 ResponseLogin& Login() { return *ProtocolModule->login; }
 
 } // namespace
+
+using ControlMaker::MakeLabel;
 
 TFramePush::TFramePush(QWidget* owner) : QFrame(owner)
 {
@@ -123,29 +108,29 @@ void TFramePush::BuildControls()
 
 void TFramePush::BuildSearchPanel()
 {
-    PanelSearch = MakePanel(this, "PanelSearch", QRect(0, 0, 586, 44));
-    ComboBoxSearchType = Make<QComboBox>(PanelSearch, "ComboBoxSearchType");
+    PanelSearch = MakeWhitePanel(this, "PanelSearch", QRect(0, 0, 586, 44));
+    ComboBoxSearchType = ControlMaker::MakeSelector(PanelSearch, "ComboBoxSearchType");
     ComboBoxSearchType->setGeometry(10, 8, 80, 28);
     ComboBoxSearchType->addItems({QStringLiteral("이름"), QStringLiteral("연락처")});
-    EditSearchWord = Make<QLineEdit>(PanelSearch, "EditSearchWord");
-    EditSearchWord->setGeometry(96, 8, 300, 28);
-    EditSearchWord->setPlaceholderText(QStringLiteral("이름 및 번호 검색"));
+    EditSearchWord =
+        ControlMaker::MakeEdit(PanelSearch, "EditSearchWord", QStringLiteral("이름 및 번호 검색"), QRect(96, 8, 300, 28));
     ImageSearch = MakePicture(PanelSearch, "ImageSearch", QString(), 402, 8);
 }
 
 void TFramePush::BuildMainPanel()
 {
-    PanelMain = MakePanel(this, "PanelMain", QRect(0, 44, 586, 392));
+    PanelMain = MakeWhitePanel(this, "PanelMain", QRect(0, 44, 586, 392));
     CheckBoxAllSelect = MakeCheckBox(PanelMain, "CheckBoxAllSelect", QString(), QStringLiteral("전체선택"),
                                      QRect(16, 6, 20, 22));
     LabelTotalCount = MakeLabel(PanelMain, "LabelTotalCount", QStringLiteral("전체 회원수 : 없음"), QRect(40, 6, 240, 22));
     LabelPage = MakeLabel(PanelMain, "LabelPage", QString(), QRect(290, 6, 170, 22));
     LabelPage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    ComboBoxPage = Make<QComboBox>(PanelMain, "ComboBoxPage");
+    ComboBoxPage = ControlMaker::MakeSelector(PanelMain, "ComboBoxPage");
     ComboBoxPage->setGeometry(466, 4, 110, 26);
     ComboBoxPage->addItem(QStringLiteral("회원정보 없음"));
 
-    ListView = Make<QTableWidget>(PanelMain, "ListView");
+    ListView = new QTableWidget(PanelMain);
+    ListView->setObjectName(QStringLiteral("ListView"));
     ListView->setGeometry(10, 34, 566, 352);
     ListView->setColumnCount(5);
     ListView->setHorizontalHeaderLabels({QString(), QStringLiteral("순번"), QStringLiteral("회원 이름"),
@@ -165,7 +150,7 @@ void TFramePush::BuildMainPanel()
 
 void TFramePush::BuildBottomPanel()
 {
-    PanelBottom = MakePanel(this, "PanelBottom", QRect(0, 436, 586, 194));
+    PanelBottom = MakeWhitePanel(this, "PanelBottom", QRect(0, 436, 586, 194));
     CheckBoxSendAll = MakeCheckBox(PanelBottom, "CheckBoxSendAll", QStringLiteral("모든 회원에게 보내기"),
                                    QStringLiteral("모든 회원에게 푸시를 보내도록 합니다."), QRect(14, 10, 250, 22));
     ImagePreview = MakePicture(PanelBottom, "ImagePreview", QStringLiteral("고객에게 보여질 화면 미리보기"), 486, 6);
@@ -174,8 +159,7 @@ void TFramePush::BuildBottomPanel()
     LabelLocation = MakeLabel(PanelBottom, "LabelLocation", NoLocationText(), QRect(106, 40, 440, 38));
     LabelLocation->setWordWrap(true);
     LabelLocation->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    ImageClearAddress = Make<QLabel>(PanelBottom, "ImageClearAddress");
-    ImageClearAddress->setGeometry(552, 48, 20, 20);
+    ImageClearAddress = MakeLabel(PanelBottom, "ImageClearAddress", QString(), QRect(552, 48, 20, 20));
     ImageClearAddress->setPixmap(style()->standardIcon(QStyle::SP_LineEditClearButton).pixmap(16, 16));
     ImageClearAddress->setAlignment(Qt::AlignCenter);
     ImageClearAddress->setToolTip(QStringLiteral("선택된 주소내용을 지웁니다."));

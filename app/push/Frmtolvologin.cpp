@@ -1,6 +1,7 @@
 #include "Frmtolvologin.h"
 
 #include "CodeSite.h"
+#include "Controlmaker.h"
 #include "Dialogseam.h"
 #include "Dragmover.h"
 #include "Formtoast.h"
@@ -30,45 +31,13 @@ constexpr int kMaxInputLength = 20;
 const QString kStoreSearchPage = QStringLiteral("https://play.google.com/store/search");
 const QString kManagerAppPackage = QStringLiteral("kr.co.tolvo.dorabel");
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setGeometry(geometry);
-    return label;
-}
-
-QLineEdit* MakeEdit(QWidget* parent, const char* name, const QRect& geometry)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setGeometry(geometry);
-    edit->setMaxLength(kMaxInputLength);
-    return edit;
-}
-
-PictureButton* MakeButton(QWidget* parent, const char* name, const QRect& geometry)
-{
-    auto* button = new PictureButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(geometry);
-    return button;
-}
-
-// A picture the resource library lacks leaves the control empty; the window still works.
-void SetPicture(QLabel* control, const char* name)
-{
-    if (!UtilModule)
-        return;
-    try {
-        control->setPixmap(UtilModule->GetBitmap(QLatin1String(name)));
-    } catch (const std::exception& e) {
-        CodeSite::SendException(QStringLiteral("TFrmTolvoLogin::LoadPictures"), e);
-    }
-}
-
 } // namespace
+
+using ControlMaker::MakeButton;
+using ControlMaker::MakeEdit;
+using ControlMaker::MakeLabel;
+using ControlMaker::MakePanel;
+using ControlMaker::SetPicture;
 
 TFrmTolvoLogin::TFrmTolvoLogin(QWidget* owner) : QDialog(owner, Qt::Window | Qt::FramelessWindowHint)
 {
@@ -121,22 +90,18 @@ void TFrmTolvoLogin::BuildControls()
 
 void TFrmTolvoLogin::BuildTop()
 {
-    PanelTop = new QFrame(this);
-    PanelTop->setObjectName(QStringLiteral("PanelTop"));
-    PanelTop->setGeometry(0, 0, 766, 37);
+    PanelTop = MakePanel(this, "PanelTop", QRect(0, 0, 766, 37));
     ImageTopFrame = MakeLabel(PanelTop, "ImageTopFrame", QString(), QRect(0, 0, 766, 37));
     ImageTopLog = MakeLabel(PanelTop, "ImageTopLog", QString(), QRect(0, 0, 130, 37));
-    ImageMini = MakeButton(PanelTop, "ImageMini", QRect(700, 6, 25, 25));
-    ImageExit = MakeButton(PanelTop, "ImageExit", QRect(732, 6, 25, 25));
+    ImageMini = MakeButton(PanelTop, "ImageMini", QString(), QRect(700, 6, 25, 25));
+    ImageExit = MakeButton(PanelTop, "ImageExit", QString(), QRect(732, 6, 25, 25));
     for (PictureButton* button : {ImageMini, ImageExit})
         button->setToolTip(QStringLiteral("종료하기"));
 }
 
 void TFrmTolvoLogin::BuildMain()
 {
-    PanelMainPanel = new QFrame(this);
-    PanelMainPanel->setObjectName(QStringLiteral("PanelMainPanel"));
-    PanelMainPanel->setGeometry(0, 37, 766, 649);
+    PanelMainPanel = MakePanel(this, "PanelMainPanel", QRect(0, 37, 766, 649));
     ImageTopLogo = MakeLabel(PanelMainPanel, "ImageTopLogo", QString(), QRect(173, 24, 420, 90));
     Label3 = MakeLabel(PanelMainPanel, "Label3", QStringLiteral("도라벨"), QRect(173, 118, 420, 30));
     Label3->setAlignment(Qt::AlignCenter);
@@ -146,12 +111,14 @@ void TFrmTolvoLogin::BuildMain()
     Label3->setFont(heading);
     ImageTopDiver = MakeLabel(PanelMainPanel, "ImageTopDiver", QString(), QRect(63, 156, 640, 3));
 
-    txtShopID = MakeEdit(PanelMainPanel, "txtShopID", QRect(173, 178, 300, 34));
+    txtShopID = MakeEdit(PanelMainPanel, "txtShopID", QString(), QRect(173, 178, 300, 34));
+    txtShopID->setMaxLength(kMaxInputLength);
     txtShopID->setPlaceholderText(QStringLiteral("아이디"));
-    txtPassword = MakeEdit(PanelMainPanel, "txtPassword", QRect(173, 216, 300, 34));
+    txtPassword = MakeEdit(PanelMainPanel, "txtPassword", QString(), QRect(173, 216, 300, 34));
+    txtPassword->setMaxLength(kMaxInputLength);
     txtPassword->setPlaceholderText(QStringLiteral("비밀번호"));
     txtPassword->setEchoMode(QLineEdit::Password);
-    ImageLogin = MakeButton(PanelMainPanel, "ImageLogin", QRect(481, 178, 112, 72));
+    ImageLogin = MakeButton(PanelMainPanel, "ImageLogin", QString(), QRect(481, 178, 112, 72));
 
     Label2 = MakeLabel(PanelMainPanel, "Label2", QStringLiteral("* 고객과 소통하기위해 도라벨와 연동을 하셔야 합니다."),
                        QRect(173, 260, 420, 20));
@@ -182,15 +149,16 @@ void TFrmTolvoLogin::FormCreate()
 
 void TFrmTolvoLogin::LoadPictures()
 {
+    const QString where = QStringLiteral("TFrmTolvoLogin::LoadPictures");
     ImageExit->SetPictureBase(QStringLiteral("BTN_CLOSE"));
     ImageMini->SetPictureBase(QStringLiteral("BTN_MINI"));
     ImageLogin->SetPictures(QStringLiteral("BTN_LOGIN"), QString());
-    SetPicture(ImageTopLog, "BG_TOP_LOGO");
-    SetPicture(ImageTopFrame, "BG_MAIN_TOP");
-    SetPicture(ImageTopLogo, "BG_LOGIN_TITLE");
-    SetPicture(ImageTopDiver, "BG_LOGIN_LINE_TOP");
-    SetPicture(ImageBottomDiver, "BG_LOGIN_LINE_BOT");
-    SetPicture(ImageBottom, "BG_LOGIN_BOTTOM");
+    SetPicture(ImageTopLog, "BG_TOP_LOGO", where);
+    SetPicture(ImageTopFrame, "BG_MAIN_TOP", where);
+    SetPicture(ImageTopLogo, "BG_LOGIN_TITLE", where);
+    SetPicture(ImageTopDiver, "BG_LOGIN_LINE_TOP", where);
+    SetPicture(ImageBottomDiver, "BG_LOGIN_LINE_BOT", where);
+    SetPicture(ImageBottom, "BG_LOGIN_BOTTOM", where);
 }
 
 void TFrmTolvoLogin::showEvent(QShowEvent* event)

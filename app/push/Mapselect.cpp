@@ -1,6 +1,7 @@
 #include "Mapselect.h"
 
 #include "CodeSite.h"
+#include "Controlmaker.h"
 #include "Deployment.h"
 #include "Dragmover.h"
 #include "Formtoast.h"
@@ -47,36 +48,13 @@ QString Preference(const QString& key)
     return IniMod ? IniMod->ReadPreference(key, QString()) : QString();
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setGeometry(geometry);
-    return label;
-}
-
-PictureButton* MakeButton(QWidget* parent, const char* name, const QRect& geometry, const QString& hint)
-{
-    auto* button = new PictureButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(geometry);
-    button->setToolTip(hint);
-    return button;
-}
-
-void SetPicture(QLabel* control, const char* name)
-{
-    if (!UtilModule)
-        return;
-    try {
-        control->setPixmap(UtilModule->GetBitmap(QLatin1String(name)));
-    } catch (const std::exception& e) {
-        CodeSite::SendException(QStringLiteral("TFormMapSelect::LoadPictures"), e);
-    }
-}
-
 } // namespace
+
+using ControlMaker::MakeButton;
+using ControlMaker::MakeEdit;
+using ControlMaker::MakeLabel;
+using ControlMaker::MakePanel;
+using ControlMaker::SetPicture;
 
 TFormMapSelect::TFormMapSelect(QWidget* owner) : QDialog(owner, Qt::Window | Qt::FramelessWindowHint)
 {
@@ -100,9 +78,7 @@ QString TFormMapSelect::MarkerTitle() { return QStringLiteral("여기 선택"); 
 
 void TFormMapSelect::BuildControls()
 {
-    PanelTop = new QFrame(this);
-    PanelTop->setObjectName(QStringLiteral("PanelTop"));
-    PanelTop->setGeometry(0, 0, 563, 37);
+    PanelTop = MakePanel(this, "PanelTop", QRect(0, 0, 563, 37));
     ImageTopFrame = MakeLabel(PanelTop, "ImageTopFrame", QString(), QRect(0, 0, 563, 37));
     ImageTopLog = MakeLabel(PanelTop, "ImageTopLog", QString(), QRect(0, 0, 130, 37));
     Label2 = MakeLabel(PanelTop, "Label2", QStringLiteral("위치 선택"), QRect(140, 10, 120, 18));
@@ -110,13 +86,10 @@ void TFormMapSelect::BuildControls()
     bold.setBold(true);
     Label2->setFont(bold);
     Label2->setStyleSheet(QStringLiteral("color: white;"));
-    ImageMini = MakeButton(PanelTop, "ImageMini", QRect(500, 6, 25, 25), QStringLiteral("창 최소화"));
-    ImageExit = MakeButton(PanelTop, "ImageExit", QRect(532, 6, 25, 25), QStringLiteral("창 닫기"));
+    ImageMini = MakeButton(PanelTop, "ImageMini", QStringLiteral("창 최소화"), QRect(500, 6, 25, 25));
+    ImageExit = MakeButton(PanelTop, "ImageExit", QStringLiteral("창 닫기"), QRect(532, 6, 25, 25));
 
-    EditSearch = new QLineEdit(this);
-    EditSearch->setObjectName(QStringLiteral("EditSearch"));
-    EditSearch->setGeometry(10, 46, 440, 28);
-    EditSearch->setPlaceholderText(QStringLiteral("주소 검색"));
+    EditSearch = MakeEdit(this, "EditSearch", QStringLiteral("주소 검색"), QRect(10, 46, 440, 28));
     EditSearch->setToolTip(QStringLiteral("주소 검색"));
     ButtonSearchAddress = new QPushButton(QStringLiteral("주소 검색"), this);
     ButtonSearchAddress->setObjectName(QStringLiteral("ButtonSearchAddress"));
@@ -124,9 +97,7 @@ void TFormMapSelect::BuildControls()
     // Enter belongs to the search box: no button of this window is pressed by it.
     ButtonSearchAddress->setAutoDefault(false);
 
-    PanelMap = new QFrame(this);
-    PanelMap->setObjectName(QStringLiteral("PanelMap"));
-    PanelMap->setGeometry(10, 82, 543, 492);
+    PanelMap = MakePanel(this, "PanelMap", QRect(10, 82, 543, 492));
     PanelMap->setStyleSheet(QStringLiteral("QFrame#PanelMap { background-color: #C0C0C0; }"));
     GMMap1 = MapViewFactory::Create(PanelMap);
     GMMap1->setObjectName(QStringLiteral("GMMap1"));
@@ -136,12 +107,9 @@ void TFormMapSelect::BuildControls()
         "QLabel#BalloonHint1 { background-color: #FFFFE1; color: black; border: 1px solid #767676; padding: 6px; }"));
     BalloonHint1->hide();
 
-    PanelBottom = new QFrame(this);
-    PanelBottom->setObjectName(QStringLiteral("PanelBottom"));
-    PanelBottom->setGeometry(0, 582, 563, 54);
-    ImageSelect = MakeButton(PanelBottom, "ImageSelect", QRect(204, 12, 72, 28),
-                             QStringLiteral("빨간 막대기 지점을 선택합니다."));
-    ImageCancel = MakeButton(PanelBottom, "ImageCancel", QRect(286, 12, 72, 28), QString());
+    PanelBottom = MakePanel(this, "PanelBottom", QRect(0, 582, 563, 54));
+    ImageSelect = MakeButton(PanelBottom, "ImageSelect", QStringLiteral("빨간 막대기 지점을 선택합니다."), QRect(204, 12, 72, 28));
+    ImageCancel = MakeButton(PanelBottom, "ImageCancel", QString(), QRect(286, 12, 72, 28));
     RzLabel1 = MakeLabel(PanelBottom, "RzLabel1", QStringLiteral("정보"), QRect(12, 18, 40, 18));
     QFont notice = RzLabel1->font();
     notice.setBold(true);
@@ -200,12 +168,13 @@ void TFormMapSelect::FormCreate()
 
 void TFormMapSelect::LoadPictures()
 {
+    const QString where = QStringLiteral("TFormMapSelect::LoadPictures");
     ImageExit->SetPictureBase(QStringLiteral("BTN_CLOSE"));
     ImageMini->SetPictureBase(QStringLiteral("BTN_MINI"));
     ImageSelect->SetPictureBase(QStringLiteral("BTN_SELECT"));
     ImageCancel->SetPictureBase(QStringLiteral("BTN_LEAVE"));
-    SetPicture(ImageTopFrame, "BG_MAIN_TOP");
-    SetPicture(ImageTopLog, "BG_TOP_LOGO");
+    SetPicture(ImageTopFrame, "BG_MAIN_TOP", where);
+    SetPicture(ImageTopLog, "BG_TOP_LOGO", where);
 }
 
 void TFormMapSelect::GMMap1AfterPageLoaded(bool first)
