@@ -5,6 +5,7 @@
 #include "Dialogseam.h"
 #include "Dragmover.h"
 #include "Formtoast.h"
+#include "Loginrefusal.h"
 #include "Loginrules.h"
 #include "Opener.h"
 #include "Picturebutton.h"
@@ -18,7 +19,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QUrl>
@@ -236,21 +236,10 @@ bool TFrmTolvoLogin::CheckManagerLoginResult()
         return true;
     // The same questions as the program's own login, in every edition.
     const QString question = LoginRules::RefusalQuestion(reply.code, false);
-    if (!question.isEmpty() && AskRefusalQuestion(question)) {
-        const QString homepage = GetHomepageUrl();
-        if (!homepage.isEmpty())
-            Opener::OpenWebUrl(homepage);
-    }
+    if (!question.isEmpty())
+        LoginRefusal::Ask(this, question);
     m_toast->ShowMessage(reply.msg);
     return false;
-}
-
-bool TFrmTolvoLogin::AskRefusalQuestion(const QString& question)
-{
-    QMessageBox box(QMessageBox::Question, QStringLiteral("안내"), question, QMessageBox::Yes | QMessageBox::No, this);
-    box.setObjectName(QStringLiteral("RefusalQuestion"));
-    box.setTextFormat(Qt::PlainText);
-    return DialogSeam::Exec(box) == QMessageBox::Yes;
 }
 
 void TFrmTolvoLogin::ButtonExitClick() { done(kResultClosed); }

@@ -76,7 +76,6 @@ private:
     void FormCreate();
     void FormShow();
     void LoadPictures();
-    bool AskRefusalQuestion(const QString& question);
 
     TFrmToast* m_toast = nullptr;
     bool m_busy = false;

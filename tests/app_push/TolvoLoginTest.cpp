@@ -126,6 +126,8 @@ TEST_P(TolvoLoginRefusal, AsksItsQuestionThenShowsTheMessageAndStaysOpen)
         EXPECT_EQ(messageBoxes.first().title, QStringLiteral("안내"));
         EXPECT_EQ(messageBoxes.first().text, question);
         EXPECT_EQ(messageBoxes.first().icon, int(QMessageBox::Question));
+        EXPECT_EQ(messageBoxes.first().owner, window.get());
+        EXPECT_EQ(messageBoxes.first().buttons, (QStringList{QStringLiteral("예(Y)"), QStringLiteral("아니요(N)")}));
     }
     const bool opened = !question.isEmpty() && c.answer == QMessageBox::Yes;
     EXPECT_EQ(opened ? QStringList{QStringLiteral("https://") + Service().hostPort()} : QStringList(), opener.urls);
