@@ -63,13 +63,7 @@ protected:
         GuiTestBase::SetUp();
         if (HasFatalFailure())
             return;
-        Service().setVersion(QStringLiteral("0.0.0.1"), QStringLiteral("0.0.0.1"));
-        devservice::Account demo = Demo();
-        demo.eventPage = QJsonObject();
-        demo.passwd_status = QStringLiteral("N");
-        Service().setAccount(demo);
-        ASSERT_TRUE(StartMainWindow());
-        ASSERT_EQ(ProtocolModule->login->code, 200);
+        ASSERT_TRUE(StartLoggedIn(QuietDemo()));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
     }
 

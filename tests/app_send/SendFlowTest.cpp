@@ -1,8 +1,7 @@
 #include "SendWindowFixture.h"
 
+#include "FakeMergeFrame.h"
 #include "Formtoast.h"
-#include "Mergerecipientframe.h"
-#include "Recipientframe.h"
 
 #include "Composerules.h"
 #include "Inimodule.h"
@@ -42,46 +41,6 @@ public:
         int msecs;
     };
     QList<Balloon> balloons;
-};
-
-// The merge tab's frame as the send flow sees it: the grid whose row 0 holds the column
-// titles, the receiver column and the duplicate box. A row whose receiver cell is not a
-// mobile number is no recipient, as in the real frame.
-class MergeFrame : public QFrame, public IRecipientFrame, public IMergeRecipientFrame
-{
-public:
-    using QFrame::QFrame;
-    void SetRows(const QList<QStringList>& rows) { m_rows = rows; }
-    int ReceiverColumn() const override { return receiver; }
-    int ColumnCount() const override { return m_rows.isEmpty() ? 0 : m_rows.first().size(); }
-    QString Cell(int column, int row) const override
-    {
-        return row >= 0 && row < m_rows.size() ? m_rows.at(row).value(column) : QString();
-    }
-    bool DuplicatesAllowed() const override { return duplicates; }
-    Recipients GetMergeRecipients() const override
-    {
-        Recipients out;
-        if (receiver < 0)
-            return out;
-        for (int r = 1; r < m_rows.size(); ++r) {
-            const QString phone = Cell(receiver, r);
-            if (!phone.startsWith(QLatin1String("010")))
-                continue;
-            out.lines.append(Cell(0, r) + QLatin1Char('=') + phone);
-            out.gridRows.append(r);
-        }
-        return out;
-    }
-    QStringList GetRecipientLines() const override { return GetMergeRecipients().lines; }
-    int GetAddressCount() const override { return GetRecipientLines().size(); }
-    void HeaderChecked(bool) override {}
-
-    int receiver = -1;
-    bool duplicates = false;
-
-private:
-    QList<QStringList> m_rows;
 };
 
 class SendFlowTest : public SendWindowFixture
@@ -242,9 +201,9 @@ TEST_F(SendFlowTest, SendFileThatCannotBeEncryptedStopsBeforeTheUpload)
 
 TEST_F(SendFlowTest, MergeSendCarriesEachRecipientsTextAndNeedsAReceiverColumn)
 {
-    MergeFrame* merge = nullptr;
+    FakeMergeFrame* merge = nullptr;
     main->m_frameDockManager.SetExcelSendModeFrameFactory([&merge](QWidget* owner) {
-        merge = new MergeFrame(owner);
+        merge = new FakeMergeFrame(owner);
         return merge;
     });
     main->m_menuSelector.SelectSendType(MainMenuSelector::kLms);

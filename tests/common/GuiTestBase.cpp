@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
@@ -49,6 +50,21 @@ bool GuiTestBase::StartMainWindow()
     main->show();
     QApplication::setActiveWindow(main);
     return true;
+}
+
+bool GuiTestBase::StartLoggedIn(const devservice::Account& account)
+{
+    Service().setVersion(QStringLiteral("0.0.0.1"), QStringLiteral("0.0.0.1"));
+    Service().setAccount(account);
+    return StartMainWindow() && ProtocolModule->login->code == 200;
+}
+
+devservice::Account GuiTestBase::QuietDemo() const
+{
+    devservice::Account demo = Demo();
+    demo.eventPage = QJsonObject();
+    demo.passwd_status = QStringLiteral("N");
+    return demo;
 }
 
 void GuiTestBase::StartFramesOnly(double money, double smsPrice)

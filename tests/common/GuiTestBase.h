@@ -58,6 +58,9 @@ protected:
 
     // The real start-up; false when it ends the program (login cancelled, update started).
     bool StartMainWindow();
+    // The real start-up logged in as `account`, the service offering no update; false when
+    // the start-up ended the program.
+    bool StartLoggedIn(const devservice::Account& account);
     // The main window without its start-up, with this balance (and SMS price).
     void StartFramesOnly(double money = 100000, double smsPrice = 20);
     // Deletes the main window as the program does at its end.
@@ -66,6 +69,9 @@ protected:
     devservice::DevService& Service() { return server.Service(); }
     const devservice::DevService& Service() const { return server.Service(); }
     devservice::Account Demo() const { return server.Demo(); }
+    // The demo account without the event page and the password-change page that would stand
+    // over the main window after the login.
+    devservice::Account QuietDemo() const;
     TFrameAddressManage* AddressFrame() const;
     // The texts of the questions asked so far.
     QStringList QuestionTexts() const;

@@ -25,15 +25,10 @@ protected:
         GuiTestBase::SetUp();
         if (HasFatalFailure())
             return;
-        Service().setVersion(QStringLiteral("0.0.0.1"), QStringLiteral("0.0.0.1"));
-        devservice::Account demo = Demo();
-        demo.eventPage = QJsonObject();
-        demo.passwd_status = QStringLiteral("N");
+        devservice::Account demo = QuietDemo();
         SeedAddressBook(demo);
         SeedOptOut(demo);
-        Service().setAccount(demo);
-        ASSERT_TRUE(StartMainWindow());
-        ASSERT_EQ(ProtocolModule->login->code, 200);
+        ASSERT_TRUE(StartLoggedIn(demo));
     }
 
     // Contact i (from 0): "회원001" ..., phone 010 2000 0000 + i; by i % 5 in 단골 and 신규

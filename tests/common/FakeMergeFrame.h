@@ -19,7 +19,7 @@ public:
     {
         return row >= 0 && row < m_rows.size() ? m_rows.at(row).value(column) : QString();
     }
-    bool DuplicatesAllowed() const override { return false; }
+    bool DuplicatesAllowed() const override { return duplicates; }
     Recipients GetMergeRecipients() const override
     {
         Recipients out;
@@ -39,6 +39,7 @@ public:
     int GetAddressCount() const override { return int(GetRecipientLines().size()); }
 
     int receiver = -1;
+    bool duplicates = false;
     QList<bool> headerChecks;
 
 private:
