@@ -10,13 +10,13 @@
 #include "Formtoast.h"
 #include "Frmweb.h"
 #include "Inimodule.h"
+#include "Loginrefusal.h"
 #include "Loginrules.h"
 #include "Opener.h"
 #include "Picturebutton.h"
 #include "Protocolmanager.h"
 #include "Protocolmod.h"
 #include "Responselogin.h"
-#include "Standardtexts.h"
 #include "Systemutil.h"
 #include "Utilmodule.h"
 
@@ -27,7 +27,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
 
@@ -307,23 +306,10 @@ bool TFrm_Login::CheckLoginResult()
         return true;
     }
     const QString question = LoginRules::RefusalQuestion(reply.code, m_moduleSelector.IsBrandEdition());
-    if (!question.isEmpty() && AskRefusalQuestion(question)) {
-        const QString homepage = GetHomepageUrl();
-        if (!homepage.isEmpty())
-            Opener::OpenWebUrl(homepage);
-    }
+    if (!question.isEmpty())
+        LoginRefusal::Ask(this, question);
     ShowToast(reply.msg);
     return false;
-}
-
-bool TFrm_Login::AskRefusalQuestion(const QString& question)
-{
-    QMessageBox box(QMessageBox::Question, QStringLiteral("안내"), question, QMessageBox::Yes | QMessageBox::No,
-                    this);
-    box.setObjectName(QStringLiteral("RefusalQuestion"));
-    box.setTextFormat(Qt::PlainText);
-    StandardTexts::SetKoreanButtons(box);
-    return DialogSeam::Exec(box) == QMessageBox::Yes;
 }
 
 void TFrm_Login::OnLoggedIn()

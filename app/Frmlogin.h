@@ -57,7 +57,6 @@ private:
     void BuildMain();
     void LoadPictures();
     void ShowToast(const QString& text);
-    bool AskRefusalQuestion(const QString& question);
     void OnLoggedIn();
     void ForgetOtherUsersCache();
     void ShowAgreement();

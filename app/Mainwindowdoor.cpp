@@ -8,6 +8,7 @@
 #include "TrayIcon.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -98,6 +99,14 @@ IMergeRecipientFrame* MainWindowDoor::MergeFrame() const
 {
     return dynamic_cast<IMergeRecipientFrame*>(m_main.m_frameDockManager.ExcelSendModeFrame());
 }
+
+void MainWindowDoor::StartSend() { m_main.btnSendMsgClick(); }
+
+void MainWindowDoor::SetVersionNote(const QString& note)
+{
+    m_main.ShowVersion(note);
+}
+
 void MainWindowDoor::ShowProgress(QWidget* over) { m_main.m_frameDockManager.ShowProgress(over); }
 void MainWindowDoor::HideProgress() { m_main.m_frameDockManager.HideProgress(); }
 

@@ -39,6 +39,8 @@ public:
                        const QString& picturePath, const QPoint& at) override;
     void SetTitleText(const QString& text) override;
     IMergeRecipientFrame* MergeFrame() const override;
+    void StartSend() override;
+    void SetVersionNote(const QString& note) override;
     void ShowProgress(QWidget* over) override;
     void HideProgress() override;
     void ShowBalloon(const QString& title, const QString& text, int milliseconds) override;

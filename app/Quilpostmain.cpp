@@ -8,6 +8,7 @@
 #include "Frameaddressmanage.h"
 #include "Frameexcelpaste.h"
 #include "Frameexcelsendmode.h"
+#include "Framepush.h"
 #include "Frmevent.h"
 #include "Frmlogin.h"
 #include "Frmweb.h"
@@ -448,6 +449,7 @@ void TFrm_Main::initForm()
         InstallAddressFrame(m_frameDockManager);
         InstallExcelSendModeFrame(m_frameDockManager);
         InstallExcelPasteFrame(m_frameDockManager);
+        InstallPushFrame(m_frameDockManager);
         m_frameDockManager.ShowAddressFrame();
         EditSender->setCurrentText(ProtocolModule->login->phone_default);
     } catch (const std::exception& e) {

@@ -64,6 +64,8 @@ public:
     // The program's message box: a plain message that stays until the user closes it.
     void ShowToast(const QString& message, int ignored = 7500);
     void RefreshBalance(bool warnIfShort);
+    // The version label at the bottom, with a note after it.
+    void ShowVersion(const QString& note);
     void LoadSenderPhoneList();
     void ShowRegisterSenderPhone();
     static QString MakeAppWebUrl(const QString& base);

@@ -23,6 +23,8 @@
 #include "Systemutil.h"
 #include "TrayIcon.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -98,7 +100,7 @@ void TFrm_Main::RefreshBalance(bool warnIfShort)
         LabelSendCount->setText(Count(count));
         LabelRemainCount->setText(Count(sendable));
     }
-    LabelVer->setText(QStringLiteral("v.") + GetFileVersionString());
+    ShowVersion(QString());
     if (TrayIcon && TrayIcon->IsAvailable())
         TrayIcon->Show(windowIcon(), QStringLiteral("문자 발송") + LabelVer->text());
 }
@@ -281,4 +283,19 @@ void TFrm_Main::TrayIconRestoreApp()
     showNormal();
     raise();
     activateWindow();
+}
+
+// The version at the bottom, with a note after it (the manager link); the balance beside it
+// moves over so that neither is cut.
+void TFrm_Main::ShowVersion(const QString& note)
+{
+    constexpr int kVersionLeft = 10;
+    constexpr int kVersionMinWidth = 90;
+    constexpr int kCashGap = 10;
+    constexpr int kCashRight = 590;
+    LabelVer->setText(QStringLiteral("v.") + GetFileVersionString() + note);
+    LabelVer->resize(std::max(kVersionMinWidth, LabelVer->sizeHint().width()), LabelVer->height());
+    const int cashLeft = kVersionLeft + LabelVer->width() + kCashGap;
+    LabelUserCashInfo->setGeometry(cashLeft, LabelUserCashInfo->y(), std::max(0, kCashRight - cashLeft),
+                                   LabelUserCashInfo->height());
 }

@@ -151,6 +151,27 @@ QString DevService::sessionId(const QString& userid) const
     return a ? a->sessionid : QString();
 }
 
+void DevService::setManager(const ManagerAccount& manager)
+{
+    std::lock_guard lock(d->mutex);
+    if (ManagerAccount* m = d->data.managerById(manager.userid))
+        *m = manager;
+    else
+        d->data.managers.append(manager);
+}
+
+QList<Place> DevService::places() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->data.places;
+}
+
+void DevService::setPlaces(const QList<Place>& places)
+{
+    std::lock_guard lock(d->mutex);
+    d->data.places = places;
+}
+
 QList<OptOutEntry> DevService::optOut(const QString& userid) const
 {
     std::lock_guard lock(d->mutex);

@@ -92,8 +92,9 @@ public:
 
     // Endpoint names: login, version, imgfile, sendmsg, group, diary, mymsg, mobileuser,
     // denyphone, sendphone, quillon (the manager login; "manager" works too), appfile,
-    // filedown, web (the web pages), upimg (uploaded pictures). A fault with `times`
-    // lifts itself after that many requests.
+    // filedown, web (the web pages), upimg (uploaded pictures), tile (map tiles), geocoder
+    // (search and reverse lookup). A fault with `times` lifts itself after that many
+    // requests.
     void setFault(const QString& endpoint, Fault fault);
     void clearFaults();
 
@@ -112,6 +113,11 @@ public:
     void setVersion(const QString& currentVersion, const QString& minVersion);
     QList<SendJob> sendJobs() const;
     void clearSendJobs();
+    // Replaces the manager account with the same userid, or adds it.
+    void setManager(const ManagerAccount& manager);
+    // The geocoder's places (what a search finds and a reverse lookup names).
+    QList<Place> places() const;
+    void setPlaces(const QList<Place>& places);
     // Pictures uploaded through imgfile, by the file name the service gave them.
     QMap<QString, QByteArray> uploadedImages() const;
 

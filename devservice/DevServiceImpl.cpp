@@ -1,6 +1,7 @@
 #include "DevServiceImpl.h"
 
 #include "FormDecoder.h"
+#include "MapService.h"
 #include "ServiceContext.h"
 #include "ServiceEndpoints.h"
 #include "ServiceLists.h"
@@ -11,6 +12,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <chrono>
 #include <csignal>
 
 namespace devservice {
@@ -66,6 +68,10 @@ QString EndpointOf(const QString& path)
         return QStringLiteral("filedown");
     if (path.startsWith(QLatin1String("/upimg/")))
         return QStringLiteral("upimg");
+    if (path.startsWith(QLatin1String("/tile/")))
+        return QStringLiteral("tile");
+    if (path.startsWith(QLatin1String("/geocoder/")))
+        return QStringLiteral("geocoder");
     if (web.match(path).hasMatch())
         return QStringLiteral("web");
     return QString();
@@ -299,7 +305,11 @@ bool DevServiceImpl::listen(Listener& listener, int wanted)
         listener.port = wanted;
     }
     listener.thread = std::thread([&server] { server.listen_after_bind(); });
-    return true;
+    // A stop that came before the thread began to listen would be missed, and the listener
+    // would run on for ever: the listener is started only once it listens.
+    for (int i = 0; i < 5000 && !server.is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return server.is_running();
 }
 
 void DevServiceImpl::stopListener(Listener& listener)
@@ -385,6 +395,12 @@ void DevServiceImpl::answer(const Listener& listener, const RecordedRequest& req
         res.set_content(content.toStdString(), "application/octet-stream");
     } else if (endpoint == QLatin1String("upimg") && isGet && images.contains(request.path.mid(7))) {
         res.set_content(images.value(request.path.mid(7)).toStdString(), "image/jpeg");
+    } else if ((endpoint == QLatin1String("tile") || endpoint == QLatin1String("geocoder")) && isGet) {
+        const MapService::Reply reply = endpoint == QLatin1String("tile")
+            ? MapService::Tile(request.path)
+            : MapService::Geocode(data.places, request.path, request.query.toUtf8());
+        res.status = reply.status;
+        res.set_content(reply.body.toStdString(), reply.contentType.toStdString());
     } else if (endpoint == QLatin1String("web")) {
         res.set_content(WebPages::Page(request).toStdString(), "text/html; charset=UTF-8");
     } else {

@@ -123,6 +123,9 @@ bool ServiceData::load(const QByteArray& json, QString* error)
         return ManagerAccount{Text(x, "userid"), Text(x, "userpw"), Text(x, "usercode"), Text(x, "maincode"),
                               Text(x, "status", QStringLiteral("active"))};
     });
+    places = ReadList<Place>(root, "places", [](const QJsonObject& x) {
+        return Place{Text(x, "name"), Text(x, "display_name"), Number(x, "lat"), Number(x, "lon")};
+    });
     const QJsonObject version = root.value(QLatin1String("version")).toObject();
     currentVersion = Text(version, "currentVersion");
     minVersion = Text(version, "minVersion");

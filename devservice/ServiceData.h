@@ -64,6 +64,14 @@ struct Account
     QString sessionid;   // empty until the account logs in
 };
 
+// A named place of the stand-in geocoder: what a search finds and a reverse lookup names.
+struct Place
+{
+    QString name;
+    QString displayName; // the address the geocoder answers
+    double lat = 0, lon = 0;
+};
+
 // A companion manager service account (the manager login).
 struct ManagerAccount
 {
@@ -79,6 +87,7 @@ public:
 
     QList<Account> accounts;
     QList<ManagerAccount> managers;
+    QList<Place> places;
     QString currentVersion, minVersion;
 
     Account* accountById(const QString& userid);

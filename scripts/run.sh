@@ -44,6 +44,9 @@ merlo=127.0.0.1:$https_port
 url=https://127.0.0.1:$https_port
 [tls]
 ca_file=$demo/certs/ca.pem
+[map]
+tile_url=http://127.0.0.1:$http_port/tile/{z}/{x}/{y}.png
+geocoder_url=https://127.0.0.1:$https_port/geocoder/search
 CONF
 sleep 1
 echo "Demo service on https://127.0.0.1:$https_port (log: $demo/devservice.log)"

@@ -15,7 +15,9 @@
 //   [cipher]    key, iv
 //   [tls]       ca_file
 //   [converter] command
-//   [map]       tile_url, geocoder_url
+//   [map]       tile_url, geocoder_url                 (tiles: "{z}/{x}/{y}" template; geocoder:
+//                                                      its search address, the reverse
+//                                                      lookup being ".../reverse" beside it)
 //
 // The schemes are not configurable: each edition's scheme is fixed. "main_http" is the
 // main host as reached over plain http (empty: the same as "main"); it lets a deployment

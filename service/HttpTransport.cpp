@@ -38,6 +38,36 @@ QByteArray charsetOf(const QByteArray& contentType)
     return cs.trimmed().toLower().replace('"', QByteArray());
 }
 
+bool isHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Non-ASCII bytes and characters a URL cannot hold travel percent-encoded; everything else
+// stays as given, escapes already made ("%" and two hex digits) included, so that a value
+// the caller encoded keeps its meaning.
+QByteArray EncodeUrl(const QByteArray& url)
+{
+    static const QByteArray kept(":/?#[]@!$&'()*+,;=-._~");
+    static const char hex[] = "0123456789ABCDEF";
+    QByteArray out;
+    out.reserve(url.size());
+    for (qsizetype i = 0; i < url.size(); ++i) {
+        const char c = url.at(i);
+        const bool escape = c == '%' && i + 2 < url.size() && isHexDigit(url.at(i + 1)) && isHexDigit(url.at(i + 2));
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || kept.contains(c);
+        if (escape || plain) {
+            out += c;
+        } else {
+            const auto byte = static_cast<unsigned char>(c);
+            out += '%';
+            out += hex[byte >> 4];
+            out += hex[byte & 0x0F];
+        }
+    }
+    return out;
+}
+
 int defaultPort(const QString& scheme)
 {
     return scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1;
@@ -188,8 +218,7 @@ bool HttpTransport::Prepare(Call& call, const QString& rawUrl, int timeoutSecond
     call.curl = c;
     call.timeoutSeconds = timeoutSeconds > 0 ? timeoutSeconds : 0;
     call.maxBytes = maxBytes;
-    // Non-ASCII characters travel percent-encoded; everything else stays as given.
-    call.urlBytes = url.toUtf8().toPercentEncoding(":/?#[]@!$&'()*+,;=%-._~");
+    call.urlBytes = EncodeUrl(url.toUtf8());
     call.origin = QString::fromUtf8(call.urlBytes);
     curl_easy_setopt(c, CURLOPT_URL, call.urlBytes.constData());
     curl_easy_setopt(c, CURLOPT_USERAGENT, m_userAgent.constData());
@@ -402,6 +431,18 @@ HttpResult HttpTransport::GetToFile(const QString& url, const QString& path, con
         file.cancelWriting();
         CodeSite::SendWarning(QStringLiteral("HttpTransport::GetToFile failed: ") + call.result.error);
     }
+    return call.result;
+}
+
+HttpResult HttpTransport::Get(const QString& url, int timeoutSeconds, qint64 maxReplyBytes)
+{
+    CodeSiteMethod guard("HttpTransport::Get");
+    Call call;
+    if (!Prepare(call, url, timeoutSeconds, maxReplyBytes))
+        return call.result;
+    Perform(call);
+    if (!call.result.ok)
+        call.result.body.clear();
     return call.result;
 }
 

@@ -98,6 +98,8 @@ public:
     // GET into a temporary file beside path, renamed to path only when the transfer is
     // complete; a failed transfer leaves no file (an older file at path stays untouched).
     HttpResult GetToFile(const QString& url, const QString& path, const DownloadLimits& limits);
+    // GET into memory: the body of a reply below 400, at most maxReplyBytes.
+    HttpResult Get(const QString& url, int timeoutSeconds, qint64 maxReplyBytes = TransferLimits::kReplyBytes);
     // HEAD: status and content length (-1 when the reply names none).
     HttpResult Head(const QString& url, int timeoutSeconds);
 

@@ -37,6 +37,8 @@ public:
     }
     void SetTitleText(const QString&) override {}
     IMergeRecipientFrame* MergeFrame() const override { return nullptr; }
+    void StartSend() override {}
+    void SetVersionNote(const QString&) override {}
     void ShowProgress(QWidget*) override {}
     void HideProgress() override {}
     void ShowBalloon(const QString&, const QString&, int) override {}

@@ -77,6 +77,13 @@ public:
     // The spreadsheet merge frame; null until it is made.
     virtual IMergeRecipientFrame* MergeFrame() const = 0;
 
+    // The send command, as the main window's own send button gives it (the push frame has a
+    // send button of its own).
+    virtual void StartSend() = 0;
+    // The version label at the bottom: the program's version followed by this note (the
+    // push frame tells there that the manager service is linked).
+    virtual void SetVersionNote(const QString& note) = 0;
+
     // The busy overlay over a window, and the tray balloon.
     virtual void ShowProgress(QWidget* over) = 0;
     virtual void HideProgress() = 0;

@@ -14,6 +14,7 @@
 #include "Systemutil.h"
 #include "Utilmodule.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -126,7 +127,12 @@ int GuiTestBase::AnswerDialog(QDialog& dialog)
     if (qobject_cast<TFrm_Login*>(&dialog))
         return AnswerLogin(dialog);
     if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
-        messageBoxes.append({box->windowTitle(), box->text(), static_cast<int>(box->icon()), box->parentWidget()});
+        QStringList buttons;
+        for (QMessageBox::StandardButton which : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok, QMessageBox::Cancel})
+            if (const QAbstractButton* button = box->button(which))
+                buttons.append(button->text().remove(u'&'));
+        messageBoxes.append(
+            {box->windowTitle(), box->text(), static_cast<int>(box->icon()), box->parentWidget(), buttons});
         return messageBoxAnswer;
     }
     if (onDialog)

@@ -48,6 +48,9 @@ protected:
         QString text;
         int icon = 0;
         QWidget* owner = nullptr;
+        // The captions of its standard buttons as the user reads them (without the "&" of
+        // the shortcut), in the order Yes, No, OK, Cancel.
+        QStringList buttons;
     };
 
     void SetUp() override;

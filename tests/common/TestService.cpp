@@ -44,8 +44,11 @@ void TestService::UseEdition(const QString& program)
 {
     SetProgramPath(QStringLiteral(QUILLON_BIN_DIR "/") + program);
     const QString plain = QStringLiteral("127.0.0.1:%1").arg(m_service->plainPort());
+    // The map page's browser trusts no test CA: its squares come over plain http. The
+    // geocoder is the program's own request and goes over https.
     UseDeployment(QStringLiteral("[hosts]\nmain=%1\nmain_http=%2\ntovik=%2\nzepra=%1\nmerlo=%1\n"
-                                 "[manager]\nurl=https://%1/tolvo\n[tls]\nca_file=%3\n")
+                                 "[manager]\nurl=https://%1/tolvo\n[tls]\nca_file=%3\n"
+                                 "[map]\ntile_url=http://%2/tile/{z}/{x}/{y}.png\ngeocoder_url=https://%1/geocoder/search\n")
                       .arg(m_service->hostPort(), plain, m_cert.caFile));
 }
 

@@ -29,7 +29,8 @@ public:
     // Runs as the edition of this program name ("quillon", "nimbra", ...): the program path
     // lies in the build's bin folder, beside the edition resource libraries; the deployment
     // file sends every host to the service (https for the main host, plain http for the
-    // plain-http downloads and the plain editions).
+    // plain-http downloads and the plain editions), the map tiles to its plain-http listener
+    // and the geocoder to its https one.
     void UseEdition(const QString& program);
     // A deployment file of the test's own, in place of the one UseEdition writes.
     void UseDeployment(const QString& ini);

@@ -96,6 +96,20 @@ TEST(TransportWire, AnEmptySessionIdIsStillSentAsAHeader)
     EXPECT_TRUE(head.contains("\r\nAccept: text/html, */*\r\n"));
 }
 
+TEST(TransportWire, AnAddressKeepsItsEscapesAndEncodesWhatItCannotHold)
+{
+    OneRequestCapture capture;
+    HttpTransport transport;
+    // An encoded value ("A&B =" as %41%26B%20%3D) must not be encoded a second time, or
+    // it would reach the server as other text; a bare "%" and non-ASCII text are encoded.
+    const HttpResult r = transport.Get(capture.Url("/geocoder/search") + QStringLiteral("?q=%41%26B%20%3D&t=한 글&p=100%"), 20);
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(capture.Head().startsWith(
+        "GET /geocoder/search?q=%41%26B%20%3D&t=%ED%95%9C%20%EA%B8%80&p=100%25 HTTP/1.1\r\n"))
+        << capture.Head().toStdString();
+    EXPECT_EQ(r.body, QByteArray("{}"));
+}
+
 QByteArray RedirectTo(const QString& location)
 {
     return "HTTP/1.1 302 Found\r\nLocation: " + location.toUtf8()

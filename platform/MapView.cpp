@@ -1,0 +1,27 @@
+#include "MapView.h"
+
+#include "WebEngineMapView.h"
+
+namespace {
+
+MapViewFactory::Function& Factory()
+{
+    static MapViewFactory::Function factory;
+    return factory;
+}
+
+} // namespace
+
+IMapView* MapViewFactory::Create(QWidget* parent)
+{
+    if (Factory())
+        return Factory()(parent);
+    return new WebEngineMapView(parent);
+}
+
+MapViewFactory::Function MapViewFactory::SetFactory(Function factory)
+{
+    Function old = std::move(Factory());
+    Factory() = std::move(factory);
+    return old;
+}
