@@ -49,6 +49,7 @@ bool TDownloadProgress::Run(const QString& url, const QString& path, const Downl
     CodeSite::Send(QStringLiteral("Download URL"), url);
     m_cancel = false;
     auto result = std::make_shared<HttpResult>();
+    HttpTransport::GlobalInit();
     std::unique_ptr<QThread> worker(QThread::create([this, url, path, limits, result] {
         HttpTransport transport;
         transport.SetAbortFlag(&m_cancel);

@@ -173,6 +173,7 @@ bool TFrm_Update::DownloadFile(const QString& url, const QString& path)
     m_headLength = 0;
     // The transfer blocks; it runs on its own thread (with its own transport) while this
     // window shows its progress and answers the cancel button.
+    HttpTransport::GlobalInit();
     std::unique_ptr<QThread> worker(QThread::create([this, url, path, outcome] {
         HttpTransport transport;
         transport.SetUserAgent(UserAgent());

@@ -20,12 +20,6 @@ namespace {
 constexpr long kMaxRedirects = 5;
 constexpr long kConnectTimeoutMs = 20000;
 
-void globalInit()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 QByteArray charsetOf(const QByteArray& contentType)
 {
     const qsizetype at = contentType.toLower().indexOf("charset=");
@@ -171,9 +165,15 @@ QString HttpResult::Text() const
     return QString::fromUtf8(body);
 }
 
+void HttpTransport::GlobalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
 HttpTransport::HttpTransport()
 {
-    globalInit();
+    GlobalInit();
     m_curl = curl_easy_init();
 }
 

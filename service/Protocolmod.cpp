@@ -26,6 +26,7 @@ TProtocolModule* ProtocolModule = nullptr;
 
 TNetThread::TNetThread(Handler handler) : m_handler(std::move(handler))
 {
+    HttpTransport::GlobalInit();
     m_thread = std::thread([this] { Execute(); });
 }
 

@@ -149,6 +149,7 @@ bool Geocoder::Start(const QString& url, bool reverse)
     auto promise = std::make_shared<QPromise<GeocodeAnswer>>();
     m_watcher->setFuture(promise->future());
     promise->start();
+    HttpTransport::GlobalInit();
     QThreadPool::globalInstance()->start([promise, url, reverse, abort = m_abort] {
         HttpTransport transport;
         transport.SetAbortFlag(abort.get());
