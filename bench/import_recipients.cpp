@@ -20,6 +20,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -31,6 +33,21 @@
 namespace {
 
 QTemporaryDir* g_files = nullptr;
+
+// Minor page faults of the process so far. A fault costs tens of microseconds on some virtual
+// machines, so how much fresh memory each side touches is reported beside its time.
+long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// The faults per iteration from the count at the start of the loop.
+void ReportFaults(benchmark::State& state, long before)
+{
+    state.counters["faults"] = benchmark::Counter(double(MinorFaults() - before), benchmark::Counter::kAvgIterations);
+}
 
 QString Name(int i) { return QStringLiteral("홍길동%1").arg(i); }
 QString Mobile(int i) { return QStringLiteral("010-%1-%2").arg(i / 10000, 4, 10, QLatin1Char('0')).arg(i % 10000, 4, 10, QLatin1Char('0')); }
@@ -76,6 +93,7 @@ void Import(benchmark::State& state, const QString& suffix)
         return;
     }
     CExcelUtil::SetFileChooser([path](const QString&, const QString&) { return path; });
+    const long faults = MinorFaults();
     for (auto _ : state)
     {
         AddressGridModel grid;
@@ -87,6 +105,7 @@ void Import(benchmark::State& state, const QString& suffix)
         state.ResumeTiming();
         benchmark::DoNotOptimize(grid.rowCount());
     }
+    ReportFaults(state, faults);
     state.SetItemsProcessed(state.iterations() * rows);
     state.SetComplexityN(rows);
 }
@@ -100,6 +119,7 @@ void CsvFloor(benchmark::State& state)
 {
     const int rows = int(state.range(0));
     const std::string path = QFile::encodeName(Fixture(QStringLiteral("csv"), rows)).toStdString();
+    const long faults = MinorFaults();
     for (auto _ : state)
     {
         std::ifstream in(path, std::ios::binary);
@@ -120,6 +140,7 @@ void CsvFloor(benchmark::State& state)
             state.SkipWithError("rows missing");
         benchmark::DoNotOptimize(kept.data());
     }
+    ReportFaults(state, faults);
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
@@ -129,6 +150,7 @@ void XlsxFloor(benchmark::State& state)
 {
     const int rows = int(state.range(0));
     const QByteArray file = QFile::encodeName(Fixture(QStringLiteral("xlsx"), rows));
+    const long faults = MinorFaults();
     for (auto _ : state)
     {
         TabulonWorkbook* book = LoadXLSX_(file.constData());
@@ -150,6 +172,7 @@ void XlsxFloor(benchmark::State& state)
             state.SkipWithError("rows missing");
         benchmark::DoNotOptimize(kept.data());
     }
+    ReportFaults(state, faults);
     state.SetItemsProcessed(state.iterations() * rows);
 }
 

@@ -42,6 +42,10 @@ int CurrentBalanceCap() { return g_balanceCap ? g_balanceCap() : MainWindowAcces
 
 // Accepted rows go into the grid in batches of this many at most.
 constexpr qsizetype kFlushRows = 4096;
+// The numbers of this many rows are looked up together: each row's look-up memory is asked
+// for when the row is taken, and is there by the time the rows are settled. One at a time,
+// a large list waits for memory on nearly every row.
+constexpr qsizetype kSettleRows = 16;
 // After this many accepted rows the grid makes room for the rows the rest of the file will
 // likely give, judged by the share of rows accepted so far.
 constexpr int kRowsBeforeReserve = 2048;
@@ -404,6 +408,9 @@ void CExcelUtil::BeginGridRows(int firstRow)
     m_writtenRows = 0;
     m_heldChars = 0;
     m_pendingRows.clear();
+    m_pendingRows.reserve(kFlushRows); // kept from batch to batch
+    m_unsettledKeys.clear();
+    m_unsettledKeys.reserve(kSettleRows);
     m_allowDuplicates = MainWindowAccess::Get().IsDuplicateSendAllowed();
 }
 
@@ -415,12 +422,38 @@ void CExcelUtil::ReserveRows(AddressGridModel& grid, int rows)
 
 void CExcelUtil::FlushGridRows(AddressGridModel& grid)
 {
-    if (m_pendingRows.isEmpty())
+    // Rows not yet settled stay behind: they may be duplicates.
+    const qsizetype rows = m_pendingRows.size() - m_unsettledKeys.size();
+    if (rows == 0)
         return;
-    const int rows = int(m_pendingRows.size());
-    grid.SetExcelRows(m_firstGridRow + m_writtenRows, std::move(m_pendingRows));
-    m_pendingRows = {};
-    m_writtenRows += rows;
+    grid.SetExcelRows(m_firstGridRow + m_writtenRows, std::span(m_pendingRows.data(), size_t(rows)));
+    m_pendingRows.remove(0, rows);
+    m_writtenRows += int(rows);
+}
+
+void CExcelUtil::SettleRows(int& duplicates, int& accepted)
+{
+    std::pair<QString, QString>* rows = m_pendingRows.data();
+    const qsizetype end = m_pendingRows.size();
+    const qsizetype first = end - m_unsettledKeys.size();
+    qsizetype kept = first;
+    for (qsizetype at = first; at < end; ++at)
+    {
+        const quint64 integer = m_unsettledKeys.at(at - first);
+        const bool taken = integer != 0 ? m_takenPhones.InsertInteger(integer) : TakePhone(rows[at].second);
+        if (!taken && !m_allowDuplicates)
+        {
+            ++duplicates;
+            --accepted;
+            m_heldChars -= rows[at].first.size() + rows[at].second.size();
+            continue;
+        }
+        if (kept != at)
+            rows[kept] = std::move(rows[at]);
+        ++kept;
+    }
+    m_pendingRows.resize(kept);
+    m_unsettledKeys.clear();
 }
 
 QString CExcelUtil::WithNotes(const QString& summary, int cutRows, bool full)
@@ -446,22 +479,23 @@ bool CExcelUtil::AddRowToGrid(AddressGridModel& grid, const QString& name, const
     if (!IsMobileNumber(number))
         return false;
     // The key is the number exactly as it is stored, so "010-1.2" and "010 12" are one number.
-    return AddKeyToGrid(grid, name, NormalizePhone(number), duplicates, accepted);
+    AddKeyToGrid(grid, name, NormalizePhone(number), duplicates, accepted);
+    return true;
 }
 
-bool CExcelUtil::AddKeyToGrid(AddressGridModel& grid, QString name, QString key, int& duplicates, int& accepted)
+void CExcelUtil::AddKeyToGrid(AddressGridModel& grid, QString name, QString key, int& duplicates, int& accepted)
 {
-    if (!TakePhone(key) && !m_allowDuplicates)
-    {
-        ++duplicates;
-        return false;
-    }
+    const quint64 integer = TakenNumbers::AsInteger(key).value_or(0);
+    if (integer != 0)
+        m_takenPhones.PrefetchInteger(integer);
+    m_unsettledKeys.append(integer);
     m_heldChars += name.size() + key.size();
     m_pendingRows.emplace_back(std::move(name), std::move(key));
     ++accepted;
+    if (m_unsettledKeys.size() >= kSettleRows)
+        SettleRows(duplicates, accepted);
     if (m_pendingRows.size() >= kFlushRows)
         FlushGridRows(grid);
-    return true;
 }
 
 void CExcelUtil::LoadExcelToAddressGrid(AddressGridModel& grid, const QString& fileName, bool skipOpen)
@@ -509,6 +543,9 @@ void CExcelUtil::LoadExcelToAddressGrid(AddressGridModel& grid, const QString& f
             break;
         if (index > 1 && !rows->NextRow(cells))
             break;
+        // Rows not yet settled count in both; what they may lose is settled before a stop.
+        if (m_heldChars >= ImportLimits::kMaxImportChars || accepted >= cap)
+            SettleRows(duplicates, accepted);
         if (m_heldChars >= ImportLimits::kMaxImportChars)
         {
             full = true;
@@ -526,6 +563,7 @@ void CExcelUtil::LoadExcelToAddressGrid(AddressGridModel& grid, const QString& f
         if (accepted == kRowsBeforeReserve && m_writtenRows == 0)
             ReserveRows(grid, ExpectedRows(accepted, total, rows->EstimatedRows(), cap));
     }
+    SettleRows(duplicates, accepted);
     FlushGridRows(grid);
     grid.SetRowCount(accepted);
     m_lineCount = total;
@@ -547,7 +585,6 @@ void CExcelUtil::ImportWorkbookRow(AddressGridModel& grid, const QList<QStringVi
     {
         if (!IsMobileNumber(*key))
             return;
-        m_takenPhones.Prefetch(*key); // the name is copied while the look-up's memory comes
         AddKeyToGrid(grid, WithoutMarks(name), *key, duplicates, accepted);
         return;
     }
@@ -596,6 +633,8 @@ void CExcelUtil::LoadTextFile(AddressGridModel& grid, const QString& fileName)
     {
         const bool cutLine = reader.CutCount() > cutLines;
         cutLines = reader.CutCount();
+        if (m_heldChars >= ImportLimits::kMaxImportChars || accepted >= cap)
+            SettleRows(duplicates, accepted);
         if (m_heldChars >= ImportLimits::kMaxImportChars)
         {
             full = true;
@@ -621,6 +660,7 @@ void CExcelUtil::LoadTextFile(AddressGridModel& grid, const QString& fileName)
         if (accepted == kRowsBeforeReserve && m_writtenRows == 0 && reader.Progress() > 0)
             ReserveRows(grid, ExpectedRows(accepted, total, qint64(total / reader.Progress()), cap));
     }
+    SettleRows(duplicates, accepted);
     FlushGridRows(grid);
     grid.SetRowCount(m_firstGridRow + accepted);
     m_rows.clear();
