@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -59,27 +60,39 @@ int ExpectedRows(int accepted, int examined, qint64 estimatedTotal, int cap)
 // A phone field of ASCII digits and dashes only, as nearly every list writes it, turned
 // straight into the stored number: the dashes gone and a dropped leading zero put back. The
 // same as the general way (clean-up, "?", "-" and "." removed, leading zero) for such a
-// field, in one pass; nothing for any other field.
-std::optional<QString> PlainPhoneKey(QStringView field)
+// field, in one pass that also makes the integer the taken list keeps it as; nothing for
+// any other field.
+struct PlainKey
 {
-    qsizetype digits = 0;
+    QVarLengthArray<QChar, 32> text;
+    quint64 integer; // 0 when it has more digits than the taken list keeps as an integer
+};
+
+std::optional<PlainKey> PlainPhoneKey(QStringView field)
+{
+    PlainKey key;
+    key.text.resize(field.size() + 1);
+    QChar* const begin = key.text.data();
+    QChar* out = begin;
+    quint64 integer = 1; // TakenNumbers::AsInteger: "1", then the digits
     for (QChar c : field) {
-        if (c >= u'0' && c <= u'9')
-            ++digits;
-        else if (c != u'-')
+        if (c == u'-')
+            continue;
+        const unsigned digit = unsigned(c.unicode()) - u'0';
+        if (digit > 9)
             return std::nullopt;
-    }
-    if (digits == 0)
-        return std::nullopt;
-    QString key(digits + 1, Qt::Uninitialized);
-    QChar* out = key.data();
-    for (QChar c : field)
-        if (c != u'-') {
-            if (out == key.data() && c != u'0')
-                *out++ = u'0'; // a number whose leading zero a spreadsheet dropped
-            *out++ = c;
+        if (out == begin && digit != 0) {
+            *out++ = u'0'; // a number whose leading zero a spreadsheet dropped
+            integer *= 10;
         }
-    key.truncate(out - key.data());
+        *out++ = c;
+        integer = integer * 10 + digit;
+    }
+    const qsizetype size = out - begin;
+    if (size == 0)
+        return std::nullopt;
+    key.text.resize(size);
+    key.integer = size <= TakenNumbers::kMostDigits ? integer : 0;
     return key;
 }
 
@@ -479,13 +492,14 @@ bool CExcelUtil::AddRowToGrid(AddressGridModel& grid, const QString& name, const
     if (!IsMobileNumber(number))
         return false;
     // The key is the number exactly as it is stored, so "010-1.2" and "010 12" are one number.
-    AddKeyToGrid(grid, name, NormalizePhone(number), duplicates, accepted);
+    const QString key = NormalizePhone(number);
+    AddKeyToGrid(grid, name, key, TakenNumbers::AsInteger(key).value_or(0), duplicates, accepted);
     return true;
 }
 
-void CExcelUtil::AddKeyToGrid(AddressGridModel& grid, QString name, QString key, int& duplicates, int& accepted)
+void CExcelUtil::AddKeyToGrid(AddressGridModel& grid, QString name, QString key, quint64 integer, int& duplicates,
+                              int& accepted)
 {
-    const quint64 integer = TakenNumbers::AsInteger(key).value_or(0);
     if (integer != 0)
         m_takenPhones.PrefetchInteger(integer);
     m_unsettledKeys.append(integer);
@@ -581,11 +595,13 @@ void CExcelUtil::ImportWorkbookRow(AddressGridModel& grid, const QList<QStringVi
     const QStringView second = TrimBlanks(cells.value(1));
     const QStringView name = order == 1 ? first : second;
     const QStringView phone = order == 1 ? second : first;
-    if (const std::optional<QString> key = PlainPhoneKey(phone))
+    if (const std::optional<PlainKey> key = PlainPhoneKey(phone))
     {
-        if (!IsMobileNumber(*key))
+        const QString text = QString::fromRawData(key->text.constData(), key->text.size());
+        if (!IsMobileNumber(text))
             return;
-        AddKeyToGrid(grid, WithoutMarks(name), *key, duplicates, accepted);
+        AddKeyToGrid(grid, WithoutMarks(name), QString(text.constData(), text.size()), key->integer, duplicates,
+                     accepted);
         return;
     }
     // A numeric cell's exponent or decimal form is read before its "." goes.

@@ -164,10 +164,11 @@ private:
     // form read, then "?", "-" and "." removed from both.
     void ImportWorkbookRow(AddressGridModel& grid, const QList<QStringView>& cells, int order, int& duplicates,
                            int& accepted);
-    // Takes a checked number (its key as stored). Whether it is a duplicate is settled a few
-    // rows later (SettleRows), so that the look-ups of several rows overlap; until then the
-    // row counts in accepted and in the held characters.
-    void AddKeyToGrid(AddressGridModel& grid, QString name, QString key, int& duplicates, int& accepted);
+    // Takes a checked number (its key as stored, and the key's TakenNumbers::AsInteger or 0).
+    // Whether it is a duplicate is settled a few rows later (SettleRows), so that the look-ups
+    // of several rows overlap; until then the row counts in accepted and the held characters.
+    void AddKeyToGrid(AddressGridModel& grid, QString name, QString key, quint64 integer, int& duplicates,
+                      int& accepted);
     // Looks up the numbers of the rows taken since the last call, in their order: a
     // duplicate's row goes, and accepted and the held characters no longer count it.
     void SettleRows(int& duplicates, int& accepted);

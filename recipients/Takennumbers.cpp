@@ -17,7 +17,6 @@ quint64 Mix(quint64 value)
 
 std::optional<quint64> TakenNumbers::AsInteger(QStringView number)
 {
-    constexpr qsizetype kMostDigits = 18; // "1" and 18 digits stay below 2^64
     if (number.isEmpty() || number.size() > kMostDigits)
         return std::nullopt;
     quint64 value = 1;

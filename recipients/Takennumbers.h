@@ -18,6 +18,7 @@ public:
     // that leading zeros count (and 0 never occurs). Nothing for other texts and for more
     // digits than fit.
     static std::optional<quint64> AsInteger(QStringView number);
+    static constexpr qsizetype kMostDigits = 18; // "1" and 18 digits stay below 2^64
 
     // Adds the number; false when it was taken already.
     bool Insert(const QString& number);
