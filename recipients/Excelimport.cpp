@@ -22,7 +22,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -48,7 +47,8 @@ constexpr qsizetype kFlushRows = 4096;
 // a large list waits for memory on nearly every row.
 constexpr qsizetype kSettleRows = 16;
 // After this many accepted rows the grid makes room for the rows the rest of the file will
-// likely give, judged by the share of rows accepted so far.
+// likely give, judged by the share of rows accepted so far (whether or not some rows went
+// into the grid already, as they do when the window was kept alive early).
 constexpr int kRowsBeforeReserve = 2048;
 
 int ExpectedRows(int accepted, int examined, qint64 estimatedTotal, int cap)
@@ -64,35 +64,37 @@ int ExpectedRows(int accepted, int examined, qint64 estimatedTotal, int cap)
 // any other field.
 struct PlainKey
 {
-    QVarLengthArray<QChar, 32> text;
+    QString text;
     quint64 integer; // 0 when it has more digits than the taken list keeps as an integer
 };
 
 std::optional<PlainKey> PlainPhoneKey(QStringView field)
 {
-    PlainKey key;
-    key.text.resize(field.size() + 1);
+    qsizetype digits = 0;
+    for (QChar c : field) {
+        if (c >= u'0' && c <= u'9')
+            ++digits;
+        else if (c != u'-')
+            return std::nullopt;
+    }
+    if (digits == 0)
+        return std::nullopt;
+    PlainKey key{QString(digits + 1, Qt::Uninitialized), 1}; // TakenNumbers::AsInteger: "1", then the digits
     QChar* const begin = key.text.data();
     QChar* out = begin;
-    quint64 integer = 1; // TakenNumbers::AsInteger: "1", then the digits
     for (QChar c : field) {
         if (c == u'-')
             continue;
-        const unsigned digit = unsigned(c.unicode()) - u'0';
-        if (digit > 9)
-            return std::nullopt;
-        if (out == begin && digit != 0) {
+        if (out == begin && c != u'0') {
             *out++ = u'0'; // a number whose leading zero a spreadsheet dropped
-            integer *= 10;
+            key.integer *= 10;
         }
         *out++ = c;
-        integer = integer * 10 + digit;
+        key.integer = key.integer * 10 + (c.unicode() - u'0');
     }
-    const qsizetype size = out - begin;
-    if (size == 0)
-        return std::nullopt;
-    key.text.resize(size);
-    key.integer = size <= TakenNumbers::kMostDigits ? integer : 0;
+    key.text.truncate(out - begin);
+    if (key.text.size() > TakenNumbers::kMostDigits)
+        key.integer = 0;
     return key;
 }
 
@@ -574,7 +576,7 @@ void CExcelUtil::LoadExcelToAddressGrid(AddressGridModel& grid, const QString& f
         }
         pump.Row();
         ImportWorkbookRow(grid, index == 0 ? headCells : cells, order, duplicates, accepted);
-        if (accepted == kRowsBeforeReserve && m_writtenRows == 0)
+        if (accepted == kRowsBeforeReserve)
             ReserveRows(grid, ExpectedRows(accepted, total, rows->EstimatedRows(), cap));
     }
     SettleRows(duplicates, accepted);
@@ -595,13 +597,11 @@ void CExcelUtil::ImportWorkbookRow(AddressGridModel& grid, const QList<QStringVi
     const QStringView second = TrimBlanks(cells.value(1));
     const QStringView name = order == 1 ? first : second;
     const QStringView phone = order == 1 ? second : first;
-    if (const std::optional<PlainKey> key = PlainPhoneKey(phone))
+    if (std::optional<PlainKey> key = PlainPhoneKey(phone))
     {
-        const QString text = QString::fromRawData(key->text.constData(), key->text.size());
-        if (!IsMobileNumber(text))
+        if (!IsMobileNumber(key->text))
             return;
-        AddKeyToGrid(grid, WithoutMarks(name), QString(text.constData(), text.size()), key->integer, duplicates,
-                     accepted);
+        AddKeyToGrid(grid, WithoutMarks(name), std::move(key->text), key->integer, duplicates, accepted);
         return;
     }
     // A numeric cell's exponent or decimal form is read before its "." goes.
@@ -673,7 +673,7 @@ void CExcelUtil::LoadTextFile(AddressGridModel& grid, const QString& fileName)
             AddRowToGrid(grid, first, second, duplicates, accepted);
         else
             AddRowToGrid(grid, second, first, duplicates, accepted);
-        if (accepted == kRowsBeforeReserve && m_writtenRows == 0 && reader.Progress() > 0)
+        if (accepted == kRowsBeforeReserve && reader.Progress() > 0)
             ReserveRows(grid, ExpectedRows(accepted, total, qint64(total / reader.Progress()), cap));
     }
     SettleRows(duplicates, accepted);
