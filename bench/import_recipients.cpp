@@ -5,7 +5,8 @@
 //
 // Beside each import runs its floor: the same file read and split in plain C++ (the CSV by
 // std::getline and the commas, the .xlsx by the library's C interface), the first two fields
-// of every row kept as strings. At the end the ratio import / floor is printed per size.
+// of every row kept as strings. At the end the ratio import / floor is printed per size;
+// each line of the report also gives the page faults per iteration of its side.
 //   ./import_recipients [--benchmark_filter=...] [--benchmark_repetitions=5]
 #include "Addressgridmodel.h"
 #include "Excelutil.h"
@@ -20,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -234,6 +236,12 @@ private:
 
 int main(int argc, char** argv)
 {
+    // Freed memory stays with the process instead of going back to the system and being
+    // faulted in again: otherwise a side's time depends on which benchmark ran before it
+    // (the floor alone, its vector growing by doubling, faults thousands of pages each time).
+    // Both sides then run on memory already touched, and the faults column stays near zero.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
     // The diagnostic log goes to a private documents folder; nothing of the user's is touched.
     QTemporaryDir home;
     QDir(home.path()).mkpath(QStringLiteral("Documents"));
