@@ -5,7 +5,8 @@
 //
 // Beside each import runs its floor: the same file read and split in plain C++ (the CSV by
 // std::getline and the commas, the .xlsx by the library's C interface), the first two fields
-// of every row kept as strings. At the end the ratio import / floor is printed per size.
+// of every row kept as strings. At the end the ratio import / floor is printed per size;
+// each line of the report also gives the page faults per iteration of its side.
 //   ./import_recipients [--benchmark_filter=...] [--benchmark_repetitions=5]
 #include "Addressgridmodel.h"
 #include "Excelutil.h"
@@ -20,6 +21,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -31,6 +35,21 @@
 namespace {
 
 QTemporaryDir* g_files = nullptr;
+
+// Minor page faults of the process so far. A fault costs tens of microseconds on some virtual
+// machines, so how much fresh memory each side touches is reported beside its time.
+long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// The faults per iteration from the count at the start of the loop.
+void ReportFaults(benchmark::State& state, long before)
+{
+    state.counters["faults"] = benchmark::Counter(double(MinorFaults() - before), benchmark::Counter::kAvgIterations);
+}
 
 QString Name(int i) { return QStringLiteral("홍길동%1").arg(i); }
 QString Mobile(int i) { return QStringLiteral("010-%1-%2").arg(i / 10000, 4, 10, QLatin1Char('0')).arg(i % 10000, 4, 10, QLatin1Char('0')); }
@@ -76,6 +95,7 @@ void Import(benchmark::State& state, const QString& suffix)
         return;
     }
     CExcelUtil::SetFileChooser([path](const QString&, const QString&) { return path; });
+    const long faults = MinorFaults();
     for (auto _ : state)
     {
         AddressGridModel grid;
@@ -87,6 +107,7 @@ void Import(benchmark::State& state, const QString& suffix)
         state.ResumeTiming();
         benchmark::DoNotOptimize(grid.rowCount());
     }
+    ReportFaults(state, faults);
     state.SetItemsProcessed(state.iterations() * rows);
     state.SetComplexityN(rows);
 }
@@ -100,6 +121,7 @@ void CsvFloor(benchmark::State& state)
 {
     const int rows = int(state.range(0));
     const std::string path = QFile::encodeName(Fixture(QStringLiteral("csv"), rows)).toStdString();
+    const long faults = MinorFaults();
     for (auto _ : state)
     {
         std::ifstream in(path, std::ios::binary);
@@ -120,6 +142,7 @@ void CsvFloor(benchmark::State& state)
             state.SkipWithError("rows missing");
         benchmark::DoNotOptimize(kept.data());
     }
+    ReportFaults(state, faults);
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
@@ -129,6 +152,7 @@ void XlsxFloor(benchmark::State& state)
 {
     const int rows = int(state.range(0));
     const QByteArray file = QFile::encodeName(Fixture(QStringLiteral("xlsx"), rows));
+    const long faults = MinorFaults();
     for (auto _ : state)
     {
         TabulonWorkbook* book = LoadXLSX_(file.constData());
@@ -150,6 +174,7 @@ void XlsxFloor(benchmark::State& state)
             state.SkipWithError("rows missing");
         benchmark::DoNotOptimize(kept.data());
     }
+    ReportFaults(state, faults);
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
@@ -211,6 +236,12 @@ private:
 
 int main(int argc, char** argv)
 {
+    // Freed memory stays with the process instead of going back to the system and being
+    // faulted in again: otherwise a side's time depends on which benchmark ran before it
+    // (the floor alone, its vector growing by doubling, faults thousands of pages each time).
+    // Both sides then run on memory already touched, and the faults column stays near zero.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
     // The diagnostic log goes to a private documents folder; nothing of the user's is touched.
     QTemporaryDir home;
     QDir(home.path()).mkpath(QStringLiteral("Documents"));

@@ -269,6 +269,13 @@ void Utf8Validator::Feed(const char* data, qsizetype size)
             ++p;
             continue;
         }
+        // A whole three-byte sequence (Hangul, most of CJK) checked at once; E0 and the
+        // sequences cut by the end of the part go the long way.
+        if (b >= 0xE1 && b <= 0xEF && end - p >= 3 && p[1] >= 0x80 && p[1] <= (b == 0xED ? 0x9F : 0xBF)
+            && (p[2] & 0xC0) == 0x80) {
+            p += 3;
+            continue;
+        }
         int need;
         unsigned char low = 0x80;
         unsigned char high = 0xBF;

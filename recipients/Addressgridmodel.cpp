@@ -14,8 +14,20 @@ namespace {
 constexpr int kWheelPage = 14;
 }
 
-AddressGridModel::AddressGridModel(QObject* parent) : QAbstractTableModel(parent), m_rows(1)
+AddressGridModel::AddressGridModel(QObject* parent)
+    : QAbstractTableModel(parent), m_rows(1), m_labels{QString(), kImported, kDeleteMark, kTyped, kAddressBook}
 {
+}
+
+quint32 AddressGridModel::Label(const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    const qsizetype at = m_labels.indexOf(text);
+    if (at >= 0)
+        return quint32(at);
+    m_labels.append(text);
+    return quint32(m_labels.size() - 1);
 }
 
 int AddressGridModel::rowCount(const QModelIndex& parent) const
@@ -69,14 +81,37 @@ QString AddressGridModel::Cell(int row, int column) const
 {
     if (row < 0 || row >= rowCount() || column < 0 || column >= kColumns)
         return {};
-    return m_rows[static_cast<size_t>(row)][static_cast<size_t>(column)];
+    const Row& at = m_rows[static_cast<size_t>(row)];
+    switch (column) {
+    case NameColumn:
+        return at.name;
+    case PhoneColumn:
+        return at.phone;
+    case SourceColumn:
+        return m_labels.at(at.source);
+    default:
+        return m_labels.at(at.mark);
+    }
 }
 
 void AddressGridModel::SetCell(int row, int column, const QString& text)
 {
     if (row < 0 || row >= rowCount() || column < 0 || column >= kColumns)
         return;
-    m_rows[static_cast<size_t>(row)][static_cast<size_t>(column)] = text;
+    Row& at = m_rows[static_cast<size_t>(row)];
+    switch (column) {
+    case NameColumn:
+        at.name = text;
+        break;
+    case PhoneColumn:
+        at.phone = text;
+        break;
+    case SourceColumn:
+        at.source = Label(text);
+        break;
+    default:
+        at.mark = Label(text);
+    }
     const QModelIndex cell = index(row, column);
     emit dataChanged(cell, cell);
 }
@@ -121,28 +156,30 @@ void AddressGridModel::SetExcelRow(int row, const QString& name, const QString& 
     SetCell(row, SourceColumn, kImported);
 }
 
-void AddressGridModel::SetExcelRows(int first, QList<std::pair<QString, QString>> rows)
+void AddressGridModel::SetExcelRows(int first, std::span<std::pair<QString, QString>> rows)
 {
-    if (rows.isEmpty() || first < 0)
+    if (rows.empty() || first < 0)
         return;
     const int end = first + static_cast<int>(rows.size());
     const int current = static_cast<int>(m_rows.size());
+    const quint32 source = Label(kImported);
+    const quint32 mark = Label(kDeleteMark);
     const auto fill = [&](Row& row, std::pair<QString, QString>& from) {
-        row[NameColumn] = std::move(from.first);
-        row[PhoneColumn] = std::move(from.second);
-        row[SourceColumn] = kImported;
-        row[DeleteColumn] = kDeleteMark;
+        row.name = std::move(from.first);
+        row.phone = std::move(from.second);
+        row.source = source;
+        row.mark = mark;
     };
     const int inPlace = std::clamp(current - first, 0, static_cast<int>(rows.size()));
     for (int i = 0; i < inPlace; ++i)
-        fill(m_rows[static_cast<size_t>(first + i)], rows[i]);
+        fill(m_rows[static_cast<size_t>(first + i)], rows[size_t(i)]);
     if (inPlace > 0)
         emit dataChanged(index(first, 0), index(first + inPlace - 1, kColumns - 1));
     if (end <= current)
         return;
     beginInsertRows(QModelIndex(), current, end - 1);
     m_rows.resize(static_cast<size_t>(std::max(current, first)));
-    for (int i = inPlace; i < rows.size(); ++i)
+    for (size_t i = size_t(inPlace); i < rows.size(); ++i)
         fill(m_rows.emplace_back(), rows[i]);
     endInsertRows();
 }
@@ -157,7 +194,7 @@ int AddressGridModel::GetAddressCount() const
 {
     int count = 0;
     for (const Row& row : m_rows)
-        if (!TrimBlanks(row[PhoneColumn]).isEmpty())
+        if (!TrimBlanks(row.phone).isEmpty())
             ++count;
     return count;
 }
@@ -166,7 +203,7 @@ QStringList AddressGridModel::GetAddressList() const
 {
     QStringList lines;
     for (const Row& row : m_rows)
-        if (const auto line = RecipientLine(row[NameColumn], row[PhoneColumn]))
+        if (const auto line = RecipientLine(row.name, row.phone))
             lines.append(*line);
     return lines;
 }
@@ -174,7 +211,7 @@ QStringList AddressGridModel::GetAddressList() const
 void AddressGridModel::AddPhonesTo(QStringList& target) const
 {
     for (const Row& row : m_rows) {
-        const QString phone = TrimBlanks(row[PhoneColumn]);
+        const QString phone = TrimBlanks(row.phone);
         if (!phone.isEmpty())
             target.append(phone);
     }

@@ -7,8 +7,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <array>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -49,8 +49,8 @@ public:
     // The rows of an import: name, phone, "엑셀입력" and the delete mark.
     void SetExcelRow(int row, const QString& name, const QString& phone);
     // The same for a run of rows from row first on (name, phone each), the grid grown to hold
-    // them; one change is signalled for the whole run.
-    void SetExcelRows(int first, QList<std::pair<QString, QString>> rows);
+    // them; one change is signalled for the whole run. The texts are moved out of rows.
+    void SetExcelRows(int first, std::span<std::pair<QString, QString>> rows);
     // Room for that many rows, so that a long import does not move the rows again and again.
     void ReserveRows(int rows);
 
@@ -64,9 +64,20 @@ public:
     static std::optional<QString> RecipientLine(const QString& name, const QString& phone);
 
 private:
-    using Row = std::array<QString, kColumns>;
+    // The source and delete columns hold one of a few texts, kept once in m_labels: a row of a
+    // long import is then two texts and two numbers, with no shared text counted per row.
+    struct Row
+    {
+        QString name;
+        QString phone;
+        quint32 source = 0; // index into m_labels; 0 is the empty text
+        quint32 mark = 0;
+    };
+    quint32 Label(const QString& text);
+
     // A vector, so that growing moves the rows instead of copying them.
     std::vector<Row> m_rows;
+    QStringList m_labels;
 };
 
 // The page arithmetic of the grid's mouse wheel (pages of 14 rows): where the current row

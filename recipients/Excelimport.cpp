@@ -42,8 +42,13 @@ int CurrentBalanceCap() { return g_balanceCap ? g_balanceCap() : MainWindowAcces
 
 // Accepted rows go into the grid in batches of this many at most.
 constexpr qsizetype kFlushRows = 4096;
+// The numbers of this many rows are looked up together: each row's look-up memory is asked
+// for when the row is taken, and is there by the time the rows are settled. One at a time,
+// a large list waits for memory on nearly every row.
+constexpr qsizetype kSettleRows = 16;
 // After this many accepted rows the grid makes room for the rows the rest of the file will
-// likely give, judged by the share of rows accepted so far.
+// likely give, judged by the share of rows accepted so far (whether or not some rows went
+// into the grid already, as they do when the window was kept alive early).
 constexpr int kRowsBeforeReserve = 2048;
 
 int ExpectedRows(int accepted, int examined, qint64 estimatedTotal, int cap)
@@ -55,8 +60,15 @@ int ExpectedRows(int accepted, int examined, qint64 estimatedTotal, int cap)
 // A phone field of ASCII digits and dashes only, as nearly every list writes it, turned
 // straight into the stored number: the dashes gone and a dropped leading zero put back. The
 // same as the general way (clean-up, "?", "-" and "." removed, leading zero) for such a
-// field, in one pass; nothing for any other field.
-std::optional<QString> PlainPhoneKey(QStringView field)
+// field, in one pass that also makes the integer the taken list keeps it as; nothing for
+// any other field.
+struct PlainKey
+{
+    QString text;
+    quint64 integer; // 0 when it has more digits than the taken list keeps as an integer
+};
+
+std::optional<PlainKey> PlainPhoneKey(QStringView field)
 {
     qsizetype digits = 0;
     for (QChar c : field) {
@@ -67,15 +79,22 @@ std::optional<QString> PlainPhoneKey(QStringView field)
     }
     if (digits == 0)
         return std::nullopt;
-    QString key(digits + 1, Qt::Uninitialized);
-    QChar* out = key.data();
-    for (QChar c : field)
-        if (c != u'-') {
-            if (out == key.data() && c != u'0')
-                *out++ = u'0'; // a number whose leading zero a spreadsheet dropped
-            *out++ = c;
+    PlainKey key{QString(digits + 1, Qt::Uninitialized), 1}; // TakenNumbers::AsInteger: "1", then the digits
+    QChar* const begin = key.text.data();
+    QChar* out = begin;
+    for (QChar c : field) {
+        if (c == u'-')
+            continue;
+        if (out == begin && c != u'0') {
+            *out++ = u'0'; // a number whose leading zero a spreadsheet dropped
+            key.integer *= 10;
         }
-    key.truncate(out - key.data());
+        *out++ = c;
+        key.integer = key.integer * 10 + (c.unicode() - u'0');
+    }
+    key.text.truncate(out - begin);
+    if (key.text.size() > TakenNumbers::kMostDigits)
+        key.integer = 0;
     return key;
 }
 
@@ -404,6 +423,9 @@ void CExcelUtil::BeginGridRows(int firstRow)
     m_writtenRows = 0;
     m_heldChars = 0;
     m_pendingRows.clear();
+    m_pendingRows.reserve(kFlushRows); // kept from batch to batch
+    m_unsettledKeys.clear();
+    m_unsettledKeys.reserve(kSettleRows);
     m_allowDuplicates = MainWindowAccess::Get().IsDuplicateSendAllowed();
 }
 
@@ -415,12 +437,38 @@ void CExcelUtil::ReserveRows(AddressGridModel& grid, int rows)
 
 void CExcelUtil::FlushGridRows(AddressGridModel& grid)
 {
-    if (m_pendingRows.isEmpty())
+    // Rows not yet settled stay behind: they may be duplicates.
+    const qsizetype rows = m_pendingRows.size() - m_unsettledKeys.size();
+    if (rows == 0)
         return;
-    const int rows = int(m_pendingRows.size());
-    grid.SetExcelRows(m_firstGridRow + m_writtenRows, std::move(m_pendingRows));
-    m_pendingRows = {};
-    m_writtenRows += rows;
+    grid.SetExcelRows(m_firstGridRow + m_writtenRows, std::span(m_pendingRows.data(), size_t(rows)));
+    m_pendingRows.remove(0, rows);
+    m_writtenRows += int(rows);
+}
+
+void CExcelUtil::SettleRows(int& duplicates, int& accepted)
+{
+    std::pair<QString, QString>* rows = m_pendingRows.data();
+    const qsizetype end = m_pendingRows.size();
+    const qsizetype first = end - m_unsettledKeys.size();
+    qsizetype kept = first;
+    for (qsizetype at = first; at < end; ++at)
+    {
+        const quint64 integer = m_unsettledKeys.at(at - first);
+        const bool taken = integer != 0 ? m_takenPhones.InsertInteger(integer) : TakePhone(rows[at].second);
+        if (!taken && !m_allowDuplicates)
+        {
+            ++duplicates;
+            --accepted;
+            m_heldChars -= rows[at].first.size() + rows[at].second.size();
+            continue;
+        }
+        if (kept != at)
+            rows[kept] = std::move(rows[at]);
+        ++kept;
+    }
+    m_pendingRows.resize(kept);
+    m_unsettledKeys.clear();
 }
 
 QString CExcelUtil::WithNotes(const QString& summary, int cutRows, bool full)
@@ -446,22 +494,24 @@ bool CExcelUtil::AddRowToGrid(AddressGridModel& grid, const QString& name, const
     if (!IsMobileNumber(number))
         return false;
     // The key is the number exactly as it is stored, so "010-1.2" and "010 12" are one number.
-    return AddKeyToGrid(grid, name, NormalizePhone(number), duplicates, accepted);
+    const QString key = NormalizePhone(number);
+    AddKeyToGrid(grid, name, key, TakenNumbers::AsInteger(key).value_or(0), duplicates, accepted);
+    return true;
 }
 
-bool CExcelUtil::AddKeyToGrid(AddressGridModel& grid, QString name, QString key, int& duplicates, int& accepted)
+void CExcelUtil::AddKeyToGrid(AddressGridModel& grid, QString name, QString key, quint64 integer, int& duplicates,
+                              int& accepted)
 {
-    if (!TakePhone(key) && !m_allowDuplicates)
-    {
-        ++duplicates;
-        return false;
-    }
+    if (integer != 0)
+        m_takenPhones.PrefetchInteger(integer);
+    m_unsettledKeys.append(integer);
     m_heldChars += name.size() + key.size();
     m_pendingRows.emplace_back(std::move(name), std::move(key));
     ++accepted;
+    if (m_unsettledKeys.size() >= kSettleRows)
+        SettleRows(duplicates, accepted);
     if (m_pendingRows.size() >= kFlushRows)
         FlushGridRows(grid);
-    return true;
 }
 
 void CExcelUtil::LoadExcelToAddressGrid(AddressGridModel& grid, const QString& fileName, bool skipOpen)
@@ -509,6 +559,9 @@ void CExcelUtil::LoadExcelToAddressGrid(AddressGridModel& grid, const QString& f
             break;
         if (index > 1 && !rows->NextRow(cells))
             break;
+        // Rows not yet settled count in both; what they may lose is settled before a stop.
+        if (m_heldChars >= ImportLimits::kMaxImportChars || accepted >= cap)
+            SettleRows(duplicates, accepted);
         if (m_heldChars >= ImportLimits::kMaxImportChars)
         {
             full = true;
@@ -523,9 +576,10 @@ void CExcelUtil::LoadExcelToAddressGrid(AddressGridModel& grid, const QString& f
         }
         pump.Row();
         ImportWorkbookRow(grid, index == 0 ? headCells : cells, order, duplicates, accepted);
-        if (accepted == kRowsBeforeReserve && m_writtenRows == 0)
+        if (accepted == kRowsBeforeReserve)
             ReserveRows(grid, ExpectedRows(accepted, total, rows->EstimatedRows(), cap));
     }
+    SettleRows(duplicates, accepted);
     FlushGridRows(grid);
     grid.SetRowCount(accepted);
     m_lineCount = total;
@@ -543,12 +597,11 @@ void CExcelUtil::ImportWorkbookRow(AddressGridModel& grid, const QList<QStringVi
     const QStringView second = TrimBlanks(cells.value(1));
     const QStringView name = order == 1 ? first : second;
     const QStringView phone = order == 1 ? second : first;
-    if (const std::optional<QString> key = PlainPhoneKey(phone))
+    if (std::optional<PlainKey> key = PlainPhoneKey(phone))
     {
-        if (!IsMobileNumber(*key))
+        if (!IsMobileNumber(key->text))
             return;
-        m_takenPhones.Prefetch(*key); // the name is copied while the look-up's memory comes
-        AddKeyToGrid(grid, WithoutMarks(name), *key, duplicates, accepted);
+        AddKeyToGrid(grid, WithoutMarks(name), std::move(key->text), key->integer, duplicates, accepted);
         return;
     }
     // A numeric cell's exponent or decimal form is read before its "." goes.
@@ -596,6 +649,8 @@ void CExcelUtil::LoadTextFile(AddressGridModel& grid, const QString& fileName)
     {
         const bool cutLine = reader.CutCount() > cutLines;
         cutLines = reader.CutCount();
+        if (m_heldChars >= ImportLimits::kMaxImportChars || accepted >= cap)
+            SettleRows(duplicates, accepted);
         if (m_heldChars >= ImportLimits::kMaxImportChars)
         {
             full = true;
@@ -618,9 +673,10 @@ void CExcelUtil::LoadTextFile(AddressGridModel& grid, const QString& fileName)
             AddRowToGrid(grid, first, second, duplicates, accepted);
         else
             AddRowToGrid(grid, second, first, duplicates, accepted);
-        if (accepted == kRowsBeforeReserve && m_writtenRows == 0 && reader.Progress() > 0)
+        if (accepted == kRowsBeforeReserve && reader.Progress() > 0)
             ReserveRows(grid, ExpectedRows(accepted, total, qint64(total / reader.Progress()), cap));
     }
+    SettleRows(duplicates, accepted);
     FlushGridRows(grid);
     grid.SetRowCount(m_firstGridRow + accepted);
     m_rows.clear();

@@ -209,8 +209,14 @@ private:
     // form read, then "?", "-" and "." removed from both.
     void ImportWorkbookRow(AddressGridModel& grid, const QList<QStringView>& cells, int order, int& duplicates,
                            int& accepted);
-    // Takes a checked number (its key as stored) unless it is a duplicate.
-    bool AddKeyToGrid(AddressGridModel& grid, QString name, QString key, int& duplicates, int& accepted);
+    // Takes a checked number (its key as stored, and the key's TakenNumbers::AsInteger or 0).
+    // Whether it is a duplicate is settled a few rows later (SettleRows), so that the look-ups
+    // of several rows overlap; until then the row counts in accepted and the held characters.
+    void AddKeyToGrid(AddressGridModel& grid, QString name, QString key, quint64 integer, int& duplicates,
+                      int& accepted);
+    // Looks up the numbers of the rows taken since the last call, in their order: a
+    // duplicate's row goes, and accepted and the held characters no longer count it.
+    void SettleRows(int& duplicates, int& accepted);
     // The summary with the notes on rows cut and on a stop at the total cap.
     static QString WithNotes(const QString& summary, int cutRows, bool full);
 
@@ -220,5 +226,8 @@ private:
     qsizetype m_heldChars = 0; // characters of the accepted rows
     bool m_allowDuplicates = false;
     QList<std::pair<QString, QString>> m_pendingRows; // accepted rows not yet in the grid
+    // The numbers of the last rows of m_pendingRows, not yet looked up: each as the integer
+    // the taken list keeps it as, or 0 when it is kept as text.
+    QList<quint64> m_unsettledKeys;
     bool m_excelOpen = false;
 };

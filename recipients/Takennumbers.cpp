@@ -17,7 +17,6 @@ quint64 Mix(quint64 value)
 
 std::optional<quint64> TakenNumbers::AsInteger(QStringView number)
 {
-    constexpr qsizetype kMostDigits = 18; // "1" and 18 digits stay below 2^64
     if (number.isEmpty() || number.size() > kMostDigits)
         return std::nullopt;
     quint64 value = 1;
@@ -49,26 +48,33 @@ void TakenNumbers::Grow(size_t slotCount)
 
 void TakenNumbers::Prefetch(QStringView number) const
 {
-    if (m_slots.empty())
-        return;
     if (const std::optional<quint64> integer = AsInteger(number))
-        __builtin_prefetch(&m_slots[Mix(*integer) & (m_slots.size() - 1)]);
+        PrefetchInteger(*integer);
+}
+
+void TakenNumbers::PrefetchInteger(quint64 value) const
+{
+    if (!m_slots.empty())
+        __builtin_prefetch(&m_slots[Mix(value) & (m_slots.size() - 1)]);
 }
 
 bool TakenNumbers::Insert(const QString& number)
 {
-    const std::optional<quint64> integer = AsInteger(number);
-    if (!integer) {
-        const qsizetype before = m_texts.size();
-        m_texts.insert(number);
-        return m_texts.size() != before;
-    }
+    if (const std::optional<quint64> integer = AsInteger(number))
+        return InsertInteger(*integer);
+    const qsizetype before = m_texts.size();
+    m_texts.insert(number);
+    return m_texts.size() != before;
+}
+
+bool TakenNumbers::InsertInteger(quint64 value)
+{
     if (size_t(m_count + 1) * 2 > m_slots.size())
         Grow(std::max<size_t>(m_slots.size() * 2, 1024));
-    const size_t slot = SlotOf(*integer);
+    const size_t slot = SlotOf(value);
     if (m_slots[slot] != 0)
         return false;
-    m_slots[slot] = *integer;
+    m_slots[slot] = value;
     ++m_count;
     return true;
 }

@@ -14,11 +14,20 @@
 class TakenNumbers
 {
 public:
+    // A number of digits only as the integer it is kept as: "1" followed by the digits, so
+    // that leading zeros count (and 0 never occurs). Nothing for other texts and for more
+    // digits than fit.
+    static std::optional<quint64> AsInteger(QStringView number);
+    static constexpr qsizetype kMostDigits = 18; // "1" and 18 digits stay below 2^64
+
     // Adds the number; false when it was taken already.
     bool Insert(const QString& number);
+    // The same for a number already turned into its integer.
+    bool InsertInteger(quint64 value);
     // Starts to fetch the memory that adding the number will look at, so that other work can
     // go on meanwhile (a large table is mostly out of the cache).
     void Prefetch(QStringView number) const;
+    void PrefetchInteger(quint64 value) const;
     bool Contains(const QString& number) const;
     void Clear();
     // Room for that many numbers without growing.
@@ -26,9 +35,6 @@ public:
     qsizetype Size() const { return m_count + m_texts.size(); }
 
 private:
-    // "1" followed by the digits, so that leading zeros count (and 0 never occurs); nothing
-    // for other texts and for more digits than fit.
-    static std::optional<quint64> AsInteger(QStringView number);
     // The slot that holds value, or the empty slot where it belongs.
     size_t SlotOf(quint64 value) const;
     void Grow(size_t slotCount);

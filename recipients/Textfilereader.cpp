@@ -207,6 +207,8 @@ bool TextFileReader::PlainCsvRecord(QList<QStringView>& fields, int maxFields, q
     bool cut = false;
     for (; at < size; ++at) {
         const QChar c = base[at];
+        if (c.unicode() > u',')
+            continue; // above every character that ends or quotes a field, as nearly all are
         if (c == u'"' || c == u'\t')
             return false;
         if (c != u',' && !IsBreak(c))

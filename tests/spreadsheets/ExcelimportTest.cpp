@@ -160,6 +160,53 @@ TEST_F(ImportTest, BalanceStopsTheImportWithoutSummary)
     EXPECT_EQ(messages, QStringList{CExcelUtil::kBalanceShort});
 }
 
+// Whether a number is a duplicate is settled some rows after it is read: the rows keep their
+// order across the grid's batches, the counts are exact, and duplicates never spend the
+// balance that later rows need.
+TEST_F(ImportTest, DuplicatesSettledLaterKeepOrderCountsAndBalance)
+{
+    QByteArray csv = "이름,번호\n";
+    Rows expected;
+    int duplicates = 0;
+    const int rows = 5000; // more than one batch of the grid
+    for (int i = 0; i < rows; ++i)
+    {
+        const bool repeat = i % 3 == 2; // the number of the row before
+        const QByteArray number = "0101" + QByteArray::number(1000000 + (repeat ? i - 1 : i));
+        csv += "n" + QByteArray::number(i) + "," + number + "\n";
+        if (repeat)
+            ++duplicates;
+        else
+            expected.append({QStringLiteral("n%1").arg(i), QString::fromLatin1(number)});
+    }
+    cap = rows;
+    ImportWorkbook(File(QStringLiteral("repeats.csv"), csv));
+    EXPECT_EQ(GridRows(grid), expected);
+    EXPECT_EQ(messages, QStringList{WorkbookSummary(rows + 1, rows - duplicates, 1, duplicates)});
+
+    // Twenty rows of one number, then three more numbers, with a balance for three.
+    QByteArray same = "이름,번호\n";
+    for (int i = 0; i < 20; ++i)
+        same += "a,01011110000\n";
+    same += "b,01022220000\nc,01033330000\nd,01044440000\n";
+    const Rows three{{"a", "01011110000"}, {"b", "01022220000"}, {"c", "01033330000"}};
+    cap = 3;
+    messages.clear();
+    grid.SetRowCount(0);
+    grid.ClearRow(0);
+    ImportWorkbook(File(QStringLiteral("same.csv"), same));
+    EXPECT_EQ(GridRows(grid), three);
+    EXPECT_EQ(messages, QStringList{CExcelUtil::kBalanceShort});
+
+    messages.clear();
+    grid.SetRowCount(0);
+    grid.ClearRow(0);
+    ini.WritePreference(QStringLiteral("select_splitmode"), QStringLiteral("1")); // comma
+    ImportText(File(QStringLiteral("same.txt"), same.mid(same.indexOf('\n') + 1)));
+    EXPECT_EQ(GridRows(grid), three);
+    EXPECT_EQ(messages, QStringList{CExcelUtil::kBalanceShort});
+}
+
 TEST_F(ImportTest, NoFileChosenOrNoLineEndsSilently)
 {
     CExcelUtil::SetFileChooser([](const QString&, const QString&) { return QString(); });
