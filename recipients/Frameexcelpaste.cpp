@@ -4,7 +4,7 @@
 #include "Excelutil.h"
 #include "Controlmaker.h"
 #include "Framedockmanager.h"
-#include "Framepieces.h"
+#include "Framestyle.h"
 #include "Mainwindowaccess.h"
 #include "Picturebutton.h"
 #include "Stringgridmodel.h"
@@ -30,7 +30,7 @@ TFrameExcelPaste::TFrameExcelPaste(QWidget* owner) : QFrame(owner)
 {
     setObjectName(QStringLiteral("FrameExcelPaste"));
     resize(576, 569);
-    FramePieces::SetFrameFont(this);
+    FrameStyle::SetFrameFont(this);
     BuildControls();
     InitSkin();
 }
@@ -41,16 +41,16 @@ void TFrameExcelPaste::BuildControls()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    PanelTop = FramePieces::WhitePanel(this, "PanelTop");
+    PanelTop = FrameStyle::WhitePanel(this, "PanelTop");
     PanelTop->setFixedHeight(105);
     ImagePasteExcel = ControlMaker::MakeButton(PanelTop, "ImagePasteExcel",
                                                QStringLiteral("Ctrl+c 복사한 내용을 붙여넣기 합니다."), QRect(12, 10, 84, 28));
     ImageClear =
         ControlMaker::MakeButton(PanelTop, "ImageClear", QStringLiteral("목록을 초기화합니다."), QRect(102, 10, 72, 28));
-    Label1 = FramePieces::RedLabel(PanelTop, "Label1", QStringLiteral("엑셀 제목란은 선택하지 말아주세요.!"), 12);
+    Label1 = FrameStyle::RedLabel(PanelTop, "Label1", QStringLiteral("엑셀 제목란은 선택하지 말아주세요.!"), 12);
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label1->setGeometry(190, 10, 374, 28);
-    LabelDescription = FramePieces::RedLabel(PanelTop, "LabelDescription",
+    LabelDescription = FrameStyle::RedLabel(PanelTop, "LabelDescription",
                                     QStringLiteral("엑셀 및 텍스트 파일 붙여넣기가 가능합니다.  \n\n엑셀 형식은 (이름 + 번호 또는 "
                                                    "번호 + 이름) 으로 입력하셔야 정상적으로 이용하실 수 있습니다."),
                                     13);
@@ -58,7 +58,7 @@ void TFrameExcelPaste::BuildControls()
     LabelDescription->setGeometry(12, 44, 552, 58);
     layout->addWidget(PanelTop);
 
-    PanelMain = FramePieces::WhitePanel(this, "PanelMain");
+    PanelMain = FrameStyle::WhitePanel(this, "PanelMain");
     auto* mainLayout = new QVBoxLayout(PanelMain);
     mainLayout->setContentsMargins(12, 0, 0, 0);
     m_model = new StringGridModel(2, this);

@@ -3,7 +3,7 @@
 #include "CodeSite.h"
 #include "Controlmaker.h"
 #include "Framedockmanager.h"
-#include "Framepieces.h"
+#include "Framestyle.h"
 #include "Mainwindowaccess.h"
 #include "Picturebutton.h"
 #include "Stringgridmodel.h"
@@ -37,7 +37,7 @@ TFrameExcelSendMode::TFrameExcelSendMode(QWidget* owner) : QFrame(owner)
 {
     setObjectName(QStringLiteral("FrameExcelSendMode"));
     resize(576, 588);
-    FramePieces::SetFrameFont(this);
+    FrameStyle::SetFrameFont(this);
     BuildControls();
     InitSkin();
     m_columnOrder = 0;
@@ -56,9 +56,9 @@ void TFrameExcelSendMode::BuildControls()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    PanelTop = FramePieces::WhitePanel(this, "PanelTop");
+    PanelTop = FrameStyle::WhitePanel(this, "PanelTop");
     PanelTop->setFixedHeight(47);
-    LabelDescription = FramePieces::RedLabel(
+    LabelDescription = FrameStyle::RedLabel(
         PanelTop, "LabelDescription",
         QStringLiteral("* 엑셀의 첫번째 행(1행)은 데이터의 제목(이름,휴대폰,날짜 등)이 들어가야합니다.\n"
                        "* 엑셀머지 내용에 따라 메세지가 일부가 표시안될 수 있으니 미리보기로 확인 후 발송하세요."),
@@ -66,7 +66,7 @@ void TFrameExcelSendMode::BuildControls()
     LabelDescription->setGeometry(8, 4, 568, 40);
     layout->addWidget(PanelTop);
 
-    PanelList = FramePieces::WhitePanel(this, "PanelList");
+    PanelList = FrameStyle::WhitePanel(this, "PanelList");
     auto* listLayout = new QVBoxLayout(PanelList);
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->setSpacing(0);
@@ -113,7 +113,7 @@ void TFrameExcelSendMode::BuildControls()
 
 void TFrameExcelSendMode::BuildBottomPanel()
 {
-    PanelBottom = FramePieces::WhitePanel(PanelList, "PanelBottom");
+    PanelBottom = FrameStyle::WhitePanel(PanelList, "PanelBottom");
     PanelBottom->setFixedHeight(51);
     ImageSelectExcel = ControlMaker::MakeButton(PanelBottom, "ImageSelectExcel",
                                                 QStringLiteral("엑셀파일을 불러옵니다."), QRect(12, 12, 84, 28));

@@ -1,11 +1,11 @@
-#include "Framepieces.h"
+#include "Framestyle.h"
 
 #include "Controlmaker.h"
 
 #include <QFrame>
 #include <QLabel>
 
-namespace FramePieces {
+namespace FrameStyle {
 
 void SetFrameFont(QWidget* frame)
 {
@@ -37,4 +37,4 @@ QLabel* RedLabel(QWidget* parent, const char* name, const QString& text, int pix
     return label;
 }
 
-} // namespace FramePieces
+} // namespace FrameStyle
