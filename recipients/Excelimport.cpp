@@ -79,7 +79,7 @@ std::optional<PlainKey> PlainPhoneKey(QStringView field)
     }
     if (digits == 0)
         return std::nullopt;
-    PlainKey key{QString(digits + 1, Qt::Uninitialized), 1}; // TakenNumbers::AsInteger: "1", then the digits
+    PlainKey key{QString(digits + 1, Qt::Uninitialized), TakenNumbers::kIntegerStart};
     QChar* const begin = key.text.data();
     QChar* out = begin;
     for (QChar c : field) {
@@ -87,10 +87,10 @@ std::optional<PlainKey> PlainPhoneKey(QStringView field)
             continue;
         if (out == begin && c != u'0') {
             *out++ = u'0'; // a number whose leading zero a spreadsheet dropped
-            key.integer *= 10;
+            key.integer = TakenNumbers::WithDigit(key.integer, u'0');
         }
         *out++ = c;
-        key.integer = key.integer * 10 + (c.unicode() - u'0');
+        key.integer = TakenNumbers::WithDigit(key.integer, c);
     }
     key.text.truncate(out - begin);
     if (key.text.size() > TakenNumbers::kMostDigits)

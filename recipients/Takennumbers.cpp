@@ -19,11 +19,11 @@ std::optional<quint64> TakenNumbers::AsInteger(QStringView number)
 {
     if (number.isEmpty() || number.size() > kMostDigits)
         return std::nullopt;
-    quint64 value = 1;
+    quint64 value = kIntegerStart;
     for (QChar c : number) {
         if (c < u'0' || c > u'9')
             return std::nullopt;
-        value = value * 10 + (c.unicode() - u'0');
+        value = WithDigit(value, c);
     }
     return value;
 }
@@ -44,12 +44,6 @@ void TakenNumbers::Grow(size_t slotCount)
     for (quint64 value : old)
         if (value != 0)
             m_slots[SlotOf(value)] = value;
-}
-
-void TakenNumbers::Prefetch(QStringView number) const
-{
-    if (const std::optional<quint64> integer = AsInteger(number))
-        PrefetchInteger(*integer);
 }
 
 void TakenNumbers::PrefetchInteger(quint64 value) const

@@ -19,6 +19,10 @@ public:
     // digits than fit.
     static std::optional<quint64> AsInteger(QStringView number);
     static constexpr qsizetype kMostDigits = 18; // "1" and 18 digits stay below 2^64
+    // The same integer made digit by digit, for a reader that goes over the digits anyway:
+    // start from kIntegerStart and add each digit ('0' to '9') with WithDigit.
+    static constexpr quint64 kIntegerStart = 1;
+    static quint64 WithDigit(quint64 value, QChar digit) { return value * 10 + (digit.unicode() - u'0'); }
 
     // Adds the number; false when it was taken already.
     bool Insert(const QString& number);
@@ -26,7 +30,6 @@ public:
     bool InsertInteger(quint64 value);
     // Starts to fetch the memory that adding the number will look at, so that other work can
     // go on meanwhile (a large table is mostly out of the cache).
-    void Prefetch(QStringView number) const;
     void PrefetchInteger(quint64 value) const;
     bool Contains(const QString& number) const;
     void Clear();
