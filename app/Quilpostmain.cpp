@@ -56,13 +56,7 @@ const QString kMissingLibrary = QStringLiteral(
 const QString kClockBehind = QStringLiteral(
     "고객님 컴퓨터 현재 시간이 잘못 설정되어 있습니다.\n날짜 및 시간 변경을 하시기 바랍니다.");
 
-template <class T>
-T* Make(QWidget* parent, const char* name)
-{
-    auto* w = new T(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
+using ControlMaker::Make;
 
 using ControlMaker::MakeLabel;
 

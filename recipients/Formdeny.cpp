@@ -64,8 +64,7 @@ constexpr int kDateWidth = 177;
 
 QToolButton* MakeClearButton(QWidget* parent, const char* name)
 {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
+    auto* button = ControlMaker::Make<QToolButton>(parent, name);
     button->setToolTip(QStringLiteral("검색 내용을 지웁니다."));
     button->setAutoRaise(true);
     button->setIcon(parent->style()->standardIcon(QStyle::SP_LineEditClearButton));
@@ -74,8 +73,7 @@ QToolButton* MakeClearButton(QWidget* parent, const char* name)
 
 QDateEdit* MakeDatePicker(QWidget* parent, const char* name)
 {
-    auto* picker = new QDateEdit(parent);
-    picker->setObjectName(QLatin1String(name));
+    auto* picker = ControlMaker::Make<QDateEdit>(parent, name);
     picker->setCalendarPopup(true);
     picker->setDisplayFormat(kDateFormat);
     return picker;

@@ -11,20 +11,6 @@
 
 namespace ControlMaker {
 
-namespace {
-
-template <typename Control>
-Control* Make(QWidget* parent, const char* name, const QRect& bounds)
-{
-    auto* control = new Control(parent);
-    control->setObjectName(QLatin1String(name));
-    if (!bounds.isNull())
-        control->setGeometry(bounds);
-    return control;
-}
-
-} // namespace
-
 QFrame* MakePanel(QWidget* parent, const char* name, const QRect& bounds)
 {
     return Make<QFrame>(parent, name, bounds);

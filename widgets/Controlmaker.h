@@ -2,18 +2,34 @@
 
 #include <QRect>
 #include <QString>
+#include <QWidget>
+
+#include <type_traits>
 
 class PictureButton;
 class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QWidget;
 
 // The plain controls the windows build in code: each gets its object name (tests and style
 // sheets find controls by it) and, when bounds are given, its place in the parent. Labels
 // never read their text as rich text, since much of it comes from the service.
 namespace ControlMaker {
+
+// Any control (or other object a window owns, such as a timer), named and, when bounds are
+// given, placed.
+template <typename Control>
+Control* Make(QWidget* parent, const char* name, const QRect& bounds = QRect())
+{
+    auto* control = new Control(parent);
+    control->setObjectName(QLatin1String(name));
+    if constexpr (std::is_base_of_v<QWidget, Control>) {
+        if (!bounds.isNull())
+            control->setGeometry(bounds);
+    }
+    return control;
+}
 
 QFrame* MakePanel(QWidget* parent, const char* name, const QRect& bounds = QRect());
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& bounds = QRect());
