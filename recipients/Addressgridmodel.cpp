@@ -1,4 +1,5 @@
 #include "Addressgridmodel.h"
+#include "Takennumbers.h"
 #include "Texttrim.h"
 
 #include "Jsonfields.h"
@@ -72,8 +73,11 @@ void AddressGridModel::SetRowCount(int rows)
         endInsertRows();
     } else if (rows < current) {
         beginRemoveRows(QModelIndex(), rows, current - 1);
+        for (auto at = m_rows.begin() + rows; at != m_rows.end(); ++at)
+            DropTexts(*at);
         m_rows.resize(static_cast<size_t>(rows));
         endRemoveRows();
+        CompactTexts();
     }
 }
 
@@ -84,9 +88,9 @@ QString AddressGridModel::Cell(int row, int column) const
     const Row& at = m_rows[static_cast<size_t>(row)];
     switch (column) {
     case NameColumn:
-        return at.name;
+        return Name(at);
     case PhoneColumn:
-        return at.phone;
+        return at.Phone(m_texts);
     case SourceColumn:
         return m_labels.at(at.source);
     default:
@@ -101,10 +105,10 @@ void AddressGridModel::SetCell(int row, int column, const QString& text)
     Row& at = m_rows[static_cast<size_t>(row)];
     switch (column) {
     case NameColumn:
-        at.name = text;
+        SetName(at, text);
         break;
     case PhoneColumn:
-        at.phone = text;
+        SetPhone(at, text);
         break;
     case SourceColumn:
         at.source = Label(text);
@@ -114,6 +118,44 @@ void AddressGridModel::SetCell(int row, int column, const QString& text)
     }
     const QModelIndex cell = index(row, column);
     emit dataChanged(cell, cell);
+    CompactTexts();
+}
+
+void AddressGridModel::SetName(Row& row, QStringView name)
+{
+    m_texts.Drop(row.name);
+    row.name = m_texts.Add(name);
+}
+
+void AddressGridModel::SetPhone(Row& row, QStringView phone)
+{
+    if (row.digits == 0)
+        m_texts.Drop(row.phone);
+    row.phone = {};
+    row.digits = TakenNumbers::AsInteger(phone).value_or(0);
+    if (row.digits == 0)
+        row.phone = m_texts.Add(phone);
+}
+
+void AddressGridModel::DropTexts(const PackedAddress& row)
+{
+    m_texts.Drop(row.name);
+    if (row.digits == 0)
+        m_texts.Drop(row.phone);
+}
+
+void AddressGridModel::CompactTexts()
+{
+    if (!m_texts.WantsCompaction())
+        return;
+    TextPool kept;
+    kept.Reserve(m_texts.InUse());
+    for (Row& row : m_rows) {
+        row.name = kept.Add(m_texts.View(row.name));
+        if (row.digits == 0)
+            row.phone = kept.Add(m_texts.View(row.phone));
+    }
+    m_texts = std::move(kept);
 }
 
 void AddressGridModel::ClearRow(int row)
@@ -131,8 +173,10 @@ void AddressGridModel::DeleteRow(int row)
         return;
     }
     beginRemoveRows(QModelIndex(), row, row);
+    DropTexts(m_rows[static_cast<size_t>(row)]);
     m_rows.erase(m_rows.begin() + row);
     endRemoveRows();
+    CompactTexts();
 }
 
 void AddressGridModel::AddAddress(const QString& name, const QString& phone, const QString& source)
@@ -156,32 +200,42 @@ void AddressGridModel::SetExcelRow(int row, const QString& name, const QString& 
     SetCell(row, SourceColumn, kImported);
 }
 
-void AddressGridModel::SetExcelRows(int first, std::span<std::pair<QString, QString>> rows)
+void AddressGridModel::SetExcelRows(int first, const ImportedRows& rows, qsizetype count)
 {
-    if (rows.empty() || first < 0)
+    count = std::min<qsizetype>(count, qsizetype(rows.rows.size()));
+    if (count <= 0 || first < 0)
         return;
-    const int end = first + static_cast<int>(rows.size());
+    const int end = first + static_cast<int>(count);
     const int current = static_cast<int>(m_rows.size());
     const quint32 source = Label(kImported);
     const quint32 mark = Label(kDeleteMark);
-    const auto fill = [&](Row& row, std::pair<QString, QString>& from) {
-        row.name = std::move(from.first);
-        row.phone = std::move(from.second);
+    // The batch's texts go over whole; those of rows not taken stay behind as garbage.
+    const qsizetype offset = m_texts.AddPool(rows.texts);
+    for (size_t i = size_t(count); i < rows.rows.size(); ++i)
+        DropTexts(rows.rows[i]);
+    const auto fill = [&](Row& row, const PackedAddress& from) {
+        static_cast<PackedAddress&>(row) = from;
+        row.name.at += offset;
+        row.phone.at += offset;
         row.source = source;
         row.mark = mark;
     };
-    const int inPlace = std::clamp(current - first, 0, static_cast<int>(rows.size()));
-    for (int i = 0; i < inPlace; ++i)
-        fill(m_rows[static_cast<size_t>(first + i)], rows[size_t(i)]);
+    const int inPlace = std::clamp(current - first, 0, static_cast<int>(count));
+    for (int i = 0; i < inPlace; ++i) {
+        Row& row = m_rows[static_cast<size_t>(first + i)];
+        DropTexts(row);
+        fill(row, rows.rows[size_t(i)]);
+    }
     if (inPlace > 0)
         emit dataChanged(index(first, 0), index(first + inPlace - 1, kColumns - 1));
-    if (end <= current)
-        return;
-    beginInsertRows(QModelIndex(), current, end - 1);
-    m_rows.resize(static_cast<size_t>(std::max(current, first)));
-    for (size_t i = size_t(inPlace); i < rows.size(); ++i)
-        fill(m_rows.emplace_back(), rows[i]);
-    endInsertRows();
+    if (end > current) {
+        beginInsertRows(QModelIndex(), current, end - 1);
+        m_rows.resize(static_cast<size_t>(std::max(current, first)));
+        for (qsizetype i = inPlace; i < count; ++i)
+            fill(m_rows.emplace_back(), rows.rows[size_t(i)]);
+        endInsertRows();
+    }
+    CompactTexts();
 }
 
 void AddressGridModel::ReserveRows(int rows)
@@ -194,7 +248,7 @@ int AddressGridModel::GetAddressCount() const
 {
     int count = 0;
     for (const Row& row : m_rows)
-        if (!TrimBlanks(row.phone).isEmpty())
+        if (row.HasPhone(m_texts))
             ++count;
     return count;
 }
@@ -203,18 +257,16 @@ QStringList AddressGridModel::GetAddressList() const
 {
     QStringList lines;
     for (const Row& row : m_rows)
-        if (const auto line = RecipientLine(row.name, row.phone))
-            lines.append(*line);
+        if (row.HasPhone(m_texts))
+            lines.append(*RecipientLine(Name(row), row.Phone(m_texts)));
     return lines;
 }
 
 void AddressGridModel::AddPhonesTo(QStringList& target) const
 {
-    for (const Row& row : m_rows) {
-        const QString phone = TrimBlanks(row.phone);
-        if (!phone.isEmpty())
-            target.append(phone);
-    }
+    for (const Row& row : m_rows)
+        if (row.HasPhone(m_texts))
+            target.append(TrimBlanks(row.Phone(m_texts)));
 }
 
 std::optional<QString> AddressGridModel::RecipientLine(const QString& name, const QString& phone)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Gridwheel.h"
+#include "Importedrows.h"
+#include "Textpool.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -8,8 +10,6 @@
 #include <QStringList>
 
 #include <optional>
-#include <span>
-#include <utility>
 #include <vector>
 
 // The rows of the address grid: name, phone, where the row came from and the delete mark.
@@ -48,9 +48,9 @@ public:
     void AddAddress(const QString& name, const QString& phone, const QString& source);
     // The rows of an import: name, phone, "엑셀입력" and the delete mark.
     void SetExcelRow(int row, const QString& name, const QString& phone);
-    // The same for a run of rows from row first on (name, phone each), the grid grown to hold
-    // them; one change is signalled for the whole run. The texts are moved out of rows.
-    void SetExcelRows(int first, std::span<std::pair<QString, QString>> rows);
+    // The same for the first count rows of an import's batch from row first on, the grid grown
+    // to hold them; one change is signalled for the whole run.
+    void SetExcelRows(int first, const ImportedRows& rows, qsizetype count);
     // Room for that many rows, so that a long import does not move the rows again and again.
     void ReserveRows(int rows);
 
@@ -64,19 +64,25 @@ public:
     static std::optional<QString> RecipientLine(const QString& name, const QString& phone);
 
 private:
-    // The source and delete columns hold one of a few texts, kept once in m_labels: a row of a
-    // long import is then two texts and two numbers, with no shared text counted per row.
-    struct Row
+    // The name and the phone packed (their texts in m_texts), and the source and delete
+    // columns as one of a few texts kept once in m_labels: a row of a long import holds no
+    // allocation of its own.
+    struct Row : PackedAddress
     {
-        QString name;
-        QString phone;
         quint32 source = 0; // index into m_labels; 0 is the empty text
         quint32 mark = 0;
     };
     quint32 Label(const QString& text);
+    QString Name(const Row& row) const { return m_texts.View(row.name).toString(); }
+    void SetName(Row& row, QStringView name);
+    void SetPhone(Row& row, QStringView phone);
+    // The row's texts are no longer used.
+    void DropTexts(const PackedAddress& row);
+    // Copies the texts in use into a fresh pool once most of the pool is garbage.
+    void CompactTexts();
 
-    // A vector, so that growing moves the rows instead of copying them.
     std::vector<Row> m_rows;
+    TextPool m_texts;
     QStringList m_labels;
 };
 

@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -60,15 +61,11 @@ int ExpectedRows(int accepted, int examined, qint64 estimatedTotal, int cap)
 // A phone field of ASCII digits and dashes only, as nearly every list writes it, turned
 // straight into the stored number: the dashes gone and a dropped leading zero put back. The
 // same as the general way (clean-up, "?", "-" and "." removed, leading zero) for such a
-// field, in one pass that also makes the integer the taken list keeps it as; nothing for
-// any other field.
-struct PlainKey
-{
-    QString text;
-    quint64 integer; // 0 when it has more digits than the taken list keeps as an integer
-};
+// field, in one pass that also makes the integer the taken list keeps it as (0 when it has
+// more digits than that holds); nothing for any other field.
+using PhoneKeyText = QVarLengthArray<QChar, 24>;
 
-std::optional<PlainKey> PlainPhoneKey(QStringView field)
+std::optional<quint64> PlainPhoneKey(QStringView field, PhoneKeyText& key)
 {
     qsizetype digits = 0;
     for (QChar c : field) {
@@ -79,23 +76,22 @@ std::optional<PlainKey> PlainPhoneKey(QStringView field)
     }
     if (digits == 0)
         return std::nullopt;
-    PlainKey key{QString(digits + 1, Qt::Uninitialized), TakenNumbers::kIntegerStart};
-    QChar* const begin = key.text.data();
+    key.resize(digits + 1);
+    quint64 integer = TakenNumbers::kIntegerStart;
+    QChar* const begin = key.data();
     QChar* out = begin;
     for (QChar c : field) {
         if (c == u'-')
             continue;
         if (out == begin && c != u'0') {
             *out++ = u'0'; // a number whose leading zero a spreadsheet dropped
-            key.integer = TakenNumbers::WithDigit(key.integer, u'0');
+            integer = TakenNumbers::WithDigit(integer, u'0');
         }
         *out++ = c;
-        key.integer = TakenNumbers::WithDigit(key.integer, c);
+        integer = TakenNumbers::WithDigit(integer, c);
     }
-    key.text.truncate(out - begin);
-    if (key.text.size() > TakenNumbers::kMostDigits)
-        key.integer = 0;
-    return key;
+    key.resize(out - begin);
+    return key.size() > TakenNumbers::kMostDigits ? 0 : integer;
 }
 
 // The text without any of the three characters, in one pass; shared when it holds none.
@@ -120,15 +116,19 @@ QString WithoutMarks(const QString& text)
     return RemoveAll(text, u'?', u'-', u'.');
 }
 
-// The same from a view, copied once.
-QString WithoutMarks(QStringView text)
+// The same from a view: the view itself when it holds none, else a copy in kept (which
+// keeps its room from call to call).
+QStringView WithoutMarks(QStringView text, QString& kept)
 {
-    QString kept(text.size(), Qt::Uninitialized);
+    const auto marked = [](QChar c) { return c == u'?' || c == u'-' || c == u'.'; };
+    if (std::none_of(text.begin(), text.end(), marked))
+        return text;
+    kept.resize(text.size());
     QChar* out = kept.data();
     for (QChar c : text)
         if (c != u'?' && c != u'-' && c != u'.')
             *out++ = c;
-    kept.truncate(out - kept.data());
+    kept.resize(out - kept.data());
     return kept;
 }
 
@@ -422,10 +422,9 @@ void CExcelUtil::BeginGridRows(int firstRow)
     m_firstGridRow = firstRow;
     m_writtenRows = 0;
     m_heldChars = 0;
-    m_pendingRows.clear();
-    m_pendingRows.reserve(kFlushRows); // kept from batch to batch
-    m_unsettledKeys.clear();
-    m_unsettledKeys.reserve(kSettleRows);
+    m_pendingRows.Clear();
+    m_pendingRows.rows.reserve(kFlushRows); // kept from batch to batch
+    m_unsettledRows = 0;
     m_allowDuplicates = MainWindowAccess::Get().IsDuplicateSendAllowed();
 }
 
@@ -438,37 +437,38 @@ void CExcelUtil::ReserveRows(AddressGridModel& grid, int rows)
 void CExcelUtil::FlushGridRows(AddressGridModel& grid)
 {
     // Rows not yet settled stay behind: they may be duplicates.
-    const qsizetype rows = m_pendingRows.size() - m_unsettledKeys.size();
+    const qsizetype rows = qsizetype(m_pendingRows.rows.size()) - m_unsettledRows;
     if (rows == 0)
         return;
-    grid.SetExcelRows(m_firstGridRow + m_writtenRows, std::span(m_pendingRows.data(), size_t(rows)));
-    m_pendingRows.remove(0, rows);
+    grid.SetExcelRows(m_firstGridRow + m_writtenRows, m_pendingRows, rows);
+    m_pendingRows.KeepFrom(size_t(rows));
     m_writtenRows += int(rows);
 }
 
 void CExcelUtil::SettleRows(int& duplicates, int& accepted)
 {
-    std::pair<QString, QString>* rows = m_pendingRows.data();
-    const qsizetype end = m_pendingRows.size();
-    const qsizetype first = end - m_unsettledKeys.size();
+    std::vector<PackedAddress>& rows = m_pendingRows.rows;
+    const TextPool& texts = m_pendingRows.texts;
+    const qsizetype end = qsizetype(rows.size());
+    const qsizetype first = end - m_unsettledRows;
     qsizetype kept = first;
     for (qsizetype at = first; at < end; ++at)
     {
-        const quint64 integer = m_unsettledKeys.at(at - first);
-        const bool taken = integer != 0 ? m_takenPhones.InsertInteger(integer) : TakePhone(rows[at].second);
+        const PackedAddress& row = rows[size_t(at)];
+        const bool taken = row.digits != 0 ? m_takenPhones.InsertInteger(row.digits) : TakePhone(row.Phone(texts));
         if (!taken && !m_allowDuplicates)
         {
             ++duplicates;
             --accepted;
-            m_heldChars -= rows[at].first.size() + rows[at].second.size();
-            continue;
+            m_heldChars -= row.name.size + row.PhoneSize();
+            continue; // its texts stay in the batch's pool until the batch goes to the grid
         }
         if (kept != at)
-            rows[kept] = std::move(rows[at]);
+            rows[size_t(kept)] = row;
         ++kept;
     }
-    m_pendingRows.resize(kept);
-    m_unsettledKeys.clear();
+    rows.resize(size_t(kept));
+    m_unsettledRows = 0;
 }
 
 QString CExcelUtil::WithNotes(const QString& summary, int cutRows, bool full)
@@ -481,7 +481,7 @@ QString CExcelUtil::WithNotes(const QString& summary, int cutRows, bool full)
     return text;
 }
 
-bool CExcelUtil::AddRowToGrid(AddressGridModel& grid, const QString& name, const QString& phone, int& duplicates,
+bool CExcelUtil::AddRowToGrid(AddressGridModel& grid, QStringView name, const QString& phone, int& duplicates,
                               int& accepted)
 {
     const std::optional<QString> cleaned = CleanPhone(phone);
@@ -499,18 +499,18 @@ bool CExcelUtil::AddRowToGrid(AddressGridModel& grid, const QString& name, const
     return true;
 }
 
-void CExcelUtil::AddKeyToGrid(AddressGridModel& grid, QString name, QString key, quint64 integer, int& duplicates,
-                              int& accepted)
+void CExcelUtil::AddKeyToGrid(AddressGridModel& grid, QStringView name, QStringView key, quint64 integer,
+                              int& duplicates, int& accepted)
 {
     if (integer != 0)
         m_takenPhones.PrefetchInteger(integer);
-    m_unsettledKeys.append(integer);
+    ++m_unsettledRows;
     m_heldChars += name.size() + key.size();
-    m_pendingRows.emplace_back(std::move(name), std::move(key));
+    m_pendingRows.Add(name, key, integer);
     ++accepted;
-    if (m_unsettledKeys.size() >= kSettleRows)
+    if (m_unsettledRows >= kSettleRows)
         SettleRows(duplicates, accepted);
-    if (m_pendingRows.size() >= kFlushRows)
+    if (qsizetype(m_pendingRows.rows.size()) >= kFlushRows)
         FlushGridRows(grid);
 }
 
@@ -597,18 +597,20 @@ void CExcelUtil::ImportWorkbookRow(AddressGridModel& grid, const QList<QStringVi
     const QStringView second = TrimBlanks(cells.value(1));
     const QStringView name = order == 1 ? first : second;
     const QStringView phone = order == 1 ? second : first;
-    if (std::optional<PlainKey> key = PlainPhoneKey(phone))
+    PhoneKeyText key;
+    if (const std::optional<quint64> integer = PlainPhoneKey(phone, key))
     {
-        if (!IsMobileNumber(key->text))
+        const QStringView keyText(key.data(), key.size());
+        if (!IsMobileNumber(keyText))
             return;
-        AddKeyToGrid(grid, WithoutMarks(name), std::move(key->text), key->integer, duplicates, accepted);
+        AddKeyToGrid(grid, WithoutMarks(name, m_nameText), keyText, *integer, duplicates, accepted);
         return;
     }
     // A numeric cell's exponent or decimal form is read before its "." goes.
     const std::optional<QString> cleaned = CleanPhone(phone.toString());
     if (!cleaned)
         return; // a number that is not integral: an invalid line
-    AddRowToGrid(grid, WithoutMarks(name), WithoutMarks(*cleaned), duplicates, accepted);
+    AddRowToGrid(grid, WithoutMarks(name, m_nameText), WithoutMarks(*cleaned), duplicates, accepted);
 }
 
 void CExcelUtil::LoadTextFile(AddressGridModel& grid, const QString& fileName)

@@ -377,7 +377,7 @@ bool CExcelUtil::IsEmptyRow(const TabulonRecord* record)
 
 // ---- number check and exports ----
 
-bool CExcelUtil::IsMobileNumber(const QString& phone)
+bool CExcelUtil::IsMobileNumber(QStringView phone)
 {
     // 010, 011, 016 to 019 and 070, compared in place: imports ask once per row.
     if (phone.size() < 3 || phone.at(0) != u'0')

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Importedrows.h"
 #include "Tabulon.h"
 #include "Takennumbers.h"
 
@@ -87,7 +88,7 @@ public:
     // duplicates, stop where the balance pays for no more and end with a summary.
     void LoadExcelToAddressGrid(AddressGridModel& grid, const QString& fileName, bool skipOpen);
     void LoadTextFile(AddressGridModel& grid, const QString& fileName);
-    bool AddRowToGrid(AddressGridModel& grid, const QString& name, const QString& phone, int& duplicates,
+    bool AddRowToGrid(AddressGridModel& grid, QStringView name, const QString& phone, int& duplicates,
                       int& accepted);
     // Clipboard paste into the paste frame's grid: the new rows follow the grid's rows, in the
     // grid's column order when it already holds rows; numbers checked and normalised,
@@ -148,7 +149,7 @@ public:
     static const QString kCutNote;
     static const QString kFullNote;
 
-    static bool IsMobileNumber(const QString& phone);
+    static bool IsMobileNumber(QStringView phone);
     // listRows: the sub-items of each list row (the list view's columns from 1 on).
     void ExportAddressBook(const QList<QStringList>& listRows, const QString& fileName);
     void ExportDenyList(const QList<QStringList>& listRows, const QString& fileName);
@@ -212,7 +213,7 @@ private:
     // Takes a checked number (its key as stored, and the key's TakenNumbers::AsInteger or 0).
     // Whether it is a duplicate is settled a few rows later (SettleRows), so that the look-ups
     // of several rows overlap; until then the row counts in accepted and the held characters.
-    void AddKeyToGrid(AddressGridModel& grid, QString name, QString key, quint64 integer, int& duplicates,
+    void AddKeyToGrid(AddressGridModel& grid, QStringView name, QStringView key, quint64 integer, int& duplicates,
                       int& accepted);
     // Looks up the numbers of the rows taken since the last call, in their order: a
     // duplicate's row goes, and accepted and the held characters no longer count it.
@@ -225,9 +226,10 @@ private:
     int m_writtenRows = 0;   // accepted rows already in the grid
     qsizetype m_heldChars = 0; // characters of the accepted rows
     bool m_allowDuplicates = false;
-    QList<std::pair<QString, QString>> m_pendingRows; // accepted rows not yet in the grid
-    // The numbers of the last rows of m_pendingRows, not yet looked up: each as the integer
-    // the taken list keeps it as, or 0 when it is kept as text.
-    QList<quint64> m_unsettledKeys;
+    ImportedRows m_pendingRows; // accepted rows not yet in the grid
+    // The last rows of m_pendingRows whose numbers are not yet looked up.
+    qsizetype m_unsettledRows = 0;
+    // A row's name while it is cleaned, kept from row to row for its room.
+    QString m_nameText;
     bool m_excelOpen = false;
 };

@@ -1,19 +1,7 @@
 #include "Takennumbers.h"
 
-namespace {
-
-// Spreads the bits of a number over the whole word (the finaliser of MurmurHash3).
-quint64 Mix(quint64 value)
-{
-    value ^= value >> 33;
-    value *= 0xff51afd7ed558ccdULL;
-    value ^= value >> 33;
-    value *= 0xc4ceb9fe1a85ec53ULL;
-    value ^= value >> 33;
-    return value;
-}
-
-} // namespace
+#include <bit>
+#include <iterator>
 
 std::optional<quint64> TakenNumbers::AsInteger(QStringView number)
 {
@@ -28,10 +16,19 @@ std::optional<quint64> TakenNumbers::AsInteger(QStringView number)
     return value;
 }
 
+QString TakenNumbers::IntegerText(quint64 value)
+{
+    char16_t digits[20];
+    qsizetype start = std::size(digits);
+    for (; value >= 10; value /= 10) // the leading "1" stays out
+        digits[--start] = char16_t(u'0' + value % 10);
+    return QString(reinterpret_cast<const QChar*>(digits + start), qsizetype(std::size(digits)) - start);
+}
+
 size_t TakenNumbers::SlotOf(quint64 value) const
 {
     const size_t mask = m_slots.size() - 1;
-    size_t slot = Mix(value) & mask;
+    size_t slot = Home(value);
     while (m_slots[slot] != 0 && m_slots[slot] != value)
         slot = (slot + 1) & mask;
     return slot;
@@ -41,6 +38,7 @@ void TakenNumbers::Grow(size_t slotCount)
 {
     std::vector<quint64> old(slotCount, 0);
     old.swap(m_slots);
+    m_shift = 64 - std::countr_zero(slotCount);
     for (quint64 value : old)
         if (value != 0)
             m_slots[SlotOf(value)] = value;
@@ -49,7 +47,7 @@ void TakenNumbers::Grow(size_t slotCount)
 void TakenNumbers::PrefetchInteger(quint64 value) const
 {
     if (!m_slots.empty())
-        __builtin_prefetch(&m_slots[Mix(value) & (m_slots.size() - 1)]);
+        __builtin_prefetch(&m_slots[Home(value)]);
 }
 
 bool TakenNumbers::Insert(const QString& number)
@@ -93,6 +91,7 @@ void TakenNumbers::Reserve(qsizetype numbers)
 void TakenNumbers::Clear()
 {
     m_slots.clear();
+    m_shift = 64;
     m_count = 0;
     m_texts.clear();
 }

@@ -23,6 +23,8 @@ public:
     // start from kIntegerStart and add each digit ('0' to '9') with WithDigit.
     static constexpr quint64 kIntegerStart = 1;
     static quint64 WithDigit(quint64 value, QChar digit) { return value * 10 + (digit.unicode() - u'0'); }
+    // The digits an integer of AsInteger stands for (the address grid keeps such a number so).
+    static QString IntegerText(quint64 value);
 
     // Adds the number; false when it was taken already.
     bool Insert(const QString& number);
@@ -40,9 +42,13 @@ public:
 private:
     // The slot that holds value, or the empty slot where it belongs.
     size_t SlotOf(quint64 value) const;
+    // Where the search for value starts: Fibonacci hashing, in which every bit of the number
+    // reaches the top bits of the product that pick the slot (one multiplication per row).
+    size_t Home(quint64 value) const { return size_t((value * 0x9E3779B97F4A7C15ULL) >> m_shift); }
     void Grow(size_t slotCount);
 
     std::vector<quint64> m_slots; // 0: empty; the size a power of two, at most half used
+    int m_shift = 64; // 64 less the bits of the slot count
     qsizetype m_count = 0;
     QSet<QString> m_texts;
 };

@@ -1,0 +1,55 @@
+#include "Importedrows.h"
+
+#include "Takennumbers.h"
+#include "Texttrim.h"
+
+QString PackedAddress::Phone(const TextPool& texts) const
+{
+    return digits != 0 ? TakenNumbers::IntegerText(digits) : texts.View(phone).toString();
+}
+
+qsizetype PackedAddress::PhoneSize() const
+{
+    if (digits == 0)
+        return phone.size;
+    qsizetype size = 0;
+    for (quint64 value = digits; value >= 10; value /= 10) // the leading "1" does not count
+        ++size;
+    return size;
+}
+
+bool PackedAddress::HasPhone(const TextPool& texts) const
+{
+    return digits != 0 || !TrimBlanks(texts.View(phone)).isEmpty();
+}
+
+void ImportedRows::Add(QStringView name, QStringView phone, quint64 digits)
+{
+    PackedAddress& row = rows.emplace_back();
+    row.name = texts.Add(name);
+    row.digits = digits;
+    if (digits == 0)
+        row.phone = texts.Add(phone);
+}
+
+void ImportedRows::KeepFrom(size_t first)
+{
+    if (first == 0)
+        return;
+    rows.erase(rows.begin(), rows.begin() + qsizetype(std::min(first, rows.size())));
+    TextPool kept;
+    for (PackedAddress& row : rows) {
+        row.name = kept.Add(texts.View(row.name));
+        if (row.digits == 0)
+            row.phone = kept.Add(texts.View(row.phone));
+    }
+    // Back into this pool, which keeps its room from batch to batch; the spans stay valid.
+    texts.Clear();
+    texts.AddPool(kept);
+}
+
+void ImportedRows::Clear()
+{
+    texts.Clear();
+    rows.clear();
+}
