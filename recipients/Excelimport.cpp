@@ -22,9 +22,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 
 const QString CExcelUtil::kBalanceShort =
     QStringLiteral("잔액이 부족하여 모든 연락처를 불러오지 못했습니다.\n\n충전 후 사용해주세요.");
@@ -61,37 +61,38 @@ int ExpectedRows(int accepted, int examined, qint64 estimatedTotal, int cap)
 // A phone field of ASCII digits and dashes only, as nearly every list writes it, turned
 // straight into the stored number: the dashes gone and a dropped leading zero put back. The
 // same as the general way (clean-up, "?", "-" and "." removed, leading zero) for such a
-// field, in one pass that also makes the integer the taken list keeps it as (0 when it has
-// more digits than that holds); nothing for any other field.
-using PhoneKeyText = QVarLengthArray<QChar, 24>;
-
-std::optional<quint64> PlainPhoneKey(QStringView field, PhoneKeyText& key)
+// field, in one pass that also makes the integer the taken list keeps it as. False for any
+// other field, and for more digits than the integer holds: those go the general way.
+struct PlainKey
 {
-    qsizetype digits = 0;
-    for (QChar c : field) {
-        if (c >= u'0' && c <= u'9')
-            ++digits;
-        else if (c != u'-')
-            return std::nullopt;
-    }
-    if (digits == 0)
-        return std::nullopt;
-    key.resize(digits + 1);
+    std::array<QChar, TakenNumbers::kMostDigits> text;
+    qsizetype size = 0;
     quint64 integer = TakenNumbers::kIntegerStart;
-    QChar* const begin = key.data();
-    QChar* out = begin;
+
+    QStringView View() const { return QStringView(text.data(), size); }
+    bool Push(QChar digit)
+    {
+        if (size == TakenNumbers::kMostDigits)
+            return false;
+        text[size_t(size++)] = digit;
+        integer = TakenNumbers::WithDigit(integer, digit);
+        return true;
+    }
+};
+
+bool PlainPhoneKey(QStringView field, PlainKey& key)
+{
     for (QChar c : field) {
         if (c == u'-')
             continue;
-        if (out == begin && c != u'0') {
-            *out++ = u'0'; // a number whose leading zero a spreadsheet dropped
-            integer = TakenNumbers::WithDigit(integer, u'0');
-        }
-        *out++ = c;
-        integer = TakenNumbers::WithDigit(integer, c);
+        if (c < u'0' || c > u'9')
+            return false;
+        if (key.size == 0 && c != u'0' && !key.Push(u'0')) // a leading zero a spreadsheet dropped
+            return false;
+        if (!key.Push(c))
+            return false;
     }
-    key.resize(out - begin);
-    return key.size() > TakenNumbers::kMostDigits ? 0 : integer;
+    return key.size > 0;
 }
 
 // The text without any of the three characters, in one pass; shared when it holds none.
@@ -597,13 +598,11 @@ void CExcelUtil::ImportWorkbookRow(AddressGridModel& grid, const QList<QStringVi
     const QStringView second = TrimBlanks(cells.value(1));
     const QStringView name = order == 1 ? first : second;
     const QStringView phone = order == 1 ? second : first;
-    PhoneKeyText key;
-    if (const std::optional<quint64> integer = PlainPhoneKey(phone, key))
+    if (PlainKey key; PlainPhoneKey(phone, key))
     {
-        const QStringView keyText(key.data(), key.size());
-        if (!IsMobileNumber(keyText))
+        if (!IsMobileNumber(key.View()))
             return;
-        AddKeyToGrid(grid, WithoutMarks(name, m_nameText), keyText, *integer, duplicates, accepted);
+        AddKeyToGrid(grid, WithoutMarks(name, m_nameText), key.View(), key.integer, duplicates, accepted);
         return;
     }
     // A numeric cell's exponent or decimal form is read before its "." goes.

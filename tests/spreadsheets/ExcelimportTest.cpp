@@ -207,6 +207,50 @@ TEST_F(ImportTest, DuplicatesSettledLaterKeepOrderCountsAndBalance)
     EXPECT_EQ(messages, QStringList{CExcelUtil::kBalanceShort});
 }
 
+// Phones of digits and dashes take a short road to their stored form and the integer the
+// duplicate table keeps; longer ones, and every other form, the general one. Both must give
+// the same number, so that a number is a duplicate whichever road each of its rows took,
+// also at the length where the integer no longer holds it.
+TEST_F(ImportTest, BothRoadsOfAPhoneGiveOneNumber)
+{
+    const struct
+    {
+        const char* phone;
+        const char* stored; // nullptr: a duplicate of an earlier row; "": invalid
+    } cases[] = {
+        {"010-1234-5678", "01012345678"},
+        {"1012345678", nullptr}, // its leading zero put back
+        {"010.1234.5678", nullptr},
+        {"01012345678", nullptr},
+        {"010123456789012345", "010123456789012345"}, // 18 digits: the integer's last length
+        {"10-123456789012345", nullptr},              // its leading zero put back
+        {"0101234567890123456", "0101234567890123456"}, // 19 digits: kept as text
+        {"010-1234567890123456", nullptr},
+        {"101234567890123456", nullptr}, // 18 digits, 19 with the zero
+        {"-", ""},
+        {"02-123-4567", ""},
+        {"010 9999 0000", "01099990000"},
+        {"010-9999-0000", nullptr},
+    };
+    QByteArray csv = "이름,번호\n";
+    Rows expected;
+    int invalid = 1, duplicates = 0; // the title row is an invalid line
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        csv += "n" + QByteArray::number(qsizetype(i)) + "," + cases[i].phone + "\n";
+        if (!cases[i].stored)
+            ++duplicates;
+        else if (!*cases[i].stored)
+            ++invalid;
+        else
+            expected.append({QStringLiteral("n%1").arg(i), QString::fromLatin1(cases[i].stored)});
+    }
+    ImportWorkbook(File(QStringLiteral("roads.csv"), csv));
+    EXPECT_EQ(GridRows(grid), expected);
+    const int total = int(std::size(cases)) + 1;
+    EXPECT_EQ(messages, QStringList{WorkbookSummary(total, total - invalid - duplicates, invalid, duplicates)});
+}
+
 TEST_F(ImportTest, NoFileChosenOrNoLineEndsSilently)
 {
     CExcelUtil::SetFileChooser([](const QString&, const QString&) { return QString(); });
