@@ -150,11 +150,8 @@ void AddressGridModel::CompactTexts()
         return;
     TextPool kept;
     kept.Reserve(m_texts.InUse());
-    for (Row& row : m_rows) {
-        row.name = kept.Add(m_texts.View(row.name));
-        if (row.digits == 0)
-            row.phone = kept.Add(m_texts.View(row.phone));
-    }
+    for (Row& row : m_rows)
+        row.MoveTexts(m_texts, kept);
     m_texts = std::move(kept);
 }
 

@@ -23,6 +23,13 @@ bool PackedAddress::HasPhone(const TextPool& texts) const
     return digits != 0 || !TrimBlanks(texts.View(phone)).isEmpty();
 }
 
+void PackedAddress::MoveTexts(const TextPool& from, TextPool& into)
+{
+    name = into.Add(from.View(name));
+    if (digits == 0)
+        phone = into.Add(from.View(phone));
+}
+
 void ImportedRows::Add(QStringView name, QStringView phone, quint64 digits)
 {
     PackedAddress& row = rows.emplace_back();
@@ -38,11 +45,8 @@ void ImportedRows::KeepFrom(size_t first)
         return;
     rows.erase(rows.begin(), rows.begin() + qsizetype(std::min(first, rows.size())));
     TextPool kept;
-    for (PackedAddress& row : rows) {
-        row.name = kept.Add(texts.View(row.name));
-        if (row.digits == 0)
-            row.phone = kept.Add(texts.View(row.phone));
-    }
+    for (PackedAddress& row : rows)
+        row.MoveTexts(texts, kept);
     // Back into this pool, which keeps its room from batch to batch; the spans stay valid.
     texts.Clear();
     texts.AddPool(kept);

@@ -19,6 +19,8 @@ struct PackedAddress
     QString Phone(const TextPool& texts) const;
     qsizetype PhoneSize() const;
     bool HasPhone(const TextPool& texts) const;
+    // Copies the texts into another pool; the spans then point there.
+    void MoveTexts(const TextPool& from, TextPool& into);
 };
 
 // The accepted rows of an import on their way into the grid, packed as the grid packs them so
