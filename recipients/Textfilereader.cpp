@@ -13,8 +13,8 @@ bool IsBreak(QChar c) { return c == u'\r' || c == u'\n'; }
 
 } // namespace
 
-TextFileReader::TextFileReader(qsizetype maxLineChars, qsizetype partBytes)
-    : m_maxLineChars(maxLineChars), m_partBytes(std::max<qsizetype>(partBytes, 16))
+TextFileReader::TextFileReader(qsizetype maxLineChars, qsizetype partBytes, qint64 keepBytes)
+    : m_maxLineChars(maxLineChars), m_partBytes(std::max<qsizetype>(partBytes, 16)), m_keepBytes(keepBytes)
 {
 }
 
@@ -57,12 +57,12 @@ qint64 TextFileReader::CheckUtf8(const QByteArray& head, qint64 total)
     // The kept text is bounded by the file's size when opened and again by the bytes read,
     // should the file grow meanwhile: past the bound it is dropped and the file read again.
     Utf8Decoder decoder;
-    bool keeping = total <= kKeepBytes;
+    bool keeping = total <= m_keepBytes;
     if (keeping)
         m_kept.reserve(qsizetype(total));
     qint64 kept = 0;
     const auto feed = [&](const QByteArray& part) {
-        if (keeping && kept + part.size() > kKeepBytes) {
+        if (keeping && kept + part.size() > m_keepBytes) {
             keeping = false;
             m_kept = QString();
         }

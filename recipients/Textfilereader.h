@@ -31,7 +31,7 @@ public:
     static constexpr qint64 kKeepBytes = 8 << 20;
 
     explicit TextFileReader(qsizetype maxLineChars = ImportLimits::kMaxLineChars,
-                            qsizetype partBytes = kDefaultPartBytes);
+                            qsizetype partBytes = kDefaultPartBytes, qint64 keepBytes = kKeepBytes);
     ~TextFileReader();
     TextFileReader(const TextFileReader&) = delete;
     TextFileReader& operator=(const TextFileReader&) = delete;
@@ -66,7 +66,7 @@ public:
 private:
     bool Start();
     // Settles UTF-8 or CP949 by checking the bytes to the end, keeping their text in m_kept
-    // when the file is within kKeepBytes; returns where the reading goes on.
+    // when the file is within m_keepBytes; returns where the reading goes on.
     qint64 CheckUtf8(const QByteArray& head, qint64 total);
     // Decodes the next part into m_text; false at the end of the file.
     bool Fill();
@@ -84,6 +84,7 @@ private:
     std::function<void()> m_partHook;
     qsizetype m_maxLineChars;
     qsizetype m_partBytes;
+    qint64 m_keepBytes;
     AnsiCodec::TextEncoding m_encoding = AnsiCodec::TextEncoding::Utf8;
     Utf8Decoder m_utf8{Utf8Decoder::Errors::Replace}; // checked once, the file may have changed since
     QByteArray m_carry; // a character cut at the end of the last part (UTF-16, CP949)
