@@ -4,12 +4,40 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Enough of the start of a file to judge a UTF-16 byte pattern.
 constexpr qsizetype kSniffBytes = 64 * 1024;
 
 bool IsBreak(QChar c) { return c == u'\r' || c == u'\n'; }
+
+// The first character from at on that may end or quote a field: those all lie at or below
+// ',', which nearly no other character of a list does. size when there is none.
+qsizetype NextAtOrBelowComma(const QChar* text, qsizetype at, qsizetype size)
+{
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi16(u',');
+    const __m128i zero = _mm_setzero_si128();
+    while (size - at >= 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+        // Zero (saturated) exactly where a unit is at or below ','.
+        const __m128i above = _mm_subs_epu16(units, comma);
+        const unsigned found = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(above, zero)));
+        if (found)
+            return at + std::countr_zero(found) / 2;
+        at += 8;
+    }
+#endif
+    while (at < size && text[at].unicode() > u',')
+        ++at;
+    return at;
+}
 
 } // namespace
 
@@ -240,9 +268,10 @@ bool TextFileReader::PlainCsvRecord(QList<QStringView>& fields, int maxFields, q
     int fieldCount = 0;
     bool cut = false;
     for (; at < size; ++at) {
+        at = NextAtOrBelowComma(base, at, size);
+        if (at == size)
+            break;
         const QChar c = base[at];
-        if (c.unicode() > u',')
-            continue; // above every character that ends or quotes a field, as nearly all are
         if (c == u'"' || c == u'\t')
             return false;
         if (c != u',' && !IsBreak(c))
