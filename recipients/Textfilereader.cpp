@@ -88,9 +88,9 @@ qint64 TextFileReader::CheckUtf8(const QByteArray& head, qint64 total)
     bool keeping = total <= m_keepBytes;
     if (keeping)
         m_kept.reserve(qsizetype(total));
-    qint64 kept = 0;
+    qint64 read = 0;
     const auto feed = [&](const QByteArray& part) {
-        if (keeping && kept + part.size() > m_keepBytes) {
+        if (keeping && read + part.size() > m_keepBytes) {
             keeping = false;
             m_kept = QString();
         }
@@ -98,7 +98,7 @@ qint64 TextFileReader::CheckUtf8(const QByteArray& head, qint64 total)
             decoder.Decode(part.constData(), part.size(), m_kept);
         else
             decoder.Check(part.constData(), part.size());
-        kept += part.size();
+        read += part.size();
     };
     feed(head);
     while (!decoder.Failed()) {
@@ -115,8 +115,8 @@ qint64 TextFileReader::CheckUtf8(const QByteArray& head, qint64 total)
         m_kept = QString();
         return 0;
     }
-    m_keptBytes = kept;
-    return kept;
+    m_keptBytes = read;
+    return read;
 }
 
 qsizetype TextFileReader::WholeCharacters(const QByteArray& bytes) const
@@ -159,8 +159,8 @@ bool TextFileReader::Fill()
         m_partSize = m_keptBytes;
         return true;
     }
-    // A part's text takes the room of the last one, but not that of the kept text.
-    if (m_text.capacity() > m_partBytes + 4)
+    // A part's text takes the room of the last one, but not that of a large kept text.
+    if (m_text.capacity() > 2 * m_partBytes)
         m_text = QString();
     else
         m_text.resize(0);
