@@ -3,9 +3,15 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -233,91 +239,246 @@ QString AnsiCodec::DecodeText(const QByteArray& bytes)
         QStringDecoder d(sniffed == TextEncoding::Utf16LE ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
         return d.decode(text);
     }
-    if (IsValidUtf8(bytes))
-        return QString::fromUtf8(bytes);
+    QString utf8;
+    Utf8Decoder decoder;
+    if (decoder.Decode(bytes.constData(), bytes.size(), utf8) && decoder.Finish(utf8))
+        return utf8;
     return FromAnsi(bytes);
 }
 
-void Utf8Validator::Feed(const char* data, qsizetype size)
+// ---- UTF-8 ----
+
+namespace {
+
+// What a lead byte asks of the bytes after it: how many continuation bytes (none for a byte
+// that leads no sequence; ASCII is taken before the table is asked), and the range of the
+// first of them, which rules out overlong forms, surrogates and code points past U+10FFFF.
+struct Utf8Lead
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(data);
-    const auto* end = p + size;
-    // A sequence begun in the last part first, byte by byte.
-    while (m_need > 0 && p < end && !m_failed) {
-        if (*p < m_low || *p > m_high) {
-            m_failed = true;
-            return;
-        }
-        ++p;
-        m_low = 0x80;
-        m_high = 0xBF;
-        --m_need;
+    unsigned char more;
+    unsigned char low;
+    unsigned char high;
+};
+
+constexpr std::array<Utf8Lead, 256> kUtf8Leads = [] {
+    std::array<Utf8Lead, 256> leads{};
+    for (int b = 0; b < 256; ++b) {
+        Utf8Lead lead{0, 0x80, 0xBF};
+        if (b >= 0xC2 && b <= 0xDF)
+            lead.more = 1;
+        else if (b >= 0xE0 && b <= 0xEF)
+            lead.more = 2;
+        else if (b >= 0xF0 && b <= 0xF4)
+            lead.more = 3;
+        if (b == 0xE0)
+            lead.low = 0xA0; // overlong
+        else if (b == 0xED)
+            lead.high = 0x9F; // surrogates
+        else if (b == 0xF0)
+            lead.low = 0x90; // overlong
+        else if (b == 0xF4)
+            lead.high = 0x8F; // above U+10FFFF
+        leads[size_t(b)] = lead;
     }
-    while (p < end && !m_failed) {
-        // Runs of ASCII, eight bytes at a time.
-        while (end - p >= 8) {
-            quint64 word;
-            std::memcpy(&word, p, 8);
-            if (word & 0x8080808080808080ULL)
-                break;
-            p += 8;
+    return leads;
+}();
+
+bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// Whether the size bytes at p (at most a whole sequence) are a valid sequence as far as they go.
+bool ValidPrefix(const unsigned char* p, qsizetype size)
+{
+    const Utf8Lead& lead = kUtf8Leads[p[0]];
+    if (lead.more == 0 || size > lead.more + 1)
+        return false;
+    if (size > 1 && (p[1] < lead.low || p[1] > lead.high))
+        return false;
+    for (qsizetype i = 2; i < size; ++i)
+        if (!IsContinuation(p[i]))
+            return false;
+    return true;
+}
+
+// The code point of a whole valid sequence of more + 1 bytes.
+char32_t CodePoint(const unsigned char* p, int more)
+{
+    char32_t c = p[0] & (0x7F >> (more + 1));
+    for (int i = 1; i <= more; ++i)
+        c = c << 6 | (p[i] & 0x3F);
+    return c;
+}
+
+void Put(char16_t*& dst, char32_t c)
+{
+    if (c < 0x10000) {
+        *dst++ = char16_t(c);
+    } else {
+        *dst++ = QChar::highSurrogate(c);
+        *dst++ = QChar::lowSurrogate(c);
+    }
+}
+
+// Copies the run of ASCII bytes at p to dst, widened, and returns its end. Sixteen units are
+// stored at a time even where the run ends inside them: what follows overwrites the rest, and
+// the room is there, as no byte gives more than one unit.
+template <bool kWrite>
+const unsigned char* AsciiRun(const unsigned char* p, const unsigned char* end, char16_t*& dst)
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    while (end - p >= 32) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        if (_mm_movemask_epi8(_mm_or_si128(first, second)))
+            break;
+        if constexpr (kWrite) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi8(first, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8), _mm_unpackhi_epi8(first, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16), _mm_unpacklo_epi8(second, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 24), _mm_unpackhi_epi8(second, zero));
+            dst += 32;
         }
-        if (p == end)
-            return;
-        const unsigned char b = *p;
-        if (b < 0x80) {
-            ++p;
-            continue;
+        p += 32;
+    }
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned high = unsigned(_mm_movemask_epi8(bytes));
+        if constexpr (kWrite) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi8(bytes, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8), _mm_unpackhi_epi8(bytes, zero));
         }
-        // A whole three-byte sequence (Hangul, most of CJK) checked at once; E0 and the
-        // sequences cut by the end of the part go the long way.
-        if (b >= 0xE1 && b <= 0xEF && end - p >= 3 && p[1] >= 0x80 && p[1] <= (b == 0xED ? 0x9F : 0xBF)
-            && (p[2] & 0xC0) == 0x80) {
-            p += 3;
-            continue;
-        }
-        int need;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (b < 0xC2) {
-            m_failed = true; // a continuation byte without a lead, or an overlong lead
-            return;
-        } else if (b < 0xE0) {
-            need = 1;
-        } else if (b < 0xF0) {
-            need = 2;
-            if (b == 0xE0)
-                low = 0xA0; // overlong
-            else if (b == 0xED)
-                high = 0x9F; // surrogates
-        } else if (b < 0xF5) {
-            need = 3;
-            if (b == 0xF0)
-                low = 0x90; // overlong
-            else if (b == 0xF4)
-                high = 0x8F; // above U+10FFFF
-        } else {
-            m_failed = true;
-            return;
-        }
+        const int run = high ? std::countr_zero(high) : 16;
+        p += run;
+        if constexpr (kWrite)
+            dst += run;
+        if (high)
+            return p;
+    }
+#else
+    while (end - p >= 8) {
+        quint64 word;
+        std::memcpy(&word, p, 8);
+        if (word & 0x8080808080808080ULL)
+            break;
+        if constexpr (kWrite)
+            for (int i = 0; i < 8; ++i)
+                dst[i] = p[i];
+        p += 8;
+        if constexpr (kWrite)
+            dst += 8;
+    }
+#endif
+    while (p < end && *p < 0x80) {
+        if constexpr (kWrite)
+            *dst++ = *p;
         ++p;
-        if (end - p < need) {
-            // The sequence goes on in the next part.
-            m_need = need;
-            m_low = low;
-            m_high = high;
-            Feed(reinterpret_cast<const char*>(p), end - p);
-            return;
-        }
-        if (p[0] < low || p[0] > high) {
-            m_failed = true;
-            return;
-        }
-        for (int i = 1; i < need; ++i)
-            if ((p[i] & 0xC0) != 0x80) {
+    }
+    return p;
+}
+
+} // namespace
+
+template <bool kWrite>
+const unsigned char* Utf8Decoder::TakePending(const unsigned char* p, const unsigned char* end, char16_t*& dst)
+{
+    while (m_pendingSize > 0 && p < end) {
+        m_pending[m_pendingSize] = *p;
+        if (!ValidPrefix(m_pending, m_pendingSize + 1)) {
+            // The waiting bytes start no sequence after all: each is one error, and the new
+            // byte is looked at afresh.
+            if (!m_replace) {
                 m_failed = true;
-                return;
+                return p;
             }
-        p += need;
+            if constexpr (kWrite)
+                for (int i = 0; i < m_pendingSize; ++i)
+                    *dst++ = QChar::ReplacementCharacter;
+            m_pendingSize = 0;
+            return p;
+        }
+        ++p;
+        const int more = kUtf8Leads[m_pending[0]].more;
+        if (++m_pendingSize == more + 1) {
+            if constexpr (kWrite)
+                Put(dst, CodePoint(m_pending, more));
+            m_pendingSize = 0;
+        }
     }
+    return p;
+}
+
+template <bool kWrite>
+bool Utf8Decoder::Run(const unsigned char* p, const unsigned char* end, char16_t*& dst)
+{
+    if (m_failed)
+        return false;
+    p = TakePending<kWrite>(p, end, dst);
+    if (m_failed)
+        return false;
+    while (p < end) {
+        p = AsciiRun<kWrite>(p, end, dst);
+        while (p < end && *p >= 0x80) {
+            const Utf8Lead lead = kUtf8Leads[*p];
+            const qsizetype left = end - p;
+            // Three-byte sequences (Hangul, most of CJK) the short way.
+            if (lead.more == 2 && left >= 3 && p[1] >= lead.low && p[1] <= lead.high && IsContinuation(p[2])) {
+                if constexpr (kWrite)
+                    *dst++ = char16_t((p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+                p += 3;
+                continue;
+            }
+            if (left > lead.more && ValidPrefix(p, lead.more + 1)) {
+                if constexpr (kWrite)
+                    Put(dst, CodePoint(p, lead.more));
+                p += lead.more + 1;
+                continue;
+            }
+            if (left <= lead.more && ValidPrefix(p, left)) {
+                // The sequence goes on in the next part.
+                std::memcpy(m_pending, p, size_t(left));
+                m_pendingSize = int(left);
+                return true;
+            }
+            if (!m_replace) {
+                m_failed = true;
+                return false;
+            }
+            if constexpr (kWrite)
+                *dst++ = QChar::ReplacementCharacter;
+            ++p;
+        }
+    }
+    return true;
+}
+
+bool Utf8Decoder::Decode(const char* data, qsizetype size, QString& out)
+{
+    const qsizetype used = out.size();
+    // No byte gives more than one UTF-16 unit (the four of a sequence give two).
+    out.resize(used + m_pendingSize + size);
+    char16_t* begin = reinterpret_cast<char16_t*>(out.data()) + used;
+    char16_t* dst = begin;
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    const bool ok = Run<true>(p, p + size, dst);
+    out.resize(used + (dst - begin));
+    return ok;
+}
+
+bool Utf8Decoder::Check(const char* data, qsizetype size)
+{
+    char16_t* none = nullptr;
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    return Run<false>(p, p + size, none);
+}
+
+bool Utf8Decoder::Finish(QString& out)
+{
+    if (m_pendingSize > 0) {
+        if (m_replace)
+            out.append(QString(m_pendingSize, QChar::ReplacementCharacter));
+        else
+            m_failed = true;
+        m_pendingSize = 0;
+    }
+    return !m_failed;
 }

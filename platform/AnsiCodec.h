@@ -37,18 +37,51 @@ public:
     static std::optional<TextEncoding> SniffUtf16(const QByteArray& head, qint64 totalSize);
 };
 
-// Checks UTF-8 fed in parts, as strictly as the decoder: no overlong forms, no surrogates,
-// nothing above U+10FFFF, no sequence cut at the end.
+// Decodes UTF-8 fed in parts into UTF-16, as strictly as Qt's decoder: no overlong forms, no
+// surrogates, nothing above U+10FFFF, no sequence cut at the end. A sequence cut between two
+// parts waits for the next one, so the text does not depend on where the parts end.
+class Utf8Decoder
+{
+public:
+    // Fail: the first byte that starts no valid sequence stops the decoding and is reported.
+    // Replace: each such byte becomes one U+FFFD, as Qt's decoder has it, and decoding goes on
+    // (for bytes that were checked once but may have changed since).
+    enum class Errors { Fail, Replace };
+
+    explicit Utf8Decoder(Errors errors = Errors::Fail) : m_replace(errors == Errors::Replace) {}
+
+    // Appends the text of the bytes to out. False once the bytes are found invalid (Fail
+    // only); what out then holds past its old end is unspecified.
+    bool Decode(const char* data, qsizetype size, QString& out);
+    // Checks the bytes as Decode would, writing nothing.
+    bool Check(const char* data, qsizetype size);
+    // The end of the text: a sequence still waiting is cut (Fail: false; Replace: one U+FFFD
+    // for each of its bytes, appended to out).
+    bool Finish(QString& out);
+    bool Failed() const { return m_failed; }
+    // Bytes of a sequence cut at the end of the last part, waiting for the next one.
+    int Pending() const { return m_pendingSize; }
+
+private:
+    template <bool kWrite>
+    bool Run(const unsigned char* p, const unsigned char* end, char16_t*& dst);
+    template <bool kWrite>
+    const unsigned char* TakePending(const unsigned char* p, const unsigned char* end, char16_t*& dst);
+
+    bool m_replace;
+    bool m_failed = false;
+    int m_pendingSize = 0;
+    unsigned char m_pending[4] = {};
+};
+
+// Checks UTF-8 fed in parts by the decoder's rule, without keeping the text.
 class Utf8Validator
 {
 public:
-    void Feed(const char* data, qsizetype size);
-    bool IsValid() const { return !m_failed && m_need == 0; }
-    bool Failed() const { return m_failed; }
+    void Feed(const char* data, qsizetype size) { m_decoder.Check(data, size); }
+    bool IsValid() const { return !m_decoder.Failed() && m_decoder.Pending() == 0; }
+    bool Failed() const { return m_decoder.Failed(); }
 
 private:
-    bool m_failed = false;
-    int m_need = 0;              // continuation bytes still expected
-    unsigned char m_low = 0x80;  // range of the next continuation byte
-    unsigned char m_high = 0xBF;
+    Utf8Decoder m_decoder;
 };

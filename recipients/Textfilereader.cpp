@@ -4,6 +4,12 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Enough of the start of a file to judge a UTF-16 byte pattern.
@@ -11,10 +17,32 @@ constexpr qsizetype kSniffBytes = 64 * 1024;
 
 bool IsBreak(QChar c) { return c == u'\r' || c == u'\n'; }
 
+// The first character from at on that may end or quote a field: those all lie at or below
+// ',', which nearly no other character of a list does. size when there is none.
+qsizetype NextAtOrBelowComma(const QChar* text, qsizetype at, qsizetype size)
+{
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi16(u',');
+    const __m128i zero = _mm_setzero_si128();
+    while (size - at >= 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+        // Zero (saturated) exactly where a unit is at or below ','.
+        const __m128i above = _mm_subs_epu16(units, comma);
+        const unsigned found = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(above, zero)));
+        if (found)
+            return at + std::countr_zero(found) / 2;
+        at += 8;
+    }
+#endif
+    while (at < size && text[at].unicode() > u',')
+        ++at;
+    return at;
+}
+
 } // namespace
 
-TextFileReader::TextFileReader(qsizetype maxLineChars, qsizetype partBytes)
-    : m_maxLineChars(maxLineChars), m_partBytes(std::max<qsizetype>(partBytes, 16))
+TextFileReader::TextFileReader(qsizetype maxLineChars, qsizetype partBytes, qint64 keepBytes)
+    : m_maxLineChars(maxLineChars), m_partBytes(std::max<qsizetype>(partBytes, 16)), m_keepBytes(keepBytes)
 {
 }
 
@@ -44,43 +72,58 @@ bool TextFileReader::Start()
     const QByteArray head = m_device->read(kSniffBytes);
     int bom = 0;
     const std::optional<AnsiCodec::TextEncoding> sniffed = AnsiCodec::SniffEncoding(head, total, &bom);
-    if (sniffed) {
+    qint64 from = bom;
+    if (sniffed)
         m_encoding = *sniffed;
-    } else {
-        // UTF-8 only when the whole file is: one pass through it first.
-        Utf8Validator validator;
-        validator.Feed(head.constData(), head.size());
-        QByteArray part;
-        while (!validator.Failed()) {
-            part = m_device->read(m_partBytes);
-            if (part.isEmpty())
-                break;
-            if (m_partHook)
-                m_partHook();
-            validator.Feed(part.constData(), part.size());
+    else
+        from = CheckUtf8(head, total);
+    return m_device->seek(from);
+}
+
+qint64 TextFileReader::CheckUtf8(const QByteArray& head, qint64 total)
+{
+    // The kept text is bounded by the file's size when opened and again by the bytes read,
+    // should the file grow meanwhile: past the bound it is dropped and the file read again.
+    Utf8Decoder decoder;
+    bool keeping = total <= m_keepBytes;
+    if (keeping)
+        m_kept.reserve(qsizetype(total));
+    qint64 read = 0;
+    const auto feed = [&](const QByteArray& part) {
+        if (keeping && read + part.size() > m_keepBytes) {
+            keeping = false;
+            m_kept = QString();
         }
-        m_encoding = validator.IsValid() ? AnsiCodec::TextEncoding::Utf8 : AnsiCodec::TextEncoding::Ansi;
+        if (keeping)
+            decoder.Decode(part.constData(), part.size(), m_kept);
+        else
+            decoder.Check(part.constData(), part.size());
+        read += part.size();
+    };
+    feed(head);
+    while (!decoder.Failed()) {
+        const QByteArray part = m_device->read(m_partBytes);
+        if (part.isEmpty())
+            break;
+        if (m_partHook)
+            m_partHook();
+        feed(part);
     }
-    if (!m_device->seek(bom))
-        return false;
-    return true;
+    const bool valid = decoder.Finish(m_kept);
+    m_encoding = valid ? AnsiCodec::TextEncoding::Utf8 : AnsiCodec::TextEncoding::Ansi;
+    if (!valid || !keeping) {
+        m_kept = QString();
+        return 0;
+    }
+    m_keptBytes = read;
+    return read;
 }
 
 qsizetype TextFileReader::WholeCharacters(const QByteArray& bytes) const
 {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qsizetype size = bytes.size();
-    if (m_encoding == AnsiCodec::TextEncoding::Utf8) {
-        // A lead byte among the last three whose sequence the part does not hold.
-        for (qsizetype i = size - 1; i >= 0 && i >= size - 3; --i) {
-            if ((b[i] & 0xC0) == 0x80)
-                continue;
-            const qsizetype length = b[i] >= 0xF0 ? 4 : b[i] >= 0xE0 ? 3 : b[i] >= 0xC0 ? 2 : 1;
-            return i + length > size ? i : size;
-        }
-        return size;
-    }
-    // UTF-16: whole code units, and a high surrogate waits for its low one.
+    // Whole code units, and a high surrogate waits for its low one.
     qsizetype end = size & ~qsizetype(1);
     if (end >= 2) {
         const bool little = m_encoding == AnsiCodec::TextEncoding::Utf16LE;
@@ -101,24 +144,35 @@ QString TextFileReader::Decode(const QByteArray& bytes) const
         return QStringDecoder(QStringDecoder::Utf16LE, flags).decode(bytes);
     case AnsiCodec::TextEncoding::Utf16BE:
         return QStringDecoder(QStringDecoder::Utf16BE, flags).decode(bytes);
-    case AnsiCodec::TextEncoding::Ansi:
-        return AnsiCodec::FromAnsi(bytes);
     default:
-        return QStringDecoder(QStringDecoder::Utf8, flags).decode(bytes);
+        return AnsiCodec::FromAnsi(bytes);
     }
 }
 
 bool TextFileReader::Fill()
 {
-    m_text.clear();
     m_pos = 0;
+    if (!m_kept.isEmpty()) {
+        // The text the check of the encoding kept: the whole file as one part.
+        m_text = std::exchange(m_kept, QString());
+        m_partStart = 0;
+        m_partSize = m_keptBytes;
+        return true;
+    }
+    // A part's text takes the room of the last one, but not that of a large kept text.
+    if (m_text.capacity() > 2 * m_partBytes)
+        m_text = QString();
+    else
+        m_text.resize(0);
     while (!m_atEnd && m_text.isEmpty()) {
         m_partStart = m_device->pos();
         m_buffer.resize(m_partBytes);
         const qint64 read = m_device->read(m_buffer.data(), m_partBytes);
         if (read <= 0) {
             m_atEnd = true;
-            if (!m_carry.isEmpty())
+            if (m_encoding == AnsiCodec::TextEncoding::Utf8)
+                m_utf8.Finish(m_text); // a character cut by the end of the file
+            else if (!m_carry.isEmpty())
                 m_text = Decode(m_carry); // a character cut by the end of the file
             m_carry.clear();
             break;
@@ -127,6 +181,10 @@ bool TextFileReader::Fill()
         m_partSize = read;
         if (m_partHook)
             m_partHook();
+        if (m_encoding == AnsiCodec::TextEncoding::Utf8) {
+            m_utf8.Decode(m_buffer.constData(), m_buffer.size(), m_text);
+            continue;
+        }
         // Each part is decoded on its own, so a character cut at its end goes to the next
         // one: the text is the same whatever the parts.
         const QByteArray bytes = m_carry.isEmpty() ? m_buffer : m_carry + m_buffer;
@@ -200,15 +258,20 @@ bool TextFileReader::PlainCsvRecord(QList<QStringView>& fields, int maxFields, q
     qsizetype at = m_pos;
     if (m_skipLf && at < size && base[at] == u'\n')
         ++at;
-    fields.clear();
+    // The fields go into the places the list has from the last record, nearly always as many
+    // as this one needs: a field then costs no append.
+    QStringView* places = fields.data();
+    qsizetype placeCount = fields.size();
+    qsizetype fieldsKept = 0;
     qsizetype start = at;
     qsizetype kept = 0;
     int fieldCount = 0;
     bool cut = false;
     for (; at < size; ++at) {
+        at = NextAtOrBelowComma(base, at, size);
+        if (at == size)
+            break;
         const QChar c = base[at];
-        if (c.unicode() > u',')
-            continue; // above every character that ends or quotes a field, as nearly all are
         if (c == u'"' || c == u'\t')
             return false;
         if (c != u',' && !IsBreak(c))
@@ -217,13 +280,22 @@ bool TextFileReader::PlainCsvRecord(QList<QStringView>& fields, int maxFields, q
             const qsizetype length = at - start;
             const qsizetype keep = std::min({length, maxFieldChars, std::max<qsizetype>(m_maxLineChars - kept, 0)});
             cut |= keep < length;
-            fields.append(QStringView(base + start, keep));
+            const QStringView field(base + start, keep);
+            if (fieldsKept < placeCount) {
+                places[fieldsKept] = field;
+            } else {
+                fields.append(field);
+                places = fields.data();
+                placeCount = fields.size();
+            }
+            ++fieldsKept;
             kept += keep;
         }
         ++fieldCount;
         start = at + 1;
         if (c == u',')
             continue;
+        fields.resize(fieldsKept);
         m_pos = at + 1;
         m_skipLf = c == u'\r';
         m_lastFieldCount = fieldCount;

@@ -17,16 +17,21 @@
 // A text file read part by part, so that a file of any size costs one part and one line of
 // memory. The encoding is settled once when the file is opened: a byte-order mark, else
 // UTF-16 recognised by its byte pattern, else UTF-8 when the whole file is valid UTF-8 (the
-// file is read through once to know), else CP949. The text is handed out as lines (split at
+// file is read through once to know, and the text of that pass is kept when the file is
+// small enough, so that most lists are read once only), else CP949. The text is handed out as lines (split at
 // CR LF, CR or LF; a final line break adds no empty line) or as CSV records; a line longer
 // than the line cap is cut to it and the rest of it skipped.
 class TextFileReader
 {
 public:
     static constexpr qsizetype kDefaultPartBytes = 1 << 20;
+    // The largest file whose text the check of its encoding keeps (two bytes of memory for
+    // each byte at most): some 250,000 rows of an ordinary list, while the text of a larger
+    // file is still read a part at a time.
+    static constexpr qint64 kKeepBytes = 8 << 20;
 
     explicit TextFileReader(qsizetype maxLineChars = ImportLimits::kMaxLineChars,
-                            qsizetype partBytes = kDefaultPartBytes);
+                            qsizetype partBytes = kDefaultPartBytes, qint64 keepBytes = kKeepBytes);
     ~TextFileReader();
     TextFileReader(const TextFileReader&) = delete;
     TextFileReader& operator=(const TextFileReader&) = delete;
@@ -60,14 +65,17 @@ public:
 
 private:
     bool Start();
+    // Settles UTF-8 or CP949 by checking the bytes to the end, keeping their text in m_kept
+    // when the file is within m_keepBytes; returns where the reading goes on.
+    qint64 CheckUtf8(const QByteArray& head, qint64 total);
     // Decodes the next part into m_text; false at the end of the file.
     bool Fill();
-    // How many of the bytes make whole characters (UTF-8 and UTF-16).
+    // How many of the bytes make whole characters (UTF-16).
     qsizetype WholeCharacters(const QByteArray& bytes) const;
     QString Decode(const QByteArray& bytes) const;
     // A record that lies whole in the part and holds no quote and no tab, as nearly every
-    // record does: its fields are views of the part, copied nowhere. False (nothing taken)
-    // for any other record.
+    // record does: its fields are views of the part, copied nowhere. False (nothing taken,
+    // the list to be filled afresh) for any other record.
     bool PlainCsvRecord(QList<QStringView>& fields, int maxFields, qsizetype maxFieldChars);
     // Appends [from, from + size) to target within the cap; false when something was left out.
     static bool AppendCapped(QString& target, const QChar* from, qsizetype size, qsizetype cap);
@@ -76,10 +84,14 @@ private:
     std::function<void()> m_partHook;
     qsizetype m_maxLineChars;
     qsizetype m_partBytes;
+    qint64 m_keepBytes;
     AnsiCodec::TextEncoding m_encoding = AnsiCodec::TextEncoding::Utf8;
-    QByteArray m_carry; // a character cut at the end of the last part
+    Utf8Decoder m_utf8{Utf8Decoder::Errors::Replace}; // checked once, the file may have changed since
+    QByteArray m_carry; // a character cut at the end of the last part (UTF-16, CP949)
     QByteArray m_buffer;
     QString m_text;        // the decoded part
+    QString m_kept;        // the text of the whole file, from the check of its encoding
+    qint64 m_keptBytes = 0; // the bytes whose text it is
     QString m_record;      // the kept fields of the last record, one after the other
     std::vector<std::pair<qsizetype, qsizetype>> m_spans; // where each kept field lies in it
     qint64 m_partStart = 0; // the file position of the part's first byte

@@ -1,6 +1,7 @@
 // libFuzzer entry for the text reader of an import: any bytes, read as lines and as CSV
 // records, must stay within the file and within the caps, and must read the same whatever
-// the size of the parts the file is read in. The UTF-8 check must agree with Qt's decoder.
+// the size of the parts the file is read in, and whether the text of the check of its
+// encoding is kept or the file read again. The UTF-8 check must agree with Qt's decoder.
 // The same entry replays the regression corpus under ctest, also under AddressSanitizer.
 #include "AnsiCodec.h"
 #include "Textfilereader.h"
@@ -25,9 +26,9 @@ void Check(bool condition)
         std::abort();
 }
 
-QStringList Lines(const QByteArray& bytes, qsizetype part)
+QStringList Lines(const QByteArray& bytes, qsizetype part, qint64 keep)
 {
-    TextFileReader reader(kLineCap, part);
+    TextFileReader reader(kLineCap, part, keep);
     Check(reader.OpenBytes(bytes));
     QStringList lines;
     QString line;
@@ -39,9 +40,9 @@ QStringList Lines(const QByteArray& bytes, qsizetype part)
     return lines;
 }
 
-QList<QStringList> Records(const QByteArray& bytes, qsizetype part)
+QList<QStringList> Records(const QByteArray& bytes, qsizetype part, qint64 keep)
 {
-    TextFileReader reader(kLineCap, part);
+    TextFileReader reader(kLineCap, part, keep);
     Check(reader.OpenBytes(bytes));
     QList<QStringList> records;
     QList<QStringView> fields;
@@ -64,8 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const qsizetype part = 16 + (size > 0 ? data[0] % 48 : 0);
     const qsizetype whole = bytes.size() + 1; // the file in one part
-    Check(Lines(bytes, part) == Lines(bytes, whole));
-    Check(Records(bytes, part) == Records(bytes, whole));
+    constexpr qint64 kept = TextFileReader::kKeepBytes;
+    Check(Lines(bytes, part, 0) == Lines(bytes, whole, kept));
+    Check(Lines(bytes, part, kept) == Lines(bytes, whole, kept));
+    Check(Records(bytes, part, 0) == Records(bytes, whole, kept));
+    Check(Records(bytes, part, kept) == Records(bytes, whole, kept));
 
     Utf8Validator validator;
     validator.Feed(bytes.constData(), bytes.size() / 2);

@@ -144,6 +144,144 @@ TEST(TextFileReader, EncodingOverTheWholeFileAndAHookPerPart)
     EXPECT_FALSE(TextFileReader().Open(dir.filePath(QStringLiteral("gone.csv"))));
 }
 
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// A UTF-8 file within the bound is read once: the text its check kept reads exactly as the
+// file read again does, wherever the parts end, with the same progress. Bounds from none to
+// the default, across the size of the file.
+TEST(TextFileReader, TheTextKeptFromTheCheckReadsAsTheFileReadAgain)
+{
+    const QString hong = QStringLiteral("홍길동");
+    // Past the first 64 KiB (read before any part) so that parts of the check are counted.
+    QByteArray bytes;
+    QStringList lines;
+    QList<QStringList> records;
+    for (int i = 0; bytes.size() < 80 * 1024; ++i) {
+        const QString name = i % 3 == 0 ? hong + QStringLiteral("😀") + QString::number(i) : QStringLiteral("Kim %1").arg(i);
+        const QString mobile = QStringLiteral("010-%1").arg(i, 8, 10, QLatin1Char('0'));
+        bytes += (i % 5 == 0 ? "\"" + name.toUtf8() + "\r\n2\"," : name.toUtf8() + ",") + mobile.toUtf8() + (i % 2 ? "\r\n" : "\n");
+        if (i % 5 == 0) {
+            lines.append(QStringLiteral("\"") + name);
+            lines.append(QStringLiteral("2\",") + mobile);
+        } else {
+            lines.append(name + u',' + mobile);
+        }
+        records.append(QStringList{i % 5 == 0 ? name + QStringLiteral("  2") : name, mobile});
+    }
+    const qint64 size = bytes.size();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.csv"));
+    ASSERT_TRUE(WriteFile(path, bytes));
+    for (qsizetype part : {qsizetype(17), qsizetype(4096)}) {
+        const qint64 checkParts = (size - 64 * 1024 + part - 1) / part;
+        const qint64 readParts = (size + part - 1) / part;
+        for (qint64 keep : {qint64(0), size - 1, size, TextFileReader::kKeepBytes}) {
+            SCOPED_TRACE("part " + std::to_string(part) + ", keep " + std::to_string(keep));
+            const bool kept = keep >= size;
+            int parts = 0;
+            TextFileReader reader(ImportLimits::kMaxLineChars, part, keep);
+            reader.SetPartHook([&] { ++parts; });
+            ASSERT_TRUE(reader.Open(path));
+            EXPECT_EQ(reader.Encoding(), AnsiCodec::TextEncoding::Utf8);
+            EXPECT_EQ(parts, checkParts);
+            QString line;
+            double progress = 0;
+            QStringList read;
+            while (reader.NextLine(line)) {
+                EXPECT_GE(reader.Progress(), progress);
+                progress = reader.Progress();
+                read.append(line);
+            }
+            EXPECT_EQ(read, lines);
+            EXPECT_DOUBLE_EQ(reader.Progress(), 1.0);
+            EXPECT_EQ(parts, kept ? checkParts : checkParts + readParts);
+
+            TextFileReader csv(ImportLimits::kMaxLineChars, part, keep);
+            ASSERT_TRUE(csv.Open(path));
+            EXPECT_EQ(Records(csv), records);
+        }
+    }
+}
+
+// A file changed between the check of its encoding and its reading: a kept text is what was
+// checked; a file read again that is no longer UTF-8, or cut inside a character, reads with
+// U+FFFD for each stray byte, and a shortened one ends early.
+TEST(TextFileReader, AFileChangedAfterTheCheckStillReadsSafely)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("changing.csv"));
+    const QByteArray checked = QStringLiteral("가,010-1111-2222\n나,010-3333-4444\n").toUtf8();
+    const QString bad(2, u'\uFFFD');
+    const struct
+    {
+        const char* name;
+        QByteArray now;
+        QStringList kept;
+        QStringList readAgain;
+    } cases[] = {
+        {"now cp949 and cut at the end", AnsiCodec::ToAnsi(QStringLiteral("가,1\n")) + "x\xEA\xB0",
+         {QStringLiteral("가,010-1111-2222"), QStringLiteral("나,010-3333-4444")},
+         {bad + ",1", "x" + bad}},
+        {"now shorter", "a,1", {QStringLiteral("가,010-1111-2222"), QStringLiteral("나,010-3333-4444")}, {"a,1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (qint64 keep : {qint64(0), TextFileReader::kKeepBytes}) {
+            ASSERT_TRUE(WriteFile(path, checked));
+            TextFileReader reader(ImportLimits::kMaxLineChars, 16, keep);
+            ASSERT_TRUE(reader.Open(path));
+            ASSERT_EQ(reader.Encoding(), AnsiCodec::TextEncoding::Utf8);
+            ASSERT_TRUE(WriteFile(path, c.now));
+            EXPECT_EQ(Lines(reader), keep == 0 ? c.readAgain : c.kept);
+            EXPECT_LE(reader.Progress(), 1.0);
+        }
+    }
+}
+
+// The field list keeps no field of an earlier record, whatever the widths one after the
+// other, the fields kept, the records read the long way between, or a list that came in
+// holding something; a copy of it that the caller keeps is not written to.
+TEST(TextFileReader, EveryRecordFillsTheFieldListAfresh)
+{
+    const QByteArray csv = "1,2,3\n4\n5,6,7,8,9\n\"q\",r\n10,11\n,\n12,13,14";
+    const struct
+    {
+        int maxFields;
+        QList<QStringList> records;
+    } cases[] = {
+        {0, {{"1", "2", "3"}, {"4"}, {"5", "6", "7", "8", "9"}, {"q", "r"}, {"10", "11"}, {"", ""}, {"12", "13", "14"}}},
+        {2, {{"1", "2"}, {"4"}, {"5", "6"}, {"q", "r"}, {"10", "11"}, {"", ""}, {"12", "13"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.maxFields);
+        TextFileReader reader;
+        ASSERT_TRUE(reader.OpenBytes(csv));
+        const QString stale = QStringLiteral("stale");
+        QList<QStringView> fields(4, QStringView(stale));
+        QList<QStringList> read;
+        QList<QStringView> copy;
+        QStringView copiedFirst;
+        while (reader.NextCsvRecord(fields, c.maxFields)) {
+            if (!copy.isEmpty()) {
+                EXPECT_EQ(copy.size(), read.last().size());
+                EXPECT_EQ(copy.first().data(), copiedFirst.data());
+                EXPECT_EQ(copy.first().size(), copiedFirst.size());
+            }
+            QStringList texts;
+            for (QStringView field : fields)
+                texts.append(field.toString());
+            read.append(texts);
+            copy = fields;
+            copiedFirst = fields.first();
+        }
+        EXPECT_EQ(read, c.records);
+    }
+}
+
 // Numbers taken during an import: a digit string is one number whatever its leading zeros
 // say, so "010" and "10" differ; anything else compares as text.
 TEST(TakenNumbers, EachNumberOnceAndLeadingZerosCount)

@@ -1,0 +1,48 @@
+// Replays the UTF-8 decoder's fuzz entry under ctest: the regression corpus, and a sweep of
+// damaged and shortened variants of a small list. The sanitizer build of this test
+// (utf8_decoder_asan_tests) reports any read or write out of bounds.
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
+namespace {
+
+void Replay(const QByteArray& input)
+{
+    LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(input.constData()), std::size_t(input.size()));
+}
+
+TEST(Utf8DecoderFuzzReplay, CorpusFiles)
+{
+    const QDir corpus(QStringLiteral(QUILLON_UTF8_FUZZ_CORPUS));
+    const QStringList files = corpus.entryList(QDir::Files);
+    ASSERT_FALSE(files.isEmpty()) << "no corpus in " << QUILLON_UTF8_FUZZ_CORPUS;
+    for (const QString& name : files) {
+        QFile file(corpus.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(name);
+        SCOPED_TRACE(name.toStdString());
+        Replay(file.readAll());
+    }
+}
+
+// Every byte set to a continuation byte, to 0xFF and flipped, and every length cut off.
+TEST(Utf8DecoderFuzzReplay, SingleByteDamageAndTruncation)
+{
+    const QByteArray seed = QStringLiteral("이름,휴대폰\r\n홍길동 😀,010-1234-5678 é\r\nabcdefghijklmnopqrstuvwxyz\n").toUtf8();
+    for (qsizetype at = 0; at < seed.size(); ++at) {
+        for (int mode = 0; mode < 3; ++mode) {
+            QByteArray damaged = seed;
+            damaged[at] = mode == 0 ? char(0x80) : mode == 1 ? char(0xFF) : char(~damaged[at]);
+            Replay(damaged);
+        }
+        Replay(seed.left(at));
+    }
+}
+
+} // namespace
