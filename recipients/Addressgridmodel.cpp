@@ -74,7 +74,7 @@ void AddressGridModel::SetRowCount(int rows)
     } else if (rows < current) {
         beginRemoveRows(QModelIndex(), rows, current - 1);
         for (auto at = m_rows.begin() + rows; at != m_rows.end(); ++at)
-            DropTexts(*at);
+            at->DropTexts(m_texts);
         m_rows.resize(static_cast<size_t>(rows));
         endRemoveRows();
         CompactTexts();
@@ -137,13 +137,6 @@ void AddressGridModel::SetPhone(Row& row, QStringView phone)
         row.phone = m_texts.Add(phone);
 }
 
-void AddressGridModel::DropTexts(const PackedAddress& row)
-{
-    m_texts.Drop(row.name);
-    if (row.digits == 0)
-        m_texts.Drop(row.phone);
-}
-
 void AddressGridModel::CompactTexts()
 {
     if (!m_texts.WantsCompaction())
@@ -170,7 +163,7 @@ void AddressGridModel::DeleteRow(int row)
         return;
     }
     beginRemoveRows(QModelIndex(), row, row);
-    DropTexts(m_rows[static_cast<size_t>(row)]);
+    m_rows[static_cast<size_t>(row)].DropTexts(m_texts);
     m_rows.erase(m_rows.begin() + row);
     endRemoveRows();
     CompactTexts();
@@ -209,7 +202,7 @@ void AddressGridModel::SetExcelRows(int first, const ImportedRows& rows, qsizety
     // The batch's texts go over whole; those of rows not taken stay behind as garbage.
     const qsizetype offset = m_texts.AddPool(rows.texts);
     for (size_t i = size_t(count); i < rows.rows.size(); ++i)
-        DropTexts(rows.rows[i]);
+        rows.rows[i].DropTexts(m_texts);
     const auto fill = [&](Row& row, const PackedAddress& from) {
         static_cast<PackedAddress&>(row) = from;
         row.name.at += offset;
@@ -220,7 +213,7 @@ void AddressGridModel::SetExcelRows(int first, const ImportedRows& rows, qsizety
     const int inPlace = std::clamp(current - first, 0, static_cast<int>(count));
     for (int i = 0; i < inPlace; ++i) {
         Row& row = m_rows[static_cast<size_t>(first + i)];
-        DropTexts(row);
+        row.DropTexts(m_texts);
         fill(row, rows.rows[size_t(i)]);
     }
     if (inPlace > 0)

@@ -76,8 +76,6 @@ private:
     QString Name(const Row& row) const { return m_texts.View(row.name).toString(); }
     void SetName(Row& row, QStringView name);
     void SetPhone(Row& row, QStringView phone);
-    // The row's texts are no longer used.
-    void DropTexts(const PackedAddress& row);
     // Copies the texts in use into a fresh pool once most of the pool is garbage.
     void CompactTexts();
 

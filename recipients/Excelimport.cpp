@@ -449,7 +449,7 @@ void CExcelUtil::FlushGridRows(AddressGridModel& grid)
 void CExcelUtil::SettleRows(int& duplicates, int& accepted)
 {
     std::vector<PackedAddress>& rows = m_pendingRows.rows;
-    const TextPool& texts = m_pendingRows.texts;
+    TextPool& texts = m_pendingRows.texts;
     const qsizetype end = qsizetype(rows.size());
     const qsizetype first = end - m_unsettledRows;
     qsizetype kept = first;
@@ -462,7 +462,8 @@ void CExcelUtil::SettleRows(int& duplicates, int& accepted)
             ++duplicates;
             --accepted;
             m_heldChars -= row.name.size + row.PhoneSize();
-            continue; // its texts stay in the batch's pool until the batch goes to the grid
+            row.DropTexts(texts);
+            continue;
         }
         if (kept != at)
             rows[size_t(kept)] = row;

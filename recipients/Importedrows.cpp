@@ -23,6 +23,13 @@ bool PackedAddress::HasPhone(const TextPool& texts) const
     return digits != 0 || !TrimBlanks(texts.View(phone)).isEmpty();
 }
 
+void PackedAddress::DropTexts(TextPool& texts) const
+{
+    texts.Drop(name);
+    if (digits == 0)
+        texts.Drop(phone);
+}
+
 void PackedAddress::MoveTexts(const TextPool& from, TextPool& into)
 {
     name = into.Add(from.View(name));

@@ -19,6 +19,8 @@ struct PackedAddress
     QString Phone(const TextPool& texts) const;
     qsizetype PhoneSize() const;
     bool HasPhone(const TextPool& texts) const;
+    // The texts are no longer used.
+    void DropTexts(TextPool& texts) const;
     // Copies the texts into another pool; the spans then point there.
     void MoveTexts(const TextPool& from, TextPool& into);
 };
