@@ -7,7 +7,7 @@
 // std::getline and the commas, the .xlsx by the library's C interface), the first two fields
 // of every row kept as strings. At the end the ratio import / floor is printed per size;
 // each line of the report also gives the page faults per iteration of its side.
-//   ./import_recipients [--benchmark_filter=...] [--benchmark_repetitions=5]
+//   ./import_recipients [--benchmark_filter=...] [--benchmark_repetitions=9]
 #include "Addressgridmodel.h"
 #include "Excelutil.h"
 #include "Tabulon.h"
@@ -30,6 +30,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -255,7 +256,16 @@ int main(int argc, char** argv)
     // The balance pays for everything; the summary box is not shown.
     CExcelUtil::SetBalanceCap([] { return 10000000; });
     CExcelUtil::SetMessageHook([](const QString&) {});
-    benchmark::Initialize(&argc, argv);
+    // Each import's repetitions run interleaved with its floor's, so that both meet the same
+    // machine: run one after the other, a change of the machine's load between them shows as
+    // a change of the ratio (1.4x to 2.0x from one run to the next on a shared machine).
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    const auto given = [](const char* arg) { return std::string_view(arg).starts_with("--benchmark_enable_random_interleaving"); };
+    if (std::none_of(args.begin(), args.end(), given))
+        args.insert(args.begin() + 1, interleave);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
