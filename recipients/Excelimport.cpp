@@ -95,20 +95,28 @@ bool PlainPhoneKey(QStringView field, PlainKey& key)
     return key.size > 0;
 }
 
-// The text without any of the three characters, in one pass; shared when it holds none.
-QString RemoveAll(const QString& text, QChar a, QChar b, QChar c)
+// The text without any of the three characters, in one pass: the view itself when it holds
+// none, else a copy in kept (which keeps its room from call to call).
+QStringView RemoveAll(QStringView text, QChar a, QChar b, QChar c, QString& kept)
 {
     const auto removed = [&](QChar x) { return x == a || x == b || x == c; };
     const auto first = std::find_if(text.begin(), text.end(), removed);
     if (first == text.end())
         return text;
-    QString kept(text.size(), Qt::Uninitialized);
+    kept.resize(text.size());
     QChar* out = std::copy(text.begin(), first, kept.data());
     for (auto at = first; at != text.end(); ++at)
         if (!removed(*at))
             *out++ = *at;
-    kept.truncate(out - kept.data());
+    kept.resize(out - kept.data());
     return kept;
+}
+
+// The same as a text of its own: shared when it holds none.
+QString RemoveAll(const QString& text, QChar a, QChar b, QChar c)
+{
+    QString kept;
+    return RemoveAll(QStringView(text), a, b, c, kept).size() == text.size() ? text : kept;
 }
 
 // "?", "-" and "." removed, as a workbook import does to both fields.
@@ -117,20 +125,9 @@ QString WithoutMarks(const QString& text)
     return RemoveAll(text, u'?', u'-', u'.');
 }
 
-// The same from a view: the view itself when it holds none, else a copy in kept (which
-// keeps its room from call to call).
 QStringView WithoutMarks(QStringView text, QString& kept)
 {
-    const auto marked = [](QChar c) { return c == u'?' || c == u'-' || c == u'.'; };
-    if (std::none_of(text.begin(), text.end(), marked))
-        return text;
-    kept.resize(text.size());
-    QChar* out = kept.data();
-    for (QChar c : text)
-        if (c != u'?' && c != u'-' && c != u'.')
-            *out++ = c;
-    kept.resize(out - kept.data());
-    return kept;
+    return RemoveAll(text, u'?', u'-', u'.', kept);
 }
 
 bool IsAscii(QStringView text)

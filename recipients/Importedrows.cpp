@@ -10,12 +10,7 @@ QString PackedAddress::Phone(const TextPool& texts) const
 
 qsizetype PackedAddress::PhoneSize() const
 {
-    if (digits == 0)
-        return phone.size;
-    qsizetype size = 0;
-    for (quint64 value = digits; value >= 10; value /= 10) // the leading "1" does not count
-        ++size;
-    return size;
+    return digits != 0 ? TakenNumbers::IntegerDigits(digits) : phone.size;
 }
 
 bool PackedAddress::HasPhone(const TextPool& texts) const

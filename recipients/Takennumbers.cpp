@@ -1,7 +1,6 @@
 #include "Takennumbers.h"
 
 #include <bit>
-#include <iterator>
 
 std::optional<quint64> TakenNumbers::AsInteger(QStringView number)
 {
@@ -18,11 +17,18 @@ std::optional<quint64> TakenNumbers::AsInteger(QStringView number)
 
 QString TakenNumbers::IntegerText(quint64 value)
 {
-    char16_t digits[20];
-    qsizetype start = std::size(digits);
-    for (; value >= 10; value /= 10) // the leading "1" stays out
-        digits[--start] = char16_t(u'0' + value % 10);
-    return QString(reinterpret_cast<const QChar*>(digits + start), qsizetype(std::size(digits)) - start);
+    QString text(IntegerDigits(value), Qt::Uninitialized);
+    for (qsizetype at = text.size(); at > 0; value /= 10)
+        text[--at] = QChar(char16_t(u'0' + value % 10));
+    return text;
+}
+
+qsizetype TakenNumbers::IntegerDigits(quint64 value)
+{
+    qsizetype digits = 0;
+    for (; value >= 10; value /= 10) // the leading "1" does not count
+        ++digits;
+    return digits;
 }
 
 size_t TakenNumbers::SlotOf(quint64 value) const

@@ -23,8 +23,10 @@ public:
     // start from kIntegerStart and add each digit ('0' to '9') with WithDigit.
     static constexpr quint64 kIntegerStart = 1;
     static quint64 WithDigit(quint64 value, QChar digit) { return value * 10 + (digit.unicode() - u'0'); }
-    // The digits an integer of AsInteger stands for (the address grid keeps such a number so).
+    // The digits an integer of AsInteger stands for (the address grid keeps such a number so),
+    // and how many they are.
     static QString IntegerText(quint64 value);
+    static qsizetype IntegerDigits(quint64 value);
 
     // Adds the number; false when it was taken already.
     bool Insert(const QString& number);

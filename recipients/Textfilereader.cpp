@@ -144,7 +144,7 @@ QString TextFileReader::Decode(const QByteArray& bytes) const
         return QStringDecoder(QStringDecoder::Utf16LE, flags).decode(bytes);
     case AnsiCodec::TextEncoding::Utf16BE:
         return QStringDecoder(QStringDecoder::Utf16BE, flags).decode(bytes);
-    default:
+    default: // CP949: UTF-8 never comes here, m_utf8 decodes it part by part
         return AnsiCodec::FromAnsi(bytes);
     }
 }
