@@ -34,7 +34,10 @@
 
 namespace {
 
+using ControlMaker::MakeButton;
+using ControlMaker::MakeEdit;
 using ControlMaker::MakeLabel;
+using ControlMaker::MakePanel;
 
 // A picture the resource library lacks leaves the control empty; the window still works.
 void SetPicture(QLabel* control, const char* name)
@@ -64,15 +67,6 @@ std::optional<bool> ParseFlag(const QString& text)
     if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
         return false;
     return std::nullopt;
-}
-
-void SetButtonPictures(PictureButton* button, const QString& normal, const QString& pressed)
-{
-    try {
-        button->SetPictures(normal, pressed);
-    } catch (const std::exception& e) {
-        CodeSite::SendException(QStringLiteral("TFrm_Login::LoadPictures"), e);
-    }
 }
 
 } // namespace
@@ -111,51 +105,34 @@ void TFrm_Login::BuildControls()
 
 void TFrm_Login::BuildTop()
 {
-    PanelTop = new QFrame(this);
-    PanelTop->setObjectName(QStringLiteral("PanelTop"));
-    PanelTop->setGeometry(0, 0, 766, 37);
+    PanelTop = MakePanel(this, "PanelTop", QRect(0, 0, 766, 37));
     ImageTopFrame = MakeLabel(PanelTop, "ImageTopFrame", QString(), QRect(0, 0, 766, 37));
     ImageTopLog = MakeLabel(PanelTop, "ImageTopLog", QString(), QRect(10, 5, 150, 27));
     LabelVersion = MakeLabel(PanelTop, "LabelVersion", QString(), QRect(160, 12, 120, 16));
-    ImageMini = new PictureButton(PanelTop);
-    ImageMini->setObjectName(QStringLiteral("ImageMini"));
-    ImageMini->setGeometry(700, 6, 25, 25);
-    ImageExit = new PictureButton(PanelTop);
-    ImageExit->setObjectName(QStringLiteral("ImageExit"));
-    ImageExit->setGeometry(732, 6, 25, 25);
+    ImageMini = MakeButton(PanelTop, "ImageMini", QString(), QRect(700, 6, 25, 25));
+    ImageExit = MakeButton(PanelTop, "ImageExit", QString(), QRect(732, 6, 25, 25));
     for (PictureButton* button : {ImageMini, ImageExit})
         button->setToolTip(QStringLiteral("종료하기"));
 }
 
 void TFrm_Login::BuildMain()
 {
-    PanelMainPanel = new QFrame(this);
-    PanelMainPanel->setObjectName(QStringLiteral("PanelMainPanel"));
-    PanelMainPanel->setGeometry(0, 37, 766, 675);
+    PanelMainPanel = MakePanel(this, "PanelMainPanel", QRect(0, 37, 766, 675));
     ImageTopLogo = MakeLabel(PanelMainPanel, "ImageTopLogo", QString(), QRect(233, 40, 300, 60));
     ImageTopDiver = MakeLabel(PanelMainPanel, "ImageTopDiver", QString(), QRect(133, 118, 500, 2));
 
-    txtShopID = new QLineEdit(PanelMainPanel);
-    txtShopID->setObjectName(QStringLiteral("txtShopID"));
-    txtShopID->setGeometry(233, 140, 184, 34);
+    txtShopID = MakeEdit(PanelMainPanel, "txtShopID", QStringLiteral("아이디"), QRect(233, 140, 184, 34));
     txtShopID->setMaxLength(kMaxInputLength);
-    txtShopID->setPlaceholderText(QStringLiteral("아이디"));
-    txtPassword = new QLineEdit(PanelMainPanel);
-    txtPassword->setObjectName(QStringLiteral("txtPassword"));
-    txtPassword->setGeometry(233, 178, 184, 34);
+    txtPassword = MakeEdit(PanelMainPanel, "txtPassword", QStringLiteral("비밀번호"), QRect(233, 178, 184, 34));
     txtPassword->setMaxLength(kMaxInputLength);
     txtPassword->setEchoMode(QLineEdit::Password);
-    txtPassword->setPlaceholderText(QStringLiteral("비밀번호"));
 
-    CheckBoxIdSave = new QCheckBox(QStringLiteral("아이디 저장"), PanelMainPanel);
-    CheckBoxIdSave->setObjectName(QStringLiteral("CheckBoxIdSave"));
-    CheckBoxIdSave->setGeometry(233, 224, 150, 22);
+    CheckBoxIdSave = ControlMaker::Make<QCheckBox>(PanelMainPanel, "CheckBoxIdSave", QRect(233, 224, 150, 22));
+    CheckBoxIdSave->setText(QStringLiteral("아이디 저장"));
     CheckBoxIdSave->setChecked(true);
 
-    ImageLogin = new PictureButton(PanelMainPanel);
-    ImageLogin->setObjectName(QStringLiteral("ImageLogin"));
     // The login picture stands beside the two boxes, as high as both together.
-    ImageLogin->setGeometry(421, 140, 112, 72);
+    ImageLogin = MakeButton(PanelMainPanel, "ImageLogin", QString(), QRect(421, 140, 112, 72));
 
     ImageBottomDiver = MakeLabel(PanelMainPanel, "ImageBottomDiver", QString(), QRect(133, 345, 500, 2));
     lbl_pw = MakeLabel(PanelMainPanel, "lbl_pw", QStringLiteral("아이디 / 비밀번호 찾기"), QRect(233, 360, 200, 20));
@@ -170,9 +147,7 @@ void TFrm_Login::BuildMain()
     LabelCompany->setToolTip(QStringLiteral("회원가입 홈페이지로 이동"));
     ImageDesc = MakeLabel(PanelMainPanel, "ImageDesc", QString(), QRect(133, 425, 500, 160));
     ImageBottom = MakeLabel(PanelMainPanel, "ImageBottom", QString(), QRect(0, 595, 766, 40));
-    PanelMainFormBottom = new QFrame(PanelMainPanel);
-    PanelMainFormBottom->setObjectName(QStringLiteral("PanelMainFormBottom"));
-    PanelMainFormBottom->setGeometry(0, 635, 766, 40);
+    PanelMainFormBottom = MakePanel(PanelMainPanel, "PanelMainFormBottom", QRect(0, 635, 766, 40));
 }
 
 void TFrm_Login::FormCreate()
@@ -204,9 +179,10 @@ void TFrm_Login::FormCreate()
 
 void TFrm_Login::LoadPictures()
 {
-    SetButtonPictures(ImageExit, QStringLiteral("BTN_CLOSE_NOR"), QStringLiteral("BTN_CLOSE_PRS"));
-    SetButtonPictures(ImageMini, QStringLiteral("BTN_MINI_NOR"), QStringLiteral("BTN_MINI_PRS"));
-    SetButtonPictures(ImageLogin, QStringLiteral("BTN_LOGIN"), QString());
+    // A picture the resource library lacks costs a button its look only (PictureButton).
+    ImageExit->SetPictureBase(QStringLiteral("BTN_CLOSE"));
+    ImageMini->SetPictureBase(QStringLiteral("BTN_MINI"));
+    ImageLogin->SetPictures(QStringLiteral("BTN_LOGIN"), QString());
     SetPicture(ImageTopLog, "BG_TOP_LOGO");
     SetPicture(ImageTopFrame, "BG_MAIN_TOP");
     SetPicture(ImageTopLogo, "BG_LOGIN_TITLE");
