@@ -51,20 +51,20 @@ void Qt(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
-void Validator(benchmark::State& state)
+void CheckOnly(benchmark::State& state)
 {
     const QByteArray bytes = Text(state.range(0) != 0);
     for (auto _ : state) {
-        Utf8Validator validator;
-        validator.Feed(bytes.constData(), bytes.size());
-        benchmark::DoNotOptimize(validator.IsValid());
+        Utf8Decoder checker;
+        checker.Check(bytes.constData(), bytes.size());
+        benchmark::DoNotOptimize(checker.IsValid());
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
 BENCHMARK(Ours)->ArgName("hangul")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(Qt)->ArgName("hangul")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(Validator)->ArgName("hangul")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(CheckOnly)->ArgName("hangul")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

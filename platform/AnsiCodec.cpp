@@ -156,13 +156,6 @@ QString AnsiCodec::ThroughAnsi(const QString& text)
     return keptAsIs ? text : FromAnsi(ToAnsi(text));
 }
 
-bool AnsiCodec::IsValidUtf8(const QByteArray& bytes)
-{
-    Utf8Validator validator;
-    validator.Feed(bytes.constData(), bytes.size());
-    return validator.IsValid();
-}
-
 std::optional<AnsiCodec::TextEncoding> AnsiCodec::SniffEncoding(const QByteArray& head, qint64 totalSize,
                                                                 int* bomBytes)
 {

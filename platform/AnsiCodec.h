@@ -26,7 +26,6 @@ public:
     // Decodes a text file: a BOM decides (UTF-8, UTF-16LE/BE), else UTF-16 recognised by its
     // byte pattern, else valid UTF-8 is UTF-8, anything else CP949.
     static QString DecodeText(const QByteArray& bytes);
-    static bool IsValidUtf8(const QByteArray& bytes);
     // The encoding that the start of a text file settles: a BOM (its length in bomBytes), or
     // UTF-16 without one when its byte pattern leaves no doubt. Nothing when neither (valid
     // UTF-8 or CP949 then decides). head is the file's first bytes, totalSize its length.
@@ -59,6 +58,8 @@ public:
     // for each of its bytes, appended to out).
     bool Finish(QString& out);
     bool Failed() const { return m_failed; }
+    // The bytes so far are valid UTF-8 that ends on a whole character.
+    bool IsValid() const { return !m_failed && m_pendingSize == 0; }
     // Bytes of a sequence cut at the end of the last part, waiting for the next one.
     int Pending() const { return m_pendingSize; }
 
@@ -72,16 +73,4 @@ private:
     bool m_failed = false;
     int m_pendingSize = 0;
     unsigned char m_pending[4] = {};
-};
-
-// Checks UTF-8 fed in parts by the decoder's rule, without keeping the text.
-class Utf8Validator
-{
-public:
-    void Feed(const char* data, qsizetype size) { m_decoder.Check(data, size); }
-    bool IsValid() const { return !m_decoder.Failed() && m_decoder.Pending() == 0; }
-    bool Failed() const { return m_decoder.Failed(); }
-
-private:
-    Utf8Decoder m_decoder;
 };

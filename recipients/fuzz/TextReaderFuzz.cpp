@@ -71,11 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(Records(bytes, part, 0) == Records(bytes, whole, kept));
     Check(Records(bytes, part, kept) == Records(bytes, whole, kept));
 
-    Utf8Validator validator;
-    validator.Feed(bytes.constData(), bytes.size() / 2);
-    validator.Feed(bytes.constData() + bytes.size() / 2, bytes.size() - bytes.size() / 2);
+    Utf8Decoder checker;
+    checker.Check(bytes.constData(), bytes.size() / 2);
+    checker.Check(bytes.constData() + bytes.size() / 2, bytes.size() - bytes.size() / 2);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString decoded = decoder.decode(bytes);
-    Check(validator.IsValid() == !decoder.hasError());
+    Check(checker.IsValid() == !decoder.hasError());
     return 0;
 }

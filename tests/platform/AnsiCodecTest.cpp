@@ -111,9 +111,9 @@ bool DecoderAccepts(const QByteArray& bytes)
     return !decoder.hasError();
 }
 
-// The validator that settles a text file's encoding agrees with Qt's decoder on every case,
+// The check that settles a text file's encoding agrees with Qt's decoder on every case,
 // whether the bytes come in one part or split anywhere.
-TEST(Utf8Validator, AgreesWithTheDecoderWhereverTheBytesAreSplit)
+TEST(Utf8Check, AgreesWithTheDecoderWhereverTheBytesAreSplit)
 {
     const QList<QByteArray> cases = {
         "", "plain ascii, long enough for the eight-byte steps",
@@ -133,12 +133,14 @@ TEST(Utf8Validator, AgreesWithTheDecoderWhereverTheBytesAreSplit)
     for (const QByteArray& bytes : cases) {
         const bool expected = DecoderAccepts(bytes);
         for (qsizetype split = 0; split <= bytes.size(); ++split) {
-            Utf8Validator validator;
-            validator.Feed(bytes.constData(), split);
-            validator.Feed(bytes.constData() + split, bytes.size() - split);
-            EXPECT_EQ(validator.IsValid(), expected) << bytes.toHex().constData() << " split at " << split;
+            Utf8Decoder checker;
+            checker.Check(bytes.constData(), split);
+            checker.Check(bytes.constData() + split, bytes.size() - split);
+            EXPECT_EQ(checker.IsValid(), expected) << bytes.toHex().constData() << " split at " << split;
         }
-        EXPECT_EQ(AnsiCodec::IsValidUtf8(bytes), expected) << bytes.toHex().constData();
+        Utf8Decoder whole;
+        whole.Check(bytes.constData(), bytes.size());
+        EXPECT_EQ(whole.IsValid(), expected) << bytes.toHex().constData();
     }
 }
 

@@ -30,24 +30,24 @@ QString DecodeInParts(const QByteArray& bytes, const std::vector<qsizetype>& cut
     return text.mid(1);
 }
 
-// Whether the strict decoder and the validator take the bytes in those parts, the decoder's
+// Whether the strict decoder and its check alone take the bytes in those parts, the decoder's
 // text being the bytes' own when it does.
 bool AcceptsInParts(const QByteArray& bytes, const std::vector<qsizetype>& cuts, QString* text)
 {
     Utf8Decoder decoder;
-    Utf8Validator validator;
+    Utf8Decoder checker;
     text->clear();
     qsizetype from = 0;
     bool ok = true;
     for (qsizetype cut : cuts) {
         ok = decoder.Decode(bytes.constData() + from, cut - from, *text) && ok;
-        validator.Feed(bytes.constData() + from, cut - from);
+        checker.Check(bytes.constData() + from, cut - from);
         from = cut;
     }
     ok = decoder.Decode(bytes.constData() + from, bytes.size() - from, *text) && ok;
-    validator.Feed(bytes.constData() + from, bytes.size() - from);
+    checker.Check(bytes.constData() + from, bytes.size() - from);
     ok = decoder.Finish(*text) && ok;
-    EXPECT_EQ(validator.IsValid(), ok) << bytes.toHex().constData();
+    EXPECT_EQ(checker.IsValid(), ok) << bytes.toHex().constData();
     EXPECT_EQ(decoder.Failed(), !ok);
     return ok;
 }
@@ -156,7 +156,9 @@ TEST(Utf8Decoder, AgreesWithQtOnRandomBytes)
         ASSERT_EQ(DecodeInParts(bytes, {}), expected);
         QString strict;
         ASSERT_EQ(AcceptsInParts(bytes, cuts, &strict), valid);
-        ASSERT_EQ(AnsiCodec::IsValidUtf8(bytes), valid);
+        Utf8Decoder whole;
+        whole.Check(bytes.constData(), bytes.size());
+        ASSERT_EQ(whole.IsValid(), valid);
         if (valid)
             ASSERT_EQ(strict, expected);
     }
