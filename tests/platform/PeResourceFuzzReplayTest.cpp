@@ -1,10 +1,10 @@
 // Replays the PE resource fuzz entry under ctest: the regression corpus (when there is one)
 // and a deterministic sweep of damaged variants of generated files. Run with the sanitizer
 // build (QUILLON_ASAN) to have out-of-bounds reads reported.
+#include "FuzzReplay.h"
 #include "PeResourceFixture.h"
 
-#include <QDir>
-#include <QFile>
+#include <QByteArray>
 
 #include <gtest/gtest.h>
 
@@ -28,15 +28,8 @@ QByteArray seed(bool pe32plus)
 
 TEST(PeResourceFuzzReplay, CorpusFiles)
 {
-    const QDir corpus(QStringLiteral(QUILLON_PE_FUZZ_CORPUS));
-    const QStringList files = corpus.entryList(QDir::Files);
-    if (files.isEmpty())
+    if (FuzzReplay::Corpus(QUILLON_PE_FUZZ_CORPUS, LLVMFuzzerTestOneInput) == 0)
         GTEST_SKIP() << "no regression corpus in " << QUILLON_PE_FUZZ_CORPUS;
-    for (const QString& name : files) {
-        QFile file(corpus.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(name);
-        replay(file.readAll());
-    }
 }
 
 // Every byte of the headers and the resource directory set to 0x00, 0xFF and flipped.

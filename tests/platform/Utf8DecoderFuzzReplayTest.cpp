@@ -1,8 +1,8 @@
 // Replays the UTF-8 decoder's fuzz entry under ctest: the regression corpus, and a sweep of
 // damaged and shortened variants of a small list. The sanitizer build of this test
 // (utf8_decoder_asan_tests) reports any read or write out of bounds.
-#include <QDir>
-#include <QFile>
+#include "FuzzReplay.h"
+
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -20,15 +20,7 @@ void Replay(const QByteArray& input)
 
 TEST(Utf8DecoderFuzzReplay, CorpusFiles)
 {
-    const QDir corpus(QStringLiteral(QUILLON_UTF8_FUZZ_CORPUS));
-    const QStringList files = corpus.entryList(QDir::Files);
-    ASSERT_FALSE(files.isEmpty()) << "no corpus in " << QUILLON_UTF8_FUZZ_CORPUS;
-    for (const QString& name : files) {
-        QFile file(corpus.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(name);
-        SCOPED_TRACE(name.toStdString());
-        Replay(file.readAll());
-    }
+    EXPECT_GT(FuzzReplay::Corpus(QUILLON_UTF8_FUZZ_CORPUS, LLVMFuzzerTestOneInput), 0) << "no corpus in " << QUILLON_UTF8_FUZZ_CORPUS;
 }
 
 // Every byte set to a continuation byte, to 0xFF and flipped, and every length cut off.

@@ -2,9 +2,9 @@
 // damaged variants of small lists in every encoding the reader recognises. The sanitizer
 // build of this test (recipients_text_asan_tests) reports any read out of bounds.
 #include "AnsiCodec.h"
+#include "FuzzReplay.h"
 
-#include <QDir>
-#include <QFile>
+#include <QList>
 
 #include <gtest/gtest.h>
 
@@ -21,15 +21,7 @@ void Replay(const QByteArray& input)
 
 TEST(TextReaderFuzzReplay, CorpusFiles)
 {
-    const QDir corpus(QStringLiteral(QUILLON_TEXT_FUZZ_CORPUS));
-    const QStringList files = corpus.entryList(QDir::Files);
-    ASSERT_FALSE(files.isEmpty()) << "no corpus in " << QUILLON_TEXT_FUZZ_CORPUS;
-    for (const QString& name : files) {
-        QFile file(corpus.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(name);
-        SCOPED_TRACE(name.toStdString());
-        Replay(file.readAll());
-    }
+    EXPECT_GT(FuzzReplay::Corpus(QUILLON_TEXT_FUZZ_CORPUS, LLVMFuzzerTestOneInput), 0) << "no corpus in " << QUILLON_TEXT_FUZZ_CORPUS;
 }
 
 // Every byte of each list set to 0x00, 0xFF and flipped, and every length cut off.

@@ -2,29 +2,15 @@
 // own entry functions, in the normal build.
 
 #include "FuzzEntries.h"
+#include "FuzzReplay.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
 namespace
 {
-int Replay(const char* folder, int (*entry)(const std::uint8_t*, std::size_t))
+int Replay(const char* folder, FuzzReplay::Entry entry)
 {
-    int files = 0;
-    for (const auto& item : std::filesystem::directory_iterator(std::filesystem::path(TABULON_CORPUS_DIR) / folder))
-    {
-        if (!item.is_regular_file())
-            continue;
-        std::ifstream in(item.path(), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        SCOPED_TRACE(item.path().string());
-        entry(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-        ++files;
-    }
-    return files;
+    return FuzzReplay::Corpus(std::filesystem::path(TABULON_CORPUS_DIR) / folder, entry);
 }
 } // namespace
 
