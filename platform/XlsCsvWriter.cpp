@@ -2,8 +2,7 @@
 
 #include "AnsiCodec.h"
 #include "XlsReader.h"
-
-#include <QSaveFile>
+#include "XlsWriter.h"
 
 namespace XlsKit
 {
@@ -49,16 +48,7 @@ bool SaveFirstSheetAsCsv(const QString& xlsPath, const QString& csvPath, QString
     XlsFirstSheet sheet;
     if (!XlsReader::ReadFile(xlsPath, &sheet, error))
         return false;
-    const QByteArray csv = FirstSheetCsv(sheet);
-    QSaveFile out(csvPath);
-    if (!out.open(QIODevice::WriteOnly) || out.write(csv) != csv.size() || !out.commit()) {
-        const QString reason = out.errorString();
-        out.cancelWriting();
-        if (error)
-            *error = QStringLiteral("Cannot write %1: %2").arg(csvPath, reason);
-        return false;
-    }
-    return true;
+    return XlsWriter::SaveWhole(csvPath, FirstSheetCsv(sheet), error);
 }
 
 } // namespace XlsKit

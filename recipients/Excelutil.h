@@ -148,6 +148,10 @@ public:
     // Added to a summary when rows were cut to the caps or the import stopped at its total.
     static const QString kCutNote;
     static const QString kFullNote;
+    // Added to a summary when characters of a text file could not be read (they read U+FFFD).
+    static const QString kReplacedNote;
+    // Added to the merge load's message when columns beyond the merge cap were left out.
+    static const QString kColumnsCutNote;
 
     static bool IsMobileNumber(QStringView phone);
     // listRows: the sub-items of each list row (the list view's columns from 1 on).
@@ -163,6 +167,8 @@ public:
 
     static const QString kXlsUnreadable;
     static const QString kWrongFormat;
+    static const QString kPasswordProtected;
+    static const QString kEmptySheet;
     static const QString kExportFailed;
 
     int m_sheetCount = 0;
@@ -191,6 +197,8 @@ private:
         bool balanceShort = false;
         bool full = false;
         int cutRows = 0;
+        qint64 replaced = 0;
+        int valueColumns = 0; // the sheet's columns up to the last value, before the cap
     };
     // Nothing (after telling the user why) when no row can be read or the rows do not match.
     std::optional<SendModeSheet> ReadSendModeSheet(const QString& path);
@@ -218,8 +226,9 @@ private:
     // Looks up the numbers of the rows taken since the last call, in their order: a
     // duplicate's row goes, and accepted and the held characters no longer count it.
     void SettleRows(int& duplicates, int& accepted);
-    // The summary with the notes on rows cut and on a stop at the total cap.
-    static QString WithNotes(const QString& summary, int cutRows, bool full);
+    // The summary with the notes on rows cut, on a stop at the total cap and on characters
+    // that could not be read.
+    static QString WithNotes(const QString& summary, int cutRows, bool full, qint64 replaced);
 
     ExcelAutomation* m_excel = nullptr;
     int m_firstGridRow = 0;  // where AddRowToGrid writes the first accepted row
