@@ -505,15 +505,17 @@ void CExcelUtil::SettleRows(int& duplicates, int& accepted)
     m_unsettledRows = 0;
 }
 
-QString CExcelUtil::WithNotes(const QString& summary, int cutRows, bool full, qint64 replaced)
+QString CExcelUtil::WithNotes(const QString& summary, const ImportNotes& notes)
 {
     QString text = summary;
-    if (cutRows > 0)
-        text += kCutNote.arg(cutRows).arg(Grouped(ImportLimits::kMaxCellChars), Grouped(ImportLimits::kMaxLineChars));
-    if (full)
+    if (notes.cutRows > 0)
+        text += kCutNote.arg(notes.cutRows).arg(Grouped(ImportLimits::kMaxCellChars), Grouped(ImportLimits::kMaxLineChars));
+    if (notes.full)
         text += kFullNote;
-    if (replaced > 0)
-        text += kReplacedNote.arg(Grouped(replaced));
+    if (notes.replaced > 0)
+        text += kReplacedNote.arg(Grouped(notes.replaced));
+    if (notes.valueColumns > notes.keptColumns)
+        text += kColumnsCutNote.arg(Grouped(notes.valueColumns), Grouped(notes.keptColumns));
     return text;
 }
 
@@ -630,7 +632,7 @@ void CExcelUtil::LoadExcelToAddressGrid(AddressGridModel& grid, const QString& f
     m_takenPhones.Clear();
     ShowMessage(WithNotes(Summary(kWorkbookDone, "\n\n[전체  : %d 건] [정상 : %d 건]\n[잘못된번호 : %d 건] [중복된 번호 : %d 건]",
                                   total, accepted, duplicates),
-                          rows->CutRows(), full, rows->ReplacedCount()));
+                          {rows->CutRows(), full, rows->ReplacedCount()}));
 }
 
 void CExcelUtil::ImportWorkbookRow(AddressGridModel& grid, const QList<QStringView>& cells, int order,
@@ -725,7 +727,7 @@ void CExcelUtil::LoadTextFile(AddressGridModel& grid, const QString& fileName)
     m_rows.clear();
     m_takenPhones.Clear();
     ShowMessage(WithNotes(Summary(kTextDone, "\n[전체:%d], [정상:%d][잘못된번호:%d] [중복번호:%d]", total, accepted, duplicates),
-                          cutRows, full, reader.ReplacedCount()));
+                          {cutRows, full, reader.ReplacedCount()}));
     if (IniMod)
         IniMod->WritePreference(QStringLiteral("TextFilePath"), QFileInfo(path).absoluteFilePath());
 }
@@ -803,7 +805,7 @@ int CExcelUtil::PasteFromClipboard(PasteGrid& grid)
     m_rows.clear();
     m_takenPhones.Clear();
     ShowMessage(WithNotes(Summary(kPasteDone, "\n[전체:%d], [정상:%d][잘못된번호:%d] [중복번호:%d]", examined, accepted, duplicates),
-                          cutRows, false, 0));
+                          {cutRows}));
     return order;
 }
 

@@ -158,19 +158,25 @@ std::optional<CExcelUtil::SendModeSheet> CExcelUtil::ReadSendModeSheet(const QSt
     SendModeSheet sheet;
     sheet.titles = CellTexts(cells);
     // The title row and as many data rows as the balance pays for are kept; the rest is
-    // only counted, so that the rows can be held against the count the reader reports.
+    // only counted, so that the rows can be held against the count the reader reports. A
+    // row that holds nothing is no recipient: it keeps its place without costing a message
+    // (a stray value far down must not make the balance look short).
     const qint64 cap = std::max(MainWindowAccess::Get().SendableLimit(), 0);
     qsizetype held = sheet.titles.join(QString()).size();
     int read = 1;
+    qint64 recipients = 0;
     while (rows->NextRow(cells)) {
         pump.Row();
         ++read;
-        if (read - 1 > cap) {
+        const bool holdsSomething = std::any_of(cells.begin(), cells.end(),
+                                                [](QStringView cell) { return !TrimBlanks(cell).isEmpty(); });
+        if (sheet.balanceShort || (holdsSomething && recipients == cap)) {
             sheet.balanceShort = true;
             continue;
         }
+        recipients += holdsSomething;
         if (held >= ImportLimits::kMaxImportChars) {
-            sheet.full = true;
+            sheet.notes.full = true;
             break;
         }
         sheet.rows.append(CellTexts(cells));
@@ -180,7 +186,7 @@ std::optional<CExcelUtil::SendModeSheet> CExcelUtil::ReadSendModeSheet(const QSt
     m_rowCount = rows->ReportedRows();
     m_lineCount = read;
     // Cells holding line breaks come out of Excel as extra lines: the rows no longer match.
-    if (!sheet.full && read != m_rowCount) {
+    if (!sheet.notes.full && read != m_rowCount) {
         ShowMessage(kMergeUnsupported);
         QCoreApplication::processEvents();
         return std::nullopt;
@@ -190,10 +196,10 @@ std::optional<CExcelUtil::SendModeSheet> CExcelUtil::ReadSendModeSheet(const QSt
         sheet.rows.removeLast();
     // The columns run to the last one that holds a value in any row, titles included, and
     // no further than the merge's cap.
-    sheet.valueColumns = rows->ValueColumns();
-    m_columnCount = std::min(sheet.valueColumns, ImportLimits::kMaxMergeColumns);
-    sheet.cutRows = rows->CutRows();
-    sheet.replaced = rows->ReplacedCount();
+    sheet.notes.valueColumns = rows->ValueColumns();
+    m_columnCount = std::min(sheet.notes.valueColumns, ImportLimits::kMaxMergeColumns);
+    sheet.notes.cutRows = rows->CutRows();
+    sheet.notes.replaced = rows->ReplacedCount();
     return sheet;
 }
 
@@ -231,10 +237,9 @@ void CExcelUtil::FillSendModeGrid(const SendModeSheet& sheet, QList<QCheckBox*>&
         MainWindowAccess::Get().RefreshBalance(false);
         return;
     }
-    QString message = WithNotes(kMergeLoaded, sheet.cutRows, sheet.full, sheet.replaced);
-    if (sheet.valueColumns > columns)
-        message += kColumnsCutNote.arg(sheet.valueColumns).arg(columns);
-    ShowMessage(message);
+    ImportNotes notes = sheet.notes;
+    notes.keptColumns = columns;
+    ShowMessage(WithNotes(kMergeLoaded, notes));
 }
 
 void CExcelUtil::OnColumnVariableClick(QCheckBox* box)

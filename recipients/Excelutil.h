@@ -188,17 +188,24 @@ private:
     void Export(const QString& fileName, const QString& excelSheetName, const QList<QStringList>& rows,
                 const QStringList& kitColumnFormats);
 
+    // What a summary adds notes on: rows cut, a stop at the total cap, characters that could
+    // not be read, and columns left out (the sheet's columns holding a value and those kept).
+    struct ImportNotes
+    {
+        int cutRows = 0;
+        bool full = false;
+        qint64 replaced = 0;
+        int valueColumns = 0;
+        int keptColumns = 0;
+    };
     // A workbook of the merge send as read: its title row, the data rows the balance pays
-    // for, whether there were more, and the notes on rows cut and on a stop at the total cap.
+    // for, whether there were more, and what its message notes.
     struct SendModeSheet
     {
         QStringList titles;
         QList<QStringList> rows;
         bool balanceShort = false;
-        bool full = false;
-        int cutRows = 0;
-        qint64 replaced = 0;
-        int valueColumns = 0; // the sheet's columns up to the last value, before the cap
+        ImportNotes notes;
     };
     // Nothing (after telling the user why) when no row can be read or the rows do not match.
     std::optional<SendModeSheet> ReadSendModeSheet(const QString& path);
@@ -226,9 +233,7 @@ private:
     // Looks up the numbers of the rows taken since the last call, in their order: a
     // duplicate's row goes, and accepted and the held characters no longer count it.
     void SettleRows(int& duplicates, int& accepted);
-    // The summary with the notes on rows cut, on a stop at the total cap and on characters
-    // that could not be read.
-    static QString WithNotes(const QString& summary, int cutRows, bool full, qint64 replaced);
+    static QString WithNotes(const QString& summary, const ImportNotes& notes);
 
     ExcelAutomation* m_excel = nullptr;
     int m_firstGridRow = 0;  // where AddRowToGrid writes the first accepted row

@@ -378,9 +378,14 @@ TEST_F(MergeFrameTest, AdviceToSplitOnceTheWorkbookHoldsFiftyThousandRecipients)
 // sheet and broken text say so.
 TEST_F(MergeFrameTest, HostileWorkbooksLoadWhatTheyHoldAndSayWhatWasLeftOut)
 {
+    const QString merge = QStringLiteral(QUILLON_MERGE_FIXTURES "/");
+    // Rows that hold nothing cost no message: 5,000 SMS pay for the four rows above a stray
+    // value at IV65536.
+    Load(merge + "value_at_iv65536.xls");
+    EXPECT_EQ(ToastText(), CExcelUtil::kMergeLoaded);
+    EXPECT_EQ(frame->GridModel()->RowCount(), 65536);
     ProtocolModule->login->money = 1400000; // 70,000 SMS: the balance pays for every row
     main->RefreshBalance(false);
-    const QString merge = QStringLiteral(QUILLON_MERGE_FIXTURES "/");
     const QString import = QStringLiteral(QUILLON_IMPORT_FIXTURES "/");
     const QStringList titles{QStringLiteral("이름"), QStringLiteral("휴대폰"), QStringLiteral("메모")};
     // A load that reads nothing leaves the grid and the lists of the last one; its boxes go
@@ -397,7 +402,7 @@ TEST_F(MergeFrameTest, HostileWorkbooksLoadWhatTheyHoldAndSayWhatWasLeftOut)
         {merge + "wide_header.csv", 4, 3, 3, CExcelUtil::kMergeLoaded, QStringLiteral("셋째")},
         {merge + "blank_at_iv65536.xls", 4, 3, 3, CExcelUtil::kMergeLoaded, QStringLiteral("셋째")},
         {merge + "value_at_xfd1.xlsx", 4, 256, 256,
-         CExcelUtil::kMergeLoaded + CExcelUtil::kColumnsCutNote.arg(16384).arg(256), {}},
+         CExcelUtil::kMergeLoaded + CExcelUtil::kColumnsCutNote.arg(QStringLiteral("16,384"), QStringLiteral("256")), {}},
         {merge + "value_at_iv65536.xls", 65536, 256, 256, CExcelUtil::kMergeLoaded, QStringLiteral("x")},
         {import + "near_utf8.csv", 5, 2, 2, CExcelUtil::kMergeLoaded + CExcelUtil::kReplacedNote.arg(1), {}},
         {import + "password.xlsx", 5, 2, 0, CExcelUtil::kPasswordProtected, {}},
