@@ -1,16 +1,26 @@
 // The import of hostile lists, measured: time and the peak memory of the process while a
-// list that claims far more than it holds goes through the address grid's import.
-//   huge-string: a workbook of some 17 KB whose one shared string of 10 MB fills 1,000 cells
-//   long-line:   a CSV of 100 MB that is one line
-//   plain-100k:  an ordinary list of 100,000 rows, for comparison
+// list that claims far more than it holds goes through the address grid's import or the
+// merge tab's load.
+//   huge-string:  a workbook of some 17 KB whose one shared string of 10 MB fills 1,000 cells
+//   long-line:    a CSV of 100 MB that is one line
+//   plain-100k:   an ordinary list of 100,000 rows, for comparison
+//   merge-wide-header, merge-iv65536, merge-xfd1: the merge tab's fixtures of the tests
+//                 (tests/recipients/fixtures): a CSV of 1 MB whose title row goes on with
+//                 1,000,000 empty columns, a .xls with a stray value at IV65536, an .xlsx with
+//                 one at XFD1, each loaded into the merge grid with its column boxes
 // Each case runs in a process of its own (so that its peak is its own) and prints one line:
-//   case=<name> file_kb=<n> seconds=<s> peak_rss_mb=<mb> before_mb=<mb> rows=<n> message=<text>
+//   case=<name> file_kb=<n> seconds=<s> peak_rss_mb=<mb> before_mb=<mb> rows=<n> [boxes=<n>] message=<text>
+// (rows: the address grid's recipients, or the merge grid's rows; boxes: the merge tab's
+// column boxes)
 //   ./import_bounds [case]
 #include "Addressgridmodel.h"
 #include "Excelutil.h"
+#include "Stringgridmodel.h"
 #include "WorkbookFixture.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -78,23 +88,55 @@ QString MakePlain(const QDir& dir)
     return Write(path, text) ? path : QString();
 }
 
+QString Fixture(const QDir&, const char* name)
+{
+    return QStringLiteral(QUILLON_MERGE_FIXTURES "/") + QString::fromLatin1(name);
+}
+
+QString MergeWideHeader(const QDir& dir) { return Fixture(dir, "wide_header.csv"); }
+QString MergeIv65536(const QDir& dir) { return Fixture(dir, "value_at_iv65536.xls"); }
+QString MergeXfd1(const QDir& dir) { return Fixture(dir, "value_at_xfd1.xlsx"); }
+
+struct Outcome
+{
+    int rows = 0;
+    int boxes = -1; // none: no merge
+};
+
+Outcome ImportIntoAddressGrid(const QString& path)
+{
+    AddressGridModel grid;
+    CExcelUtil util;
+    util.LoadExcelToAddressGrid(grid, path, true);
+    return {grid.GetAddressCount()};
+}
+
+Outcome LoadIntoMergeTab(const QString& path)
+{
+    QWidget boxArea;
+    QComboBox senders;
+    QComboBox receivers;
+    StringGridModel grid(3);
+    QList<QCheckBox*> boxes;
+    CExcelUtil util;
+    util.OpenExcelForSendMode(boxes, grid, path, &senders, &receivers, &boxArea);
+    return {grid.RowCount(), int(boxes.size())};
+}
+
 int RunCase(const QString& name, const QString& path)
 {
     QString message;
     CExcelUtil::SetBalanceCap([] { return 10000000; });
     CExcelUtil::SetMessageHook([&](const QString& text) { message = text; });
     const double before = PeakResidentMb();
-    AddressGridModel grid;
     QElapsedTimer clock;
     clock.start();
-    {
-        CExcelUtil util;
-        util.LoadExcelToAddressGrid(grid, path, true);
-    }
+    const Outcome outcome = name.startsWith(QStringLiteral("merge-")) ? LoadIntoMergeTab(path) : ImportIntoAddressGrid(path);
     const double seconds = clock.nsecsElapsed() / 1e9;
-    std::printf("case=%s file_kb=%lld seconds=%.3f peak_rss_mb=%.1f before_mb=%.1f rows=%d message=%s\n",
-                qPrintable(name), QFileInfo(path).size() / 1024, seconds, PeakResidentMb(), before,
-                grid.GetAddressCount(), qPrintable(QString(message).replace(u'\n', u' ')));
+    const QString boxes = outcome.boxes < 0 ? QString() : QStringLiteral(" boxes=%1").arg(outcome.boxes);
+    std::printf("case=%s file_kb=%lld seconds=%.3f peak_rss_mb=%.1f before_mb=%.1f rows=%d%s message=%s\n",
+                qPrintable(name), QFileInfo(path).size() / 1024, seconds, PeakResidentMb(), before, outcome.rows,
+                qPrintable(boxes), qPrintable(QString(message).replace(u'\n', u' ')));
     return 0;
 }
 
@@ -119,6 +161,9 @@ int main(int argc, char** argv)
         {QStringLiteral("huge-string"), MakeHugeString},
         {QStringLiteral("long-line"), MakeLongLine},
         {QStringLiteral("plain-100k"), MakePlain},
+        {QStringLiteral("merge-wide-header"), MergeWideHeader},
+        {QStringLiteral("merge-iv65536"), MergeIv65536},
+        {QStringLiteral("merge-xfd1"), MergeXfd1},
     };
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     for (const auto& [name, make] : cases)

@@ -15,6 +15,17 @@ set(QUILLON_MANAGER_URL    "https://manager.tolvo.example" CACHE STRING "Base UR
 set(QUILLON_CIPHER_KEY     "Qu1ll0nTxtKey#16"     CACHE STRING "Built-in text-cipher key")
 set(QUILLON_CIPHER_IV      "Br1xelInitVect17!"    CACHE STRING "Built-in text-cipher IV")
 set(QUILLON_CA_FILE        ""                     CACHE STRING "CA file for TLS (empty: the system store)")
-set(QUILLON_CONVERTER      ""                     CACHE STRING "XLSX-to-CSV converter command (empty: none)")
+# The XLSX-to-CSV converter, started without a shell: the command is split into its program and
+# arguments as a shell would quote them, "{input}" stands for the workbook to convert and
+# "{output}" for the CSV file of its first sheet that the program reads. A command without
+# "{input}" gets the workbook as its last argument and must write "<workbook>.<first
+# sheet>.csv" itself. Debian's xlsx2csv (scripts/packages.txt) by default.
+set(QUILLON_CONVERTER_DEFAULT "xlsx2csv {input} {output}")
+set(QUILLON_CONVERTER      "${QUILLON_CONVERTER_DEFAULT}" CACHE STRING "XLSX-to-CSV converter command")
+# A build folder made when the converter had no default holds an empty command: it gets the
+# default. A deployment that wants none says so in its deployment file ("command=").
+if(QUILLON_CONVERTER STREQUAL "")
+  set_property(CACHE QUILLON_CONVERTER PROPERTY VALUE "${QUILLON_CONVERTER_DEFAULT}")
+endif()
 set(QUILLON_MAP_TILE_URL   "https://tile.openstreetmap.org/{z}/{x}/{y}.png" CACHE STRING "Map tile URL template")
 set(QUILLON_GEOCODER_URL   "https://nominatim.openstreetmap.org/search" CACHE STRING "Geocoder URL")

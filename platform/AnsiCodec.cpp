@@ -386,6 +386,7 @@ const unsigned char* Utf8Decoder::TakePending(const unsigned char* p, const unsi
             if constexpr (kWrite)
                 for (int i = 0; i < m_pendingSize; ++i)
                     *dst++ = QChar::ReplacementCharacter;
+            m_replaced += m_pendingSize;
             m_pendingSize = 0;
             return p;
         }
@@ -394,6 +395,7 @@ const unsigned char* Utf8Decoder::TakePending(const unsigned char* p, const unsi
         if (++m_pendingSize == more + 1) {
             if constexpr (kWrite)
                 Put(dst, CodePoint(m_pending, more));
+            ++m_sequences;
             m_pendingSize = 0;
         }
     }
@@ -418,12 +420,14 @@ bool Utf8Decoder::Run(const unsigned char* p, const unsigned char* end, char16_t
                 if constexpr (kWrite)
                     *dst++ = char16_t((p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
                 p += 3;
+                ++m_sequences;
                 continue;
             }
             if (left > lead.more && ValidPrefix(p, lead.more + 1)) {
                 if constexpr (kWrite)
                     Put(dst, CodePoint(p, lead.more));
                 p += lead.more + 1;
+                ++m_sequences;
                 continue;
             }
             if (left <= lead.more && ValidPrefix(p, left)) {
@@ -438,6 +442,7 @@ bool Utf8Decoder::Run(const unsigned char* p, const unsigned char* end, char16_t
             }
             if constexpr (kWrite)
                 *dst++ = QChar::ReplacementCharacter;
+            ++m_replaced;
             ++p;
         }
     }
@@ -467,10 +472,12 @@ bool Utf8Decoder::Check(const char* data, qsizetype size)
 bool Utf8Decoder::Finish(QString& out)
 {
     if (m_pendingSize > 0) {
-        if (m_replace)
+        if (m_replace) {
             out.append(QString(m_pendingSize, QChar::ReplacementCharacter));
-        else
+            m_replaced += m_pendingSize;
+        } else {
             m_failed = true;
+        }
         m_pendingSize = 0;
     }
     return !m_failed;

@@ -62,6 +62,9 @@ public:
     bool IsValid() const { return !m_failed && m_pendingSize == 0; }
     // Bytes of a sequence cut at the end of the last part, waiting for the next one.
     int Pending() const { return m_pendingSize; }
+    // Bytes that became U+FFFD (Replace), and sequences of two to four bytes decoded, so far.
+    qint64 Replaced() const { return m_replaced; }
+    qint64 Sequences() const { return m_sequences; }
 
 private:
     template <bool kWrite>
@@ -72,5 +75,7 @@ private:
     bool m_replace;
     bool m_failed = false;
     int m_pendingSize = 0;
+    qint64 m_replaced = 0;
+    qint64 m_sequences = 0;
     unsigned char m_pending[4] = {};
 };

@@ -1,5 +1,6 @@
 #include "XlsBiffReader.h"
 
+#include "LoneSurrogates.h"
 #include "XlsBiffRecords.h"
 
 #include <QtEndian>
@@ -186,6 +187,7 @@ bool BiffCursor::Chars(quint32 count, bool highByte, QString* text)
         left_ -= quint64(take * unit);
         wanted -= quint32(take);
     }
+    ReplaceLoneSurrogates(*text);
     return true;
 }
 

@@ -56,7 +56,7 @@ public:
     // `count` characters of a BIFF8 string whose option byte said `highByte` (UTF-16LE, else
     // one byte per character below U+0100). When a record ends before the last character, the
     // next CONTINUE record begins with an option byte of its own that says how the rest is
-    // stored.
+    // stored. Half of a surrogate pair becomes U+FFFD.
     bool Chars(quint32 count, bool highByte, QString* text);
     // `count` bytes, read across record boundaries (8-bit strings of BIFF5).
     bool Bytes(quint32 count, QByteArray* bytes);

@@ -1,5 +1,7 @@
 #include "XlsReader.h"
 
+#include "XlsBiffReader.h"
+#include "XlsBiffRecords.h"
 #include "XlsCompoundFileFormat.h"
 #include "XlsCompoundFileReader.h"
 #include "XlsReadLimits.h"
@@ -8,6 +10,7 @@
 #include <QFile>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -49,12 +52,17 @@ bool ReadStream(QByteArrayView stream, XlsFirstSheet* sheet, QString* error)
     return reader.Read(stream, sheet, error);
 }
 
+bool IsCompoundFile(QByteArrayView file)
+{
+    return file.size() >= qsizetype(sizeof Cfb::kSignature)
+        && std::memcmp(file.data(), Cfb::kSignature, sizeof Cfb::kSignature) == 0;
+}
+
 bool ReadCompound(QByteArrayView file, XlsFirstSheet* sheet, QString* error)
 {
     if (file.size() > ReadLimits::kMaxFileBytes)
         return Fail(error, QStringLiteral("The file is larger than %1 bytes").arg(ReadLimits::kMaxFileBytes));
-    if (file.size() < qsizetype(sizeof Cfb::kSignature)
-        || std::memcmp(file.data(), Cfb::kSignature, sizeof Cfb::kSignature) != 0)
+    if (!IsCompoundFile(file))
         return Fail(error, QStringLiteral("Not an Excel 97-2003 workbook (no OLE2 compound file)"));
     CompoundFileReader compound;
     if (!compound.Open(file, error))
@@ -66,11 +74,70 @@ bool ReadCompound(QByteArrayView file, XlsFirstSheet* sheet, QString* error)
     return compound.ReadStream(name, &stream, error) && ReadStream(stream, sheet, error);
 }
 
+// A FILEPASS record among the workbook globals (Excel writes it right after their BOF).
+bool GlobalsAskForPassword(QByteArrayView stream)
+{
+    BiffRecordReader reader(stream);
+    BiffRecord record;
+    while (reader.Next(&record, nullptr) == BiffRecordReader::Step::Record) {
+        if (record.type == Biff::kFilePass)
+            return true;
+        if (record.type == Biff::kEof)
+            break;
+    }
+    return false;
+}
+
+bool CompoundAsksForPassword(QByteArrayView file)
+{
+    if (file.size() > ReadLimits::kMaxFileBytes || !IsCompoundFile(file))
+        return false;
+    CompoundFileReader compound;
+    if (!compound.Open(file, nullptr))
+        return false;
+    // An encrypted Office Open XML workbook is a compound file around the encrypted package.
+    if (compound.HasStream(QStringLiteral("EncryptedPackage")) && compound.HasStream(QStringLiteral("EncryptionInfo")))
+        return true;
+    for (const QString& name : {QStringLiteral("Workbook"), QStringLiteral("Book")}) {
+        QByteArray stream;
+        if (compound.HasStream(name))
+            return compound.ReadStream(name, &stream, nullptr) && GlobalsAskForPassword(stream);
+    }
+    return false;
+}
+
 } // namespace
 
 QString XlsFirstSheet::Cell(int row, int column) const
 {
     return rows.value(row).value(column);
+}
+
+int XlsFirstSheet::RowValueCount(int row) const
+{
+    if (row < 0 || row >= rows.size())
+        return 0;
+    const QStringList& cells = rows.at(row);
+    int count = int(cells.size());
+    while (count > 0 && cells.at(count - 1).isEmpty())
+        --count;
+    return count;
+}
+
+int XlsFirstSheet::ValueRowCount() const
+{
+    int count = int(rows.size());
+    while (count > 0 && RowValueCount(count - 1) == 0)
+        --count;
+    return count;
+}
+
+int XlsFirstSheet::ValueColumnCount() const
+{
+    int count = 0;
+    for (int row = 0; row < rows.size(); ++row)
+        count = std::max(count, RowValueCount(row));
+    return count;
 }
 
 QString XlsFirstSheet::Line(int row) const
@@ -110,6 +177,30 @@ bool XlsReader::ReadBytes(QByteArrayView file, XlsFirstSheet* sheet, QString* er
 bool XlsReader::ReadWorkbookStream(QByteArrayView stream, XlsFirstSheet* sheet, QString* error)
 {
     return Guarded(sheet, error, [&] { return ReadStream(stream, sheet, error); });
+}
+
+bool XlsReader::IsPasswordProtected(const QString& path)
+{
+    try {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || file.size() > ReadLimits::kMaxFileBytes)
+            return false;
+        // Only a compound file is read whole; any other file is told by its first bytes.
+        if (!IsCompoundFile(file.peek(sizeof Cfb::kSignature)))
+            return false;
+        return CompoundAsksForPassword(file.readAll());
+    } catch (...) {
+        return false;
+    }
+}
+
+bool XlsReader::IsPasswordProtectedBytes(QByteArrayView file)
+{
+    try {
+        return CompoundAsksForPassword(file);
+    } catch (...) {
+        return false;
+    }
 }
 
 QString NumberText(double value)

@@ -51,6 +51,12 @@ struct XlsFirstSheet
 
     // The text of a cell; empty for a blank or missing cell and outside the sheet.
     QString Cell(int row, int column) const;
+    // One past the last row and the last column that hold a cell with a text that is not
+    // empty (0 and 0 when none does): the sheet without the blank cells around its values.
+    int ValueRowCount() const;
+    int ValueColumnCount() const;
+    // One past the last cell of `row` whose text is not empty.
+    int RowValueCount(int row) const;
     // The cells of `row` in columns 0 to columnCount - 1, joined by tab characters: the line
     // that the recipient import makes of a sheet row (columnCount - 1 tabs, empty cells
     // included; an empty text when columnCount is 0).
@@ -70,6 +76,13 @@ public:
 
     // The same for a bare workbook stream, without the compound file around it.
     static bool ReadWorkbookStream(QByteArrayView stream, XlsFirstSheet* sheet, QString* error);
+
+    // True when the file at `path` is a workbook that opens only with its password: an Excel
+    // 97-2003 workbook whose globals hold a FILEPASS record, or an Office Open XML workbook
+    // (.xlsx) encrypted into a compound file. Checked as boundedly as a read; false for
+    // anything else, a damaged file included.
+    static bool IsPasswordProtected(const QString& path);
+    static bool IsPasswordProtectedBytes(QByteArrayView file);
 };
 
 // The text of a numeric cell: an integral value below 10^15 in magnitude as its digits without

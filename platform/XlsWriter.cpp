@@ -247,10 +247,13 @@ QByteArray XlsWriter::BuildFile(const Sheet& sheet, QString* error)
 bool XlsWriter::Write(const QString& path, const Sheet& sheet, QString* error)
 {
     const QByteArray file = BuildFile(sheet, error);
-    if (file.isEmpty())
-        return false;
+    return !file.isEmpty() && SaveWhole(path, file, error);
+}
+
+bool XlsWriter::SaveWhole(const QString& path, const QByteArray& bytes, QString* error)
+{
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size() || !out.commit()) {
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
         const QString reason = out.errorString();
         out.cancelWriting();
         if (error)

@@ -27,6 +27,9 @@ public:
     // Writes the .xls file to `path` through a temporary file in the same folder that replaces
     // `path` only once it is complete; on failure nothing at `path` changes.
     static bool Write(const QString& path, const Sheet& sheet, QString* error);
+
+    // The same for any bytes: how every file of the kit reaches its place.
+    static bool SaveWhole(const QString& path, const QByteArray& bytes, QString* error);
 };
 
 } // namespace XlsKit

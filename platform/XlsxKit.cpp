@@ -1,8 +1,9 @@
 #include "XlsxKit.h"
 
+#include "XlsWriter.h"
+
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
@@ -100,14 +101,7 @@ bool CopyIntoPlace(const QString& from, const QString& path, QString* error)
     QFile package(from);
     if (!package.open(QIODevice::ReadOnly))
         return Fail(error, QStringLiteral("Cannot read the written workbook back"));
-    const QByteArray bytes = package.readAll();
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        const QString reason = out.errorString();
-        out.cancelWriting();
-        return Fail(error, QStringLiteral("Cannot write %1: %2").arg(path, reason));
-    }
-    return true;
+    return XlsWriter::SaveWhole(path, package.readAll(), error);
 }
 
 } // namespace

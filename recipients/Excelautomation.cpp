@@ -1,5 +1,8 @@
 #include "Excelautomation.h"
 
+#include "CodeSite.h"
+#include "XlsCsvWriter.h"
+
 namespace {
 
 ExcelAutomation* g_instance = nullptr;
@@ -16,6 +19,13 @@ void ExcelAutomation::SetInstance(ExcelAutomation* excel) { g_instance = excel; 
 
 bool UnavailableExcel::OpenWorkbook(const QString&) { return false; }
 bool UnavailableExcel::ReadUsedRange(UsedRange&) { return false; }
-bool UnavailableExcel::SaveAsCsv(const QString&) { return false; }
+bool UnavailableExcel::SaveAsCsv(const QString& workbook, const QString& target)
+{
+    QString error;
+    if (XlsKit::SaveFirstSheetAsCsv(workbook, target, &error))
+        return true;
+    CodeSite::SendError(QStringLiteral("UnavailableExcel::SaveAsCsv ") + error);
+    return false;
+}
 void UnavailableExcel::Close() {}
 bool UnavailableExcel::ExportSheet(const QString&, const QString&, const QList<QStringList>&) { return false; }

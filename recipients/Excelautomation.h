@@ -27,8 +27,9 @@ public:
     virtual bool OpenWorkbook(const QString& fileName) = 0;
     // The open workbook's first sheet. The open copy is cleared afterwards and never saved.
     virtual bool ReadUsedRange(UsedRange& range) = 0;
-    // Saves the open workbook as comma-separated text (Excel's file format 6).
-    virtual bool SaveAsCsv(const QString& target) = 0;
+    // Saves the workbook opened from the file `workbook` as comma-separated text (Excel's file
+    // format 6) under target.
+    virtual bool SaveAsCsv(const QString& workbook, const QString& target) = 0;
     // Quits the instance started by OpenWorkbook; nothing when none runs.
     virtual void Close() = 0;
     // A new workbook whose only sheet is named sheetName, every cell formatted "@" (text) and
@@ -42,13 +43,15 @@ public:
     static void SetInstance(ExcelAutomation* excel);
 };
 
-// Linux has no Excel: every operation reports that Excel cannot be started.
+// Linux has no Excel: every operation reports that Excel cannot be started, except the
+// saving as CSV, which the XLS kit does for an Excel 97-2003 workbook in Excel's stead
+// (CP949 text as Korean Excel writes it), so that the conversion of a .xls file works.
 class UnavailableExcel : public ExcelAutomation
 {
 public:
     bool OpenWorkbook(const QString& fileName) override;
     bool ReadUsedRange(UsedRange& range) override;
-    bool SaveAsCsv(const QString& target) override;
+    bool SaveAsCsv(const QString& workbook, const QString& target) override;
     void Close() override;
     bool ExportSheet(const QString& fileName, const QString& sheetName,
                      const QList<QStringList>& rows) override;

@@ -5,8 +5,10 @@
 #include "Excelautomation.h"
 #include "Sheetrowsource.h"
 #include "Tabulonbinding.h"
+#include "XlsReader.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -36,21 +38,53 @@ QString FirstSheetName(const QString& fileName)
     return name;
 }
 
+// The sheet name as a part of a working file's name: a "/" (or a NUL) would lead out of the
+// private folder.
+QString FileNamePart(QString sheetName)
+{
+    sheetName.replace(u'/', u'_');
+    sheetName.replace(QChar(0), u'_');
+    return sheetName;
+}
+
+// The converter's last words kept for the log.
+constexpr qsizetype kMaxErrorBytes = 4096;
+
+const QString kInput = QStringLiteral("{input}");
+const QString kOutput = QStringLiteral("{output}");
+
 } // namespace
 
-QString CExcelConverte::RunConverter(const QString& fileName, const QTemporaryDir& work) const
+QStringList CExcelConverte::CommandLine(const QString& command, const QString& input, const QString& output)
+{
+    QStringList words = QProcess::splitCommand(command);
+    bool named = false;
+    for (QString& word : words)
+    {
+        named |= word.contains(kInput);
+        // The names go in whole, never through a shell.
+        word.replace(kInput, input).replace(kOutput, output);
+    }
+    if (!named && !words.isEmpty())
+        words.append(input);
+    return words;
+}
+
+QString CExcelConverte::RunConverter(const QString& fileName, const QString& copyName, const QTemporaryDir& work,
+                                     const std::function<void()>& waitHook) const
 {
     CodeSiteMethod method("CExcelConverte::RunConverter");
-    const QString command = Deployment::ConverterCommand();
-    if (command.isEmpty())
+    if (!work.isValid())
+        return {};
+    const QString copy = QDir(work.path()).filePath(copyName);
+    const QString csv = copy + QLatin1Char('.') + FileNamePart(FirstSheetName(fileName)) + QStringLiteral(".csv");
+    const QStringList words = CommandLine(Deployment::ConverterCommand(), copy, csv);
+    if (words.isEmpty())
     {
         CodeSite::SendWarning(QStringLiteral("CExcelConverte: no converter command"));
         return {};
     }
-    const QString sheetName = FirstSheetName(fileName);
-    if (!work.isValid())
-        return {};
-    const QString copy = QDir(work.path()).filePath(QStringLiteral("csvConvert.xlsx"));
+    CodeSite::SendMsg(QStringLiteral("CopyFileTo ") + copy);
     if (!QFile::copy(fileName, copy))
     {
         CodeSite::SendError(QStringLiteral("CExcelConverte: copy failed ") + fileName);
@@ -58,22 +92,42 @@ QString CExcelConverte::RunConverter(const QString& fileName, const QTemporaryDi
     }
     QProcess converter;
     converter.setWorkingDirectory(work.path());
-    converter.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     converter.setStandardOutputFile(QProcess::nullDevice());
-    converter.start(command, {copy});
+    converter.setStandardInputFile(QProcess::nullDevice());
+    converter.start(words.first(), words.mid(1));
     if (!converter.waitForStarted(m_timeoutMs))
     {
-        CodeSite::SendError(QStringLiteral("CExcelConverte: converter did not start: ") + command);
+        CodeSite::SendError(QStringLiteral("CExcelConverte: converter did not start: ") + words.first());
         return {};
     }
-    if (!converter.waitForFinished(m_timeoutMs))
+    // Waited for until it ends: a large workbook takes the time it takes, a small one none.
+    // What it says on its error channel goes to the log, its last lines only.
+    QByteArray said;
+    const auto listen = [&] { said = (said + converter.readAllStandardError()).right(kMaxErrorBytes); };
+    QElapsedTimer clock;
+    clock.start();
+    while (!converter.waitForFinished(100))
     {
-        CodeSite::SendError(QStringLiteral("CExcelConverte: converter timed out"));
-        converter.kill();
-        converter.waitForFinished(5000);
+        listen();
+        if (converter.state() == QProcess::NotRunning)
+            break;
+        if (clock.elapsed() >= m_timeoutMs)
+        {
+            CodeSite::SendError(QStringLiteral("CExcelConverte: converter timed out"));
+            converter.kill();
+            converter.waitForFinished(5000);
+            return {};
+        }
+        if (waitHook)
+            waitHook();
+    }
+    listen();
+    if (converter.exitStatus() != QProcess::NormalExit || converter.exitCode() != 0)
+    {
+        CodeSite::SendError(QStringLiteral("CExcelConverte: converter failed, exit code ")
+                            + QString::number(converter.exitCode()) + QStringLiteral(": ") + QString::fromUtf8(said));
         return {};
     }
-    const QString csv = copy + QLatin1Char('.') + sheetName + QStringLiteral(".csv");
     CodeSite::SendNote(QStringLiteral("CExcelConverte::LoadXlsx csvfileName = ") + csv);
     return QFileInfo::exists(csv) ? csv : QString();
 }
@@ -92,7 +146,7 @@ std::unique_ptr<SheetRowSource> CExcelConverte::OpenRows(const QString& fileName
     {
         // The working folder goes when this returns; the open file stays readable.
         QTemporaryDir work;
-        const QString csv = RunConverter(fileName, work);
+        const QString csv = RunConverter(fileName, QStringLiteral("csvConvert.xlsx"), work, partHook);
         if (csv.isEmpty() || !reader->Open(csv))
             return nullptr;
     }
@@ -131,12 +185,15 @@ QString CExcelConverte::ConvertToCsv(const QString& fileName, ExcelAutomation& e
         // Only the extension is replaced: a ".xls" inside a folder name stays as it is.
         const QString base = info.fileName().left(info.fileName().size() - 4);
         const QString target = info.dir().filePath(base + QStringLiteral("(변환).csv"));
-        return excel.SaveAsCsv(target) ? target : QString();
+        return excel.SaveAsCsv(fileName, target) ? target : QString();
     }
     if (!HasExtension(fileName, QStringLiteral(".xlsx")))
         return fileName;
+    // An encrypted workbook is no zip: no converter reads it.
+    if (XlsKit::XlsReader::IsPasswordProtected(fileName))
+        return {};
     QTemporaryDir work;
-    const QString csv = RunConverter(fileName, work);
+    const QString csv = RunConverter(fileName, QStringLiteral("csvConverte.xlsx"), work, {});
     if (csv.isEmpty())
         return {};
     const QString target = info.dir().filePath(info.fileName() + QStringLiteral(".(변환).csv"));

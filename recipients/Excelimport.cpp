@@ -10,6 +10,7 @@
 #include "Excelconverte.h"
 #include "Importlimits.h"
 #include "Inimodule.h"
+#include "LoneSurrogates.h"
 #include "Mainwindowaccess.h"
 #include "Pastegrid.h"
 #include "Sheetrowsource.h"
@@ -34,6 +35,8 @@ const QString CExcelUtil::kPasteDone = QStringLiteral("엑셀 붙여넣기 주�
 const QString CExcelUtil::kCutNote =
     QStringLiteral("\n\n※ 너무 긴 내용이 있는 %1건은 앞부분만 읽었습니다.\n(한 칸 최대 %2자, 한 줄 최대 %3자)");
 const QString CExcelUtil::kFullNote = QStringLiteral("\n\n※ 한 번에 불러올 수 있는 양을 넘어 여기까지만 불러왔습니다.");
+const QString CExcelUtil::kReplacedNote =
+    QStringLiteral("\n\n※ 파일에서 읽을 수 없는 글자 %1개는 '\uFFFD'로 바꾸어 읽었습니다.");
 
 namespace {
 
@@ -214,6 +217,38 @@ int OrderOfSample(QString sample)
         second = *cleaned;
     return CExcelUtil::IsNumeric(RemoveAll(second, u'-', u'.', u'-')) ? 1 : 2;
 }
+
+// Whether a cell reads as a whole mobile number once cleaned as the import cleans a phone:
+// digits only, a dropped leading zero put back, a mobile prefix and 10 or 11 digits (so that a
+// row number such as 10 is no number here).
+bool ReadsAsMobileNumber(QStringView cell)
+{
+    const std::optional<QString> cleaned = CExcelUtil::CleanPhone(TrimBlanks(cell).toString());
+    if (!cleaned)
+        return false;
+    QString digits = CExcelUtil::NormalizePhone(RemoveAll(*cleaned, u'?', u'-', u'.'));
+    if (!CExcelUtil::IsNumeric(digits))
+        return false;
+    if (digits.at(0) != u'0')
+        digits.prepend(u'0');
+    return digits.size() >= 10 && digits.size() <= 11 && CExcelUtil::IsMobileNumber(digits);
+}
+
+// The column order a row tells: 1 (name first) when only its second cell is a mobile number,
+// 2 when only its first is; 0 when it tells nothing (neither, or both).
+int OrderOfRow(const QList<QStringView>& cells)
+{
+    const bool first = ReadsAsMobileNumber(cells.value(0));
+    const bool second = ReadsAsMobileNumber(cells.value(1));
+    if (first == second)
+        return 0;
+    return second ? 1 : 2;
+}
+
+// Rows read ahead, after the title row, to find one that tells the column order. A list whose
+// first thousand rows hold no name beside a number has no order to find: the first of them
+// decides as it always did.
+constexpr qsizetype kOrderLookahead = 1000;
 
 const QString kNameTitle = QStringLiteral("이름");
 const QString kPhoneTitle = QStringLiteral("번호");
@@ -470,13 +505,17 @@ void CExcelUtil::SettleRows(int& duplicates, int& accepted)
     m_unsettledRows = 0;
 }
 
-QString CExcelUtil::WithNotes(const QString& summary, int cutRows, bool full)
+QString CExcelUtil::WithNotes(const QString& summary, const ImportNotes& notes)
 {
     QString text = summary;
-    if (cutRows > 0)
-        text += kCutNote.arg(cutRows).arg(Grouped(ImportLimits::kMaxCellChars), Grouped(ImportLimits::kMaxLineChars));
-    if (full)
+    if (notes.cutRows > 0)
+        text += kCutNote.arg(notes.cutRows).arg(Grouped(ImportLimits::kMaxCellChars), Grouped(ImportLimits::kMaxLineChars));
+    if (notes.full)
         text += kFullNote;
+    if (notes.replaced > 0)
+        text += kReplacedNote.arg(Grouped(notes.replaced));
+    if (notes.valueColumns > notes.keptColumns)
+        text += kColumnsCutNote.arg(Grouped(notes.valueColumns), Grouped(notes.keptColumns));
     return text;
 }
 
@@ -541,22 +580,29 @@ void CExcelUtil::LoadExcelToAddressGrid(AddressGridModel& grid, const QString& f
             ShowMessage(rows->EmptyMessage());
         return;
     }
-    const QStringList head = CellTexts(cells); // the next row replaces what the views show
-    const QList<QStringView> headCells(head.begin(), head.end());
-    const bool twoRows = rows->NextRow(cells);
-    // The first row is taken to be a title row: the second one tells the order.
-    const int order = twoRows ? OrderOfSample(TrimBlanks(JoinCells(cells))) : 0;
+    // The first row is taken to be a title row; the rows after it are read until one tells
+    // the order, kept as copies (a source's views last until its next row).
+    QList<QStringList> ahead{CellTexts(cells)};
+    int order = 0;
+    while (order == 0 && ahead.size() <= kOrderLookahead && rows->NextRow(cells))
+    {
+        ahead.append(CellTexts(cells));
+        order = OrderOfRow(cells);
+    }
+    if (order == 0 && ahead.size() > 1)
+        order = OrderOfSample(TrimBlanks(ahead.at(1).join(u'\t')));
     const int cap = CurrentBalanceCap();
     BeginGridRows(0);
     m_takenPhones.Clear(); // only numbers of the same file count as duplicates
     int total = 0, accepted = 0, duplicates = 0;
     bool full = false;
-    // The title row, the sample row (still in cells), then the rest one at a time.
-    for (int index = 0;; ++index)
+    QList<QStringView> held;
+    // The rows read ahead, then the rest one at a time.
+    for (qsizetype index = 0;; ++index)
     {
-        if (index == 1 && !twoRows)
-            break;
-        if (index > 1 && !rows->NextRow(cells))
+        if (index < ahead.size())
+            held = QList<QStringView>(ahead.at(index).begin(), ahead.at(index).end());
+        else if (!rows->NextRow(cells))
             break;
         // Rows not yet settled count in both; what they may lose is settled before a stop.
         if (m_heldChars >= ImportLimits::kMaxImportChars || accepted >= cap)
@@ -574,7 +620,7 @@ void CExcelUtil::LoadExcelToAddressGrid(AddressGridModel& grid, const QString& f
             return;
         }
         pump.Row();
-        ImportWorkbookRow(grid, index == 0 ? headCells : cells, order, duplicates, accepted);
+        ImportWorkbookRow(grid, index < ahead.size() ? held : cells, order, duplicates, accepted);
         if (accepted == kRowsBeforeReserve)
             ReserveRows(grid, ExpectedRows(accepted, total, rows->EstimatedRows(), cap));
     }
@@ -586,7 +632,7 @@ void CExcelUtil::LoadExcelToAddressGrid(AddressGridModel& grid, const QString& f
     m_takenPhones.Clear();
     ShowMessage(WithNotes(Summary(kWorkbookDone, "\n\n[전체  : %d 건] [정상 : %d 건]\n[잘못된번호 : %d 건] [중복된 번호 : %d 건]",
                                   total, accepted, duplicates),
-                          rows->CutRows(), full));
+                          {rows->CutRows(), full, rows->ReplacedCount()}));
 }
 
 void CExcelUtil::ImportWorkbookRow(AddressGridModel& grid, const QList<QStringView>& cells, int order,
@@ -681,7 +727,7 @@ void CExcelUtil::LoadTextFile(AddressGridModel& grid, const QString& fileName)
     m_rows.clear();
     m_takenPhones.Clear();
     ShowMessage(WithNotes(Summary(kTextDone, "\n[전체:%d], [정상:%d][잘못된번호:%d] [중복번호:%d]", total, accepted, duplicates),
-                          cutRows, full));
+                          {cutRows, full, reader.ReplacedCount()}));
     if (IniMod)
         IniMod->WritePreference(QStringLiteral("TextFilePath"), QFileInfo(path).absoluteFilePath());
 }
@@ -690,7 +736,8 @@ int CExcelUtil::PasteFromClipboard(PasteGrid& grid)
 {
     CodeSiteMethod method("CExcelUtil::PasteFromClipboard");
     QClipboard* clipboard = QGuiApplication::clipboard();
-    const QString text = clipboard->text();
+    QString text = clipboard->text();
+    ReplaceLoneSurrogates(text);
     LineViews lines(text);
     QStringView view;
     if (!lines.Next(view))
@@ -758,7 +805,7 @@ int CExcelUtil::PasteFromClipboard(PasteGrid& grid)
     m_rows.clear();
     m_takenPhones.Clear();
     ShowMessage(WithNotes(Summary(kPasteDone, "\n[전체:%d], [정상:%d][잘못된번호:%d] [중복번호:%d]", examined, accepted, duplicates),
-                          cutRows, false));
+                          {cutRows}));
     return order;
 }
 

@@ -28,6 +28,8 @@ const QString CExcelUtil::kMergeUnsupported =
 const QString CExcelUtil::kMergeBadWorkbook =
     QStringLiteral("올바르지않은 엑셀파일 입니다. 엑셀파일을 확인하신후 다시 이용하여 주십시요.");
 const QString CExcelUtil::kMergeCleaned = QStringLiteral("엑셀파일 정리를 완료 했습니다.");
+const QString CExcelUtil::kColumnsCutNote =
+    QStringLiteral("\n\n※ 값이 있는 열이 %1개로 너무 많아 앞의 %2개 열만 불러왔습니다.");
 const char* const CExcelUtil::kColumnNameProperty = "columnName";
 
 namespace {
@@ -59,14 +61,18 @@ public:
     LoadProgress& operator=(const LoadProgress&) = delete;
 };
 
-// The cells of a row as the grid holds them: each trimmed, as many as there are columns (a
-// short row gives empty texts for the cells it lacks, cells beyond the columns are dropped).
+// The cells of a row as the grid holds them: each trimmed, no more than there are columns,
+// and none after the last that holds something (the grid reads the cells a row lacks as
+// empty, so a sheet of empty cells costs nothing).
 QStringList FittedCells(const QStringList& cells, int count)
 {
+    qsizetype size = std::min<qsizetype>(cells.size(), count);
     QStringList fitted;
-    fitted.reserve(count);
-    for (int i = 0; i < count; ++i)
-        fitted.append(i < cells.size() ? TrimBlanks(cells.at(i)) : QString());
+    fitted.reserve(size);
+    for (qsizetype i = 0; i < size; ++i)
+        fitted.append(TrimBlanks(cells.at(i)));
+    while (!fitted.isEmpty() && fitted.constLast().isEmpty())
+        fitted.removeLast();
     return fitted;
 }
 
@@ -139,7 +145,10 @@ int CExcelUtil::OpenExcelForSendMode(QList<QCheckBox*>& columnBoxes, StringGridM
 std::optional<CExcelUtil::SendModeSheet> CExcelUtil::ReadSendModeSheet(const QString& path)
 {
     MergePump pump;
-    const std::unique_ptr<SheetRowSource> rows = OpenRows(path, IsXlsName(path), 0, [&pump] { pump.Look(); });
+    // No more columns than the merge takes are ever read; the source still tells how wide
+    // the sheet is.
+    const std::unique_ptr<SheetRowSource> rows =
+        OpenRows(path, IsXlsName(path), ImportLimits::kMaxMergeColumns, [&pump] { pump.Look(); });
     QList<QStringView> cells;
     if (!rows || !rows->NextRow(cells)) {
         if (rows && !rows->EmptyMessage().isEmpty())
@@ -149,19 +158,25 @@ std::optional<CExcelUtil::SendModeSheet> CExcelUtil::ReadSendModeSheet(const QSt
     SendModeSheet sheet;
     sheet.titles = CellTexts(cells);
     // The title row and as many data rows as the balance pays for are kept; the rest is
-    // only counted, so that the rows can be held against the count the reader reports.
+    // only counted, so that the rows can be held against the count the reader reports. A
+    // row that holds nothing is no recipient: it keeps its place without costing a message
+    // (a stray value far down must not make the balance look short).
     const qint64 cap = std::max(MainWindowAccess::Get().SendableLimit(), 0);
     qsizetype held = sheet.titles.join(QString()).size();
     int read = 1;
+    qint64 recipients = 0;
     while (rows->NextRow(cells)) {
         pump.Row();
         ++read;
-        if (read - 1 > cap) {
+        const bool holdsSomething = std::any_of(cells.begin(), cells.end(),
+                                                [](QStringView cell) { return !TrimBlanks(cell).isEmpty(); });
+        if (sheet.balanceShort || (holdsSomething && recipients == cap)) {
             sheet.balanceShort = true;
             continue;
         }
+        recipients += holdsSomething;
         if (held >= ImportLimits::kMaxImportChars) {
-            sheet.full = true;
+            sheet.notes.full = true;
             break;
         }
         sheet.rows.append(CellTexts(cells));
@@ -171,15 +186,20 @@ std::optional<CExcelUtil::SendModeSheet> CExcelUtil::ReadSendModeSheet(const QSt
     m_rowCount = rows->ReportedRows();
     m_lineCount = read;
     // Cells holding line breaks come out of Excel as extra lines: the rows no longer match.
-    if (!sheet.full && read != m_rowCount) {
+    if (!sheet.notes.full && read != m_rowCount) {
         ShowMessage(kMergeUnsupported);
         QCoreApplication::processEvents();
         return std::nullopt;
     }
-    // A sheet row that ends before its last cells (the reader counts a row's cells up to its
-    // last value) must not take columns away from the titles.
-    m_columnCount = std::max(rows->ColumnCount(), int(sheet.titles.size()));
-    sheet.cutRows = rows->CutRows();
+    // Empty rows after the last one that holds something are no recipients.
+    while (!sheet.rows.isEmpty() && FittedCells(sheet.rows.constLast(), ImportLimits::kMaxMergeColumns).isEmpty())
+        sheet.rows.removeLast();
+    // The columns run to the last one that holds a value in any row, titles included, and
+    // no further than the merge's cap.
+    sheet.notes.valueColumns = rows->ValueColumns();
+    m_columnCount = std::min(sheet.notes.valueColumns, ImportLimits::kMaxMergeColumns);
+    sheet.notes.cutRows = rows->CutRows();
+    sheet.notes.replaced = rows->ReplacedCount();
     return sheet;
 }
 
@@ -194,7 +214,7 @@ void CExcelUtil::FillSendModeGrid(const SendModeSheet& sheet, QList<QCheckBox*>&
     MergePump pump;
     for (int i = 1; i <= columns; ++i) {
         pump.Row();
-        const QString& name = titles.at(i - 1);
+        const QString name = titles.value(i - 1);
         receiverColumns->addItem(name);
         senderColumns->addItem(name);
         columnBoxes.append(MakeColumnBox(i, name, boxArea));
@@ -217,7 +237,9 @@ void CExcelUtil::FillSendModeGrid(const SendModeSheet& sheet, QList<QCheckBox*>&
         MainWindowAccess::Get().RefreshBalance(false);
         return;
     }
-    ShowMessage(WithNotes(kMergeLoaded, sheet.cutRows, sheet.full));
+    ImportNotes notes = sheet.notes;
+    notes.keptColumns = columns;
+    ShowMessage(WithNotes(kMergeLoaded, notes));
 }
 
 void CExcelUtil::OnColumnVariableClick(QCheckBox* box)

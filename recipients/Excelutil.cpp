@@ -26,6 +26,10 @@ const QString CExcelUtil::kXlsUnreadable = QStringLiteral(
 const QString CExcelUtil::kWrongFormat = QStringLiteral(
     "잘못된 형식에 엑셀 파일일수 있습니다.\n엑셀파일을 확인 후 다시 시도 바랍니다.");
 const QString CExcelUtil::kExportFailed = QStringLiteral("엑셀 파일을 저장하지 못했습니다.");
+const QString CExcelUtil::kPasswordProtected = QStringLiteral(
+    "암호가 설정된 엑셀 파일은 열 수 없습니다.\n엑셀에서 암호를 해제하고 저장한 후 다시 시도 바랍니다.");
+const QString CExcelUtil::kEmptySheet = QStringLiteral(
+    "엑셀 파일의 첫 번째 시트에 불러올 내용이 없습니다.\n불러올 목록을 첫 번째 시트에 두고 다시 시도 바랍니다.");
 
 namespace {
 
@@ -224,8 +228,9 @@ bool CExcelUtil::IsXlsName(const QString& fileName)
 namespace {
 
 // The first sheet of an .xls workbook as the XLS kit's reader gives it (every text of the
-// sheet, within the reader's own caps), the first columns only when fewer are wanted. The
-// column count is the sheet's; a row shorter than it gives empty cells, as blank cells do.
+// sheet, within the reader's own caps), to its last row and column that hold a value, the
+// first columns only when fewer are wanted: blank cells far out (a formatted cell at IV65536)
+// make no rows and no columns.
 class XlsSheetRows : public SheetRowSource
 {
 public:
@@ -239,34 +244,39 @@ public:
             CodeSite::SendError(QStringLiteral("CExcelUtil::PrePareExcel ") + error);
             return nullptr;
         }
-        rows->m_columnCount = rows->m_sheet.columnCount;
+        rows->m_rowCount = rows->m_sheet.ValueRowCount();
+        rows->m_columnCount = rows->m_valueColumns = rows->m_sheet.ValueColumnCount();
         return rows;
     }
 
     bool NextRow(QList<QStringView>& cells) override
     {
         cells.clear();
-        if (m_next >= m_sheet.rowCount)
+        if (m_next >= m_rowCount)
             return false;
-        const QStringList& row = m_sheet.rows.at(m_next++);
-        const int columns = m_maxCells > 0 ? std::min(m_sheet.columnCount, m_maxCells) : m_sheet.columnCount;
+        const int index = m_next++;
+        const QStringList& row = m_sheet.rows.at(index);
+        int columns = m_sheet.RowValueCount(index);
+        if (m_maxCells > 0)
+            columns = std::min(columns, m_maxCells);
         bool cut = false;
         for (int c = 0; c < columns; ++c)
         {
-            const QStringView text = c < row.size() ? QStringView(row.at(c)) : QStringView();
+            const QStringView text = row.at(c);
             cut |= text.size() > ImportLimits::kMaxCellChars;
             cells.append(text.left(ImportLimits::kMaxCellChars));
         }
         m_cutRows += cut;
         return true;
     }
-    int ReportedRows() const override { return m_sheet.rowCount; }
+    int ReportedRows() const override { return m_rowCount; }
 
 private:
     explicit XlsSheetRows(int maxCells) : m_maxCells(maxCells) {}
 
     XlsKit::XlsFirstSheet m_sheet;
     int m_maxCells;
+    int m_rowCount = 0;
     int m_next = 0;
 };
 
@@ -321,7 +331,9 @@ std::unique_ptr<SheetRowSource> CExcelUtil::OpenLibraryRows(const QString& fileN
     {
         std::unique_ptr<SheetRowSource> rows = XlsSheetRows::Open(fileName, maxCells);
         if (!rows)
-            ShowMessage(kXlsUnreadable);
+            ShowMessage(XlsKit::XlsReader::IsPasswordProtected(fileName) ? kPasswordProtected : kXlsUnreadable);
+        else
+            rows->SetEmptyMessage(kEmptySheet);
         return rows;
     }
     if (QFileInfo(fileName).fileName().endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive))
@@ -342,9 +354,16 @@ std::unique_ptr<SheetRowSource> CExcelUtil::OpenLibraryRows(const QString& fileN
         CodeSite::Send(QStringLiteral("CExcelUtil::PrePareExcel sheet count = "), rows->SheetCount());
         CodeSite::SendNote(QStringLiteral("CExcelUtil::PrePareExcel tRecord Count = ")
                            + QString::number(rows->ReportedRows()));
+        rows->SetEmptyMessage(kEmptySheet);
         return rows;
     }
     CodeSite::SendNote(QStringLiteral("CExcelUtil::PrePareExcel failed CWorkBook open "));
+    // An encrypted workbook is no zip: no converter reads it either.
+    if (XlsKit::XlsReader::IsPasswordProtected(fileName))
+    {
+        ShowMessage(kPasswordProtected);
+        return nullptr;
+    }
     std::unique_ptr<SheetRowSource> rows = CExcelConverte().OpenRows(fileName, maxCells, partHook);
     if (!rows)
     {
@@ -365,14 +384,7 @@ void CExcelUtil::LoadXlsxByConverter(const QString& fileName)
 
 bool CExcelUtil::IsEmptyRow(const TabulonRecord* record)
 {
-    const int count = tabulon::GetValueCount(record);
-    for (int i = 0; i < count; ++i)
-    {
-        const char16_t* value = tabulon::GetValue(record, i);
-        if (value && *value)
-            return false;
-    }
-    return true;
+    return RecordValueCount(record) == 0;
 }
 
 // ---- number check and exports ----

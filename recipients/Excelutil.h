@@ -148,6 +148,10 @@ public:
     // Added to a summary when rows were cut to the caps or the import stopped at its total.
     static const QString kCutNote;
     static const QString kFullNote;
+    // Added to a summary when characters of a text file could not be read (they read U+FFFD).
+    static const QString kReplacedNote;
+    // Added to the merge load's message when columns beyond the merge cap were left out.
+    static const QString kColumnsCutNote;
 
     static bool IsMobileNumber(QStringView phone);
     // listRows: the sub-items of each list row (the list view's columns from 1 on).
@@ -163,6 +167,8 @@ public:
 
     static const QString kXlsUnreadable;
     static const QString kWrongFormat;
+    static const QString kPasswordProtected;
+    static const QString kEmptySheet;
     static const QString kExportFailed;
 
     int m_sheetCount = 0;
@@ -182,15 +188,24 @@ private:
     void Export(const QString& fileName, const QString& excelSheetName, const QList<QStringList>& rows,
                 const QStringList& kitColumnFormats);
 
+    // What a summary adds notes on: rows cut, a stop at the total cap, characters that could
+    // not be read, and columns left out (the sheet's columns holding a value and those kept).
+    struct ImportNotes
+    {
+        int cutRows = 0;
+        bool full = false;
+        qint64 replaced = 0;
+        int valueColumns = 0;
+        int keptColumns = 0;
+    };
     // A workbook of the merge send as read: its title row, the data rows the balance pays
-    // for, whether there were more, and the notes on rows cut and on a stop at the total cap.
+    // for, whether there were more, and what its message notes.
     struct SendModeSheet
     {
         QStringList titles;
         QList<QStringList> rows;
         bool balanceShort = false;
-        bool full = false;
-        int cutRows = 0;
+        ImportNotes notes;
     };
     // Nothing (after telling the user why) when no row can be read or the rows do not match.
     std::optional<SendModeSheet> ReadSendModeSheet(const QString& path);
@@ -218,8 +233,7 @@ private:
     // Looks up the numbers of the rows taken since the last call, in their order: a
     // duplicate's row goes, and accepted and the held characters no longer count it.
     void SettleRows(int& duplicates, int& accepted);
-    // The summary with the notes on rows cut and on a stop at the total cap.
-    static QString WithNotes(const QString& summary, int cutRows, bool full);
+    static QString WithNotes(const QString& summary, const ImportNotes& notes);
 
     ExcelAutomation* m_excel = nullptr;
     int m_firstGridRow = 0;  // where AddRowToGrid writes the first accepted row

@@ -15,6 +15,7 @@
 #include "Mainwindowaccess.h"
 #include "Opener.h"
 #include "Picturebutton.h"
+#include "XlsReader.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -346,8 +347,11 @@ void TFrameAddressManage::ImageCsvConverteClick()
     const QString csv = excel.ConvertExcelToCsv(file);
     if (csv.isEmpty() || !QFileInfo::exists(csv))
     {
-        // No converted file: say so instead of reporting a success.
-        MainWindowAccess::Get().ShowToast(QStringLiteral("CSV파일변환에 실패했습니다."));
+        // No converted file: say so instead of reporting a success, and say why when the
+        // workbook only opens with its password.
+        MainWindowAccess::Get().ShowToast(XlsKit::XlsReader::IsPasswordProtected(file)
+                                              ? CExcelUtil::kPasswordProtected
+                                              : QStringLiteral("CSV파일변환에 실패했습니다."));
         return;
     }
     MainWindowAccess& main = MainWindowAccess::Get();

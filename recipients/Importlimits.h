@@ -16,6 +16,11 @@ inline constexpr qsizetype kMaxCellChars = 2000;
 inline constexpr qsizetype kMaxLineChars = 64 * 1024;
 // The characters of all rows that one import keeps; an import that reaches it ends there.
 inline constexpr qsizetype kMaxImportChars = 64 * 1024 * 1024;
+// The merge tab's columns: each makes a check box, two list entries and a grid column, so a
+// sheet with a stray value at column XFD must not make 16,384 of them. 256 is the width of
+// an Excel 97-2003 sheet (A to IV), so every .xls column fits, and more columns than a
+// message of 2,000 bytes can carry tokens for in any real merge.
+inline constexpr int kMaxMergeColumns = 256;
 
 // Cuts text to the cell cap; true when it was longer.
 inline bool CutToCell(QString& text)

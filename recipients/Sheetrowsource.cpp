@@ -2,24 +2,42 @@
 
 #include "CodeSite.h"
 
-bool SplitCells(QStringView line, QChar separator, int maxCells, QList<QStringView>& cells)
+bool SplitCells(QStringView line, QChar separator, int maxCells, QList<QStringView>& cells, int& valueCells)
 {
     cells.clear();
+    // The line up to its last character that is not a separator: the empty cells after it
+    // are never made.
+    qsizetype end = line.size();
+    while (end > 0 && line.at(end - 1) == separator)
+        --end;
+    line = line.left(end);
+    valueCells = end == 0 ? 0 : int(line.count(separator)) + 1;
     bool cut = false;
     qsizetype start = 0;
-    for (;;) {
+    while (start < line.size()) {
         if (maxCells > 0 && cells.size() >= maxCells)
             break;
         const qsizetype at = line.indexOf(separator, start);
-        const qsizetype end = at < 0 ? line.size() : at;
-        const qsizetype size = std::min(end - start, ImportLimits::kMaxCellChars);
-        cut |= end - start > size;
+        const qsizetype stop = at < 0 ? line.size() : at;
+        const qsizetype size = std::min(stop - start, ImportLimits::kMaxCellChars);
+        cut |= stop - start > size;
         cells.append(line.mid(start, size));
         if (at < 0)
             break;
         start = at + 1;
     }
     return cut;
+}
+
+int RecordValueCount(const TabulonRecord* record)
+{
+    int count = tabulon::GetValueCount(record);
+    for (; count > 0; --count) {
+        const char16_t* value = tabulon::GetValue(record, count - 1);
+        if (value && *value)
+            break;
+    }
+    return count;
 }
 
 QStringView CappedText(const char16_t* text, bool* cut)
@@ -92,7 +110,9 @@ bool TextSheetRows::NextRow(QList<QStringView>& cells)
         return false;
     if (m_rows++ == 0)
         m_columnCount = int(m_line.count(u'\t')) + 1;
-    const bool cutCell = SplitCells(m_line, u'\t', m_maxCells, cells);
+    int valueCells = 0;
+    const bool cutCell = SplitCells(m_line, u'\t', m_maxCells, cells, valueCells);
+    m_valueColumns = std::max(m_valueColumns, valueCells);
     m_cutRows += cutCell || m_reader->CutCount() > cutLines;
     return true;
 }
@@ -108,6 +128,7 @@ bool CsvSheetRows::NextRow(QList<QStringView>& cells)
         return false;
     if (m_rows++ == 0)
         m_columnCount = m_reader->LastFieldCount();
+    m_valueColumns = std::max(m_valueColumns, m_reader->LastValueFieldCount());
     return true;
 }
 
@@ -123,7 +144,9 @@ bool LinesSheetRows::NextRow(QList<QStringView>& cells)
 {
     if (m_next >= m_lines.size())
         return false;
-    m_cutRows += SplitCells(m_lines.at(m_next++), u'\t', m_maxCells, cells);
+    int valueCells = 0;
+    m_cutRows += SplitCells(m_lines.at(m_next++), u'\t', m_maxCells, cells, valueCells);
+    m_valueColumns = std::max(m_valueColumns, valueCells);
     return true;
 }
 
@@ -138,7 +161,11 @@ std::unique_ptr<XlsxSheetRows> XlsxSheetRows::Open(const QString& fileName, int 
     std::unique_ptr<XlsxSheetRows> rows(new XlsxSheetRows);
     rows->m_sheets = sheets;
     rows->m_sheet = tabulon::GetSheetByIndex(book->Handle(), 0);
-    rows->m_records = tabulon::GetRecordCount(rows->m_sheet);
+    // Records of empty cells after the last value (a formatted row far down) are no rows.
+    int records = tabulon::GetRecordCount(rows->m_sheet);
+    while (records > 0 && RecordValueCount(tabulon::GetRecordByIndex(rows->m_sheet, records - 1)) == 0)
+        --records;
+    rows->m_records = records;
     rows->m_maxCells = maxCells;
     rows->m_book = std::move(book);
     return rows;
@@ -150,21 +177,13 @@ bool XlsxSheetRows::NextRow(QList<QStringView>& cells)
     if (m_next >= m_records)
         return false;
     const TabulonRecord* record = tabulon::GetRecordByIndex(m_sheet, m_next++);
-    const int values = tabulon::GetValueCount(record);
-    int wanted = values;
-    if (m_maxCells > 0) {
-        wanted = std::min(values, m_maxCells);
-    } else {
-        // Every cell wanted: an all-empty record gives no cell, as it gives an empty line.
-        bool empty = true;
-        for (int i = 0; i < values && empty; ++i) {
-            const char16_t* value = tabulon::GetValue(record, i);
-            empty = !value || !*value;
-        }
-        if (empty)
-            return true;
-        m_columnCount = values;
-    }
+    // An all-empty record gives no cell, as it gives an empty line.
+    const int values = RecordValueCount(record);
+    if (values == 0)
+        return true;
+    m_columnCount = values;
+    m_valueColumns = std::max(m_valueColumns, values);
+    const int wanted = m_maxCells > 0 ? std::min(values, m_maxCells) : values;
     bool cutRow = false;
     for (int i = 0; i < wanted; ++i) {
         bool cut = false;

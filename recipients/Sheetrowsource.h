@@ -11,14 +11,15 @@
 // The rows of a workbook's first sheet as an import takes them: one row at a time, each as
 // views of its cells, so that nothing is joined into text lines only to be split again,
 // nothing is copied that the import does not keep, and nothing beyond the row in hand is
-// held. Every cell is cut to the cell cap.
+// held. Every cell is cut to the cell cap, and a row ends with its last cell that holds a
+// value: the empty cells after it are never handed out, however many the file claims.
 class SheetRowSource
 {
 public:
     virtual ~SheetRowSource() = default;
 
-    // The next row's cells, at most the count the source was made for (all when 0). They
-    // stay valid until the next call. False after the last row.
+    // The next row's cells up to its last value, at most the count the source was made for
+    // (all when 0). They stay valid until the next call. False after the last row.
     virtual bool NextRow(QList<QStringView>& cells) = 0;
     // The sheet's row count as its reader reports it; for text, the rows read so far.
     virtual int ReportedRows() const = 0;
@@ -26,14 +27,20 @@ public:
     virtual qint64 EstimatedRows() const { return ReportedRows(); }
     // The column count as its reader reports it (see each source).
     int ColumnCount() const { return m_columnCount; }
+    // The most cells a row read so far holds up to its last value, the cells beyond the
+    // count the source was made for included: how wide the sheet really is.
+    int ValueColumns() const { return m_valueColumns; }
     // Rows of which a cell or the line was cut so far.
     virtual int CutRows() const { return m_cutRows; }
+    // Characters of a text file that could not be read and became U+FFFD (see TextFileReader).
+    virtual qint64 ReplacedCount() const { return 0; }
     // What the user is told when the source holds no row at all (nothing when empty).
     QString EmptyMessage() const { return m_emptyMessage; }
     void SetEmptyMessage(const QString& text) { m_emptyMessage = text; }
 
 protected:
     int m_columnCount = 0;
+    int m_valueColumns = 0;
     int m_cutRows = 0;
     QString m_emptyMessage;
 };
@@ -46,6 +53,7 @@ public:
     bool NextRow(QList<QStringView>& cells) override;
     int ReportedRows() const override { return m_rows; }
     qint64 EstimatedRows() const override;
+    qint64 ReplacedCount() const override { return m_reader->ReplacedCount(); }
 
 private:
     std::unique_ptr<TextFileReader> m_reader;
@@ -63,6 +71,7 @@ public:
     int ReportedRows() const override { return m_rows; }
     qint64 EstimatedRows() const override;
     int CutRows() const override { return m_reader->CutCount(); }
+    qint64 ReplacedCount() const override { return m_reader->ReplacedCount(); }
 
 private:
     std::unique_ptr<TextFileReader> m_reader;
@@ -85,10 +94,10 @@ private:
     int m_maxCells;
 };
 
-// The first sheet of a workbook read by the XLSX reader library. A record whose every value
-// is empty gives no cell; the column count is the value count of the last record that is
-// not empty (known only when every cell is wanted). A cell is copied no further than the cap,
-// however long the library's text is.
+// The first sheet of a workbook read by the XLSX reader library, to its last record that
+// holds a value. A record whose every value is empty gives no cell; the column count is the
+// count of the last record that is not empty, up to its last value. A cell is copied no
+// further than the cap, however long the library's text is.
 class XlsxSheetRows : public SheetRowSource
 {
 public:
@@ -109,9 +118,12 @@ private:
     int m_maxCells = 0;
 };
 
-// Splits a line at the separator into at most maxCells cells (all when 0), each cut to the
-// cell cap; true when a cell was cut.
-bool SplitCells(QStringView line, QChar separator, int maxCells, QList<QStringView>& cells);
+// Splits a line at the separator into its cells up to the last one that holds a value, at
+// most maxCells of them (all when 0), each cut to the cell cap; true when a cell was cut.
+// valueCells gets how many cells the line holds up to its last value, kept or not.
+bool SplitCells(QStringView line, QChar separator, int maxCells, QList<QStringView>& cells, int& valueCells);
+// One past the record's last value that is not empty (0 for a record of empty values).
+int RecordValueCount(const TabulonRecord* record);
 // A library text measured no further than the cell cap; cut tells whether it was longer.
 QStringView CappedText(const char16_t* text, bool* cut);
 // The cells as a tab-separated line, and as texts of their own.

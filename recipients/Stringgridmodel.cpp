@@ -44,8 +44,6 @@ QStringList StringGridModel::Fitted(QStringList row) const
 {
     if (row.size() > m_columns)
         row.resize(m_columns);
-    while (row.size() < m_columns)
-        row.append(QString());
     return row;
 }
 
@@ -83,14 +81,20 @@ QString StringGridModel::Cell(int row, int column) const
 {
     if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_columns)
         return {};
-    return m_rows.at(row).at(column);
+    return m_rows.at(row).value(column);
 }
 
 void StringGridModel::SetCell(int row, int column, const QString& text)
 {
     if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_columns)
         return;
-    m_rows[row][column] = text;
+    QStringList& cells = m_rows[row];
+    if (column >= cells.size()) {
+        if (text.isEmpty())
+            return; // the cell reads empty already
+        cells.resize(column + 1);
+    }
+    cells[column] = text;
     const QModelIndex cell = index(row, column);
     emit dataChanged(cell, cell);
 }

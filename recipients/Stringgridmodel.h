@@ -11,7 +11,9 @@
 
 // The cells of a plain string grid (the paste grid, the merge grid): rows of texts, every
 // cell editable in place. Like the grids the user knows, it always keeps at least one row
-// and one column. Cells outside the grid read empty and take no text.
+// and one column. Cells outside the grid read empty and take no text. A row holds its cells
+// only up to the last one written: the cells after it read empty and cost nothing, so a wide
+// grid of empty rows takes no memory for them.
 class StringGridModel : public QAbstractTableModel, public PasteGrid
 {
     Q_OBJECT
@@ -34,8 +36,7 @@ public:
     int ColumnCount() const { return m_columns; }
     // Fewer than one column leaves one; the cells of removed columns are dropped.
     void SetColumnCount(int columns);
-    // Replaces every row at once (each cut or padded to the column count); none leaves one
-    // blank row.
+    // Replaces every row at once (each cut to the column count); none leaves one blank row.
     void SetRows(QList<QStringList> rows);
     // Keeps the rows whose flag is set, in their order, in one change (a flag missing for a
     // row keeps it); a grid left without rows keeps one blank row.

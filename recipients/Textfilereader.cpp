@@ -1,5 +1,7 @@
 #include "Textfilereader.h"
 
+#include "LoneSurrogates.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QStringDecoder>
@@ -80,11 +82,16 @@ bool TextFileReader::Start()
     return m_device->seek(from);
 }
 
+bool TextFileReader::IsMostlyUtf8(qint64 badBytes, qint64 sequences)
+{
+    return badBytes == 0 || sequences >= kUtf8SequencesPerBadByte * badBytes;
+}
+
 qint64 TextFileReader::CheckUtf8(const QByteArray& head, qint64 total)
 {
     // The kept text is bounded by the file's size when opened and again by the bytes read,
     // should the file grow meanwhile: past the bound it is dropped and the file read again.
-    Utf8Decoder decoder;
+    Utf8Decoder decoder(Utf8Decoder::Errors::Replace);
     bool keeping = total <= m_keepBytes;
     if (keeping)
         m_kept.reserve(qsizetype(total));
@@ -100,8 +107,11 @@ qint64 TextFileReader::CheckUtf8(const QByteArray& head, qint64 total)
             decoder.Check(part.constData(), part.size());
         read += part.size();
     };
+    const auto hopeless = [&] {
+        return decoder.Replaced() >= kBadBytesToGiveUp && !IsMostlyUtf8(decoder.Replaced(), decoder.Sequences());
+    };
     feed(head);
-    while (!decoder.Failed()) {
+    while (!hopeless()) {
         const QByteArray part = m_device->read(m_partBytes);
         if (part.isEmpty())
             break;
@@ -109,9 +119,12 @@ qint64 TextFileReader::CheckUtf8(const QByteArray& head, qint64 total)
             m_partHook();
         feed(part);
     }
-    const bool valid = decoder.Finish(m_kept);
-    m_encoding = valid ? AnsiCodec::TextEncoding::Utf8 : AnsiCodec::TextEncoding::Ansi;
-    if (!valid || !keeping) {
+    QString tail;
+    decoder.Finish(keeping ? m_kept : tail);
+    const bool utf8 = IsMostlyUtf8(decoder.Replaced(), decoder.Sequences());
+    m_encoding = utf8 ? AnsiCodec::TextEncoding::Utf8 : AnsiCodec::TextEncoding::Ansi;
+    m_replaced = utf8 ? decoder.Replaced() : 0;
+    if (!utf8 || !keeping) {
         m_kept = QString();
         return 0;
     }
@@ -175,6 +188,7 @@ bool TextFileReader::Fill()
             else if (!m_carry.isEmpty())
                 m_text = Decode(m_carry); // a character cut by the end of the file
             m_carry.clear();
+            RepairUtf16();
             break;
         }
         m_buffer.resize(read);
@@ -194,9 +208,18 @@ bool TextFileReader::Fill()
             const qsizetype whole = WholeCharacters(bytes);
             m_carry = bytes.mid(whole);
             m_text = Decode(bytes.left(whole));
+            RepairUtf16();
         }
     }
     return m_pos < m_text.size();
+}
+
+void TextFileReader::RepairUtf16()
+{
+    // A high surrogate at the end of a part waits in m_carry for its low one, so a pair is
+    // never taken for two halves.
+    if (m_encoding == AnsiCodec::TextEncoding::Utf16LE || m_encoding == AnsiCodec::TextEncoding::Utf16BE)
+        m_replaced += ReplaceLoneSurrogates(m_text);
 }
 
 double TextFileReader::Progress() const
@@ -259,13 +282,26 @@ bool TextFileReader::PlainCsvRecord(QList<QStringView>& fields, int maxFields, q
     if (m_skipLf && at < size && base[at] == u'\n')
         ++at;
     // The fields go into the places the list has from the last record, nearly always as many
-    // as this one needs: a field then costs no append.
+    // as this one needs: a field then costs no append. An empty field waits until a field
+    // with a value follows, so that the empty ones after the last value are never stored.
     QStringView* places = fields.data();
     qsizetype placeCount = fields.size();
     qsizetype fieldsKept = 0;
+    qsizetype emptyWaiting = 0;
+    const auto store = [&](QStringView field) {
+        if (fieldsKept < placeCount) {
+            places[fieldsKept] = field;
+        } else {
+            fields.append(field);
+            places = fields.data();
+            placeCount = fields.size();
+        }
+        ++fieldsKept;
+    };
     qsizetype start = at;
     qsizetype kept = 0;
     int fieldCount = 0;
+    int valueFields = 0;
     bool cut = false;
     for (; at < size; ++at) {
         at = NextAtOrBelowComma(base, at, size);
@@ -276,21 +312,21 @@ bool TextFileReader::PlainCsvRecord(QList<QStringView>& fields, int maxFields, q
             return false;
         if (c != u',' && !IsBreak(c))
             continue;
+        const qsizetype length = at - start;
         if (maxFields == 0 || fieldCount < maxFields) {
-            const qsizetype length = at - start;
             const qsizetype keep = std::min({length, maxFieldChars, std::max<qsizetype>(m_maxLineChars - kept, 0)});
             cut |= keep < length;
-            const QStringView field(base + start, keep);
-            if (fieldsKept < placeCount) {
-                places[fieldsKept] = field;
+            if (keep == 0) {
+                ++emptyWaiting;
             } else {
-                fields.append(field);
-                places = fields.data();
-                placeCount = fields.size();
+                for (; emptyWaiting > 0; --emptyWaiting)
+                    store(QStringView());
+                store(QStringView(base + start, keep));
             }
-            ++fieldsKept;
             kept += keep;
         }
+        if (length > 0)
+            valueFields = fieldCount + 1;
         ++fieldCount;
         start = at + 1;
         if (c == u',')
@@ -299,6 +335,7 @@ bool TextFileReader::PlainCsvRecord(QList<QStringView>& fields, int maxFields, q
         m_pos = at + 1;
         m_skipLf = c == u'\r';
         m_lastFieldCount = fieldCount;
+        m_lastValueFieldCount = valueFields;
         m_cutCount += cut;
         return true;
     }
@@ -318,6 +355,8 @@ bool TextFileReader::NextCsvRecord(QList<QStringView>& fields, int maxFields, qs
     bool fieldStarted = false; // the field holds something, kept or not
     bool cut = false;
     int fieldCount = 0;
+    int valueFields = 0;
+    qsizetype emptyWaiting = 0; // kept empty fields, stored only when a value follows
     const auto keeping = [&] { return maxFields == 0 || fieldCount < maxFields; };
     const auto add = [&](const QChar* from, qsizetype size) {
         if (size == 0)
@@ -329,8 +368,16 @@ bool TextFileReader::NextCsvRecord(QList<QStringView>& fields, int maxFields, qs
         cut |= !AppendCapped(m_record, from, size, cap);
     };
     const auto endField = [&] {
-        if (keeping())
-            m_spans.push_back({fieldStart, m_record.size() - fieldStart});
+        if (fieldStarted)
+            valueFields = fieldCount + 1;
+        const qsizetype length = m_record.size() - fieldStart;
+        if (keeping() && length == 0) {
+            ++emptyWaiting;
+        } else if (keeping()) {
+            for (; emptyWaiting > 0; --emptyWaiting)
+                m_spans.push_back({fieldStart, 0});
+            m_spans.push_back({fieldStart, length});
+        }
         fieldStart = m_record.size();
         fieldStarted = false;
         ++fieldCount;
@@ -403,6 +450,7 @@ bool TextFileReader::NextCsvRecord(QList<QStringView>& fields, int maxFields, qs
     for (const auto& [start, size] : m_spans)
         fields.append(QStringView(m_record).mid(start, size));
     m_lastFieldCount = fieldCount;
+    m_lastValueFieldCount = valueFields;
     m_cutCount += cut;
     return true;
 }

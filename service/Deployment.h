@@ -14,7 +14,8 @@
 //   [manager]   url                                    (https base URL)
 //   [cipher]    key, iv
 //   [tls]       ca_file
-//   [converter] command
+//   [converter] command                                (XLSX-to-CSV converter, see
+//                                                      ConverterCommand; empty: none)
 //   [map]       tile_url, geocoder_url                 (tiles: "{z}/{x}/{y}" template; geocoder:
 //                                                      its search address, the reverse
 //                                                      lookup being ".../reverse" beside it)
@@ -38,6 +39,9 @@ public:
     static QByteArray CipherKey();
     static QByteArray CipherIv();
     static QString CaFile();
+    // The outside XLSX-to-CSV converter as a command line, split without a shell: "{input}"
+    // in it stands for the workbook, "{output}" for the CSV file of the first sheet (Debian's
+    // "xlsx2csv {input} {output}" by default). Empty: no converter.
     static QString ConverterCommand();
     static QString MapTileUrl();
     static QString GeocoderUrl();

@@ -51,6 +51,8 @@ int ReadFile(const std::uint8_t* data, std::size_t size)
     QString error;
     const bool ok = XlsKit::XlsReader::ReadBytes(View(data, size), &sheet, &error);
     Check(ok, sheet, error);
+    // The password check reads the same bytes its own way.
+    (void)XlsKit::XlsReader::IsPasswordProtectedBytes(View(data, size));
     return 0;
 }
 

@@ -37,6 +37,8 @@ QStringList Lines(const QByteArray& bytes, qsizetype part, qint64 keep)
         lines.append(line);
     }
     Check(reader.CutCount() <= lines.size());
+    // What could not be read is the same however the file is read.
+    lines.append(QStringLiteral("replaced %1").arg(reader.ReplacedCount()));
     return lines;
 }
 
@@ -48,6 +50,10 @@ QList<QStringList> Records(const QByteArray& bytes, qsizetype part, qint64 keep)
     QList<QStringView> fields;
     while (reader.NextCsvRecord(fields, kFields, kFieldCap)) {
         Check(fields.size() <= kFields && reader.LastFieldCount() >= fields.size());
+        // A record ends with a field that holds something; the count of fields up to the
+        // last value covers the fields handed out.
+        Check(fields.isEmpty() || !fields.last().isEmpty());
+        Check(reader.LastValueFieldCount() <= reader.LastFieldCount() && reader.LastValueFieldCount() >= fields.size());
         QStringList texts;
         for (QStringView field : fields) {
             Check(field.size() <= kFieldCap);

@@ -14,7 +14,8 @@ namespace {
 constexpr char16_t kBad = u'\uFFFD';
 
 // The text of the bytes fed in the parts that the cuts (ascending offsets) make, errors
-// replaced, appended to a text that was there before.
+// replaced, appended to a text that was there before. The decoder's counts must match the
+// text: one replaced byte per U+FFFD, one sequence per character beyond ASCII.
 QString DecodeInParts(const QByteArray& bytes, const std::vector<qsizetype>& cuts)
 {
     Utf8Decoder decoder(Utf8Decoder::Errors::Replace);
@@ -27,6 +28,17 @@ QString DecodeInParts(const QByteArray& bytes, const std::vector<qsizetype>& cut
     EXPECT_TRUE(decoder.Decode(bytes.constData() + from, bytes.size() - from, text));
     EXPECT_TRUE(decoder.Finish(text));
     EXPECT_TRUE(text.startsWith(u'<'));
+    qint64 bad = 0;
+    qint64 sequences = 0;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (text.at(i) == QChar(kBad))
+            ++bad;
+        else if (text.at(i).unicode() >= 0x80)
+            ++sequences;
+        i += text.at(i).isHighSurrogate();
+    }
+    EXPECT_EQ(decoder.Replaced(), bad);
+    EXPECT_EQ(decoder.Sequences(), sequences);
     return text.mid(1);
 }
 

@@ -329,7 +329,7 @@ public:
         range.cellCount = 4;
         return true;
     }
-    bool SaveAsCsv(const QString&) override { return false; }
+    bool SaveAsCsv(const QString&, const QString&) override { return false; }
     void Close() override { ++closes; }
     bool ExportSheet(const QString&, const QString&, const QList<QStringList>&) override { return false; }
     int closes = 0;
@@ -370,6 +370,58 @@ TEST_F(MergeFrameTest, AdviceToSplitOnceTheWorkbookHoldsFiftyThousandRecipients)
     Load(Write(QStringLiteral("large.csv"), csv));
     ChooseReceiver(1);
     EXPECT_EQ(ToastText(), CleanSummary(49999, 49999, 0, 0));
+}
+
+// Workbooks that claim far more than they hold: only the columns and rows up to the last
+// value are made (a stray value far out gives the columns up to it, no more than the merge
+// takes, and says what was left out), and a workbook that needs its password, an empty first
+// sheet and broken text say so.
+TEST_F(MergeFrameTest, HostileWorkbooksLoadWhatTheyHoldAndSayWhatWasLeftOut)
+{
+    const QString merge = QStringLiteral(QUILLON_MERGE_FIXTURES "/");
+    // Rows that hold nothing cost no message: 5,000 SMS pay for the four rows above a stray
+    // value at IV65536.
+    Load(merge + "value_at_iv65536.xls");
+    EXPECT_EQ(ToastText(), CExcelUtil::kMergeLoaded);
+    EXPECT_EQ(frame->GridModel()->RowCount(), 65536);
+    ProtocolModule->login->money = 1400000; // 70,000 SMS: the balance pays for every row
+    main->RefreshBalance(false);
+    const QString import = QStringLiteral(QUILLON_IMPORT_FIXTURES "/");
+    const QStringList titles{QStringLiteral("이름"), QStringLiteral("휴대폰"), QStringLiteral("메모")};
+    // A load that reads nothing leaves the grid and the lists of the last one; its boxes go
+    // before the workbook is read.
+    const struct
+    {
+        QString file;
+        int rows;
+        int columns;
+        int boxes;
+        QString toast;
+        QString lastCell; // of the last row, when given
+    } cases[] = {
+        {merge + "wide_header.csv", 4, 3, 3, CExcelUtil::kMergeLoaded, QStringLiteral("셋째")},
+        {merge + "blank_at_iv65536.xls", 4, 3, 3, CExcelUtil::kMergeLoaded, QStringLiteral("셋째")},
+        {merge + "value_at_xfd1.xlsx", 4, 256, 256,
+         CExcelUtil::kMergeLoaded + CExcelUtil::kColumnsCutNote.arg(QStringLiteral("16,384"), QStringLiteral("256")), {}},
+        {merge + "value_at_iv65536.xls", 65536, 256, 256, CExcelUtil::kMergeLoaded, QStringLiteral("x")},
+        {import + "near_utf8.csv", 5, 2, 2, CExcelUtil::kMergeLoaded + CExcelUtil::kReplacedNote.arg(1), {}},
+        {import + "password.xlsx", 5, 2, 0, CExcelUtil::kPasswordProtected, {}},
+        {import + "empty_first.xls", 5, 2, 0, CExcelUtil::kEmptySheet, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        Load(c.file);
+        EXPECT_EQ(ToastText(), c.toast);
+        const StringGridModel& grid = *frame->GridModel();
+        EXPECT_EQ(grid.RowCount(), c.rows);
+        EXPECT_EQ(grid.ColumnCount(), c.columns);
+        EXPECT_EQ(frame->ColumnCheckBoxes().size(), c.boxes);
+        EXPECT_EQ(frame->ComboBoxSelectRecvNum->count(), c.columns);
+        if (c.columns >= 3)
+            EXPECT_EQ((QStringList{grid.Cell(0, 0), grid.Cell(0, 1), grid.Cell(0, 2)}), titles);
+        if (!c.lastCell.isEmpty())
+            EXPECT_EQ(grid.Cell(grid.RowCount() - 1, grid.ColumnCount() - 1), c.lastCell);
+    }
 }
 
 // Merge sends of a logged-in main window, read back from the devservice's decrypted send

@@ -58,10 +58,11 @@ TEST(TextFileReader, LinesAndRecordsDoNotDependOnThePartSize)
          "name,phone\r\n" + hong.toUtf8() + ",010-1234-5678\r\nlast,row",
          {"name,phone", hong + ",010-1234-5678", "last,row"},
          {{"name", "phone"}, {hong, "010-1234-5678"}, {"last", "row"}}},
+        // A record ends with its last value: the empty fields after it are never handed out.
         {"CR only, LF only, empty lines, final break adds no line",
          "a\rb\n\nc,\r\n",
          {"a", "b", "", "c,"},
-         {{"a"}, {"b"}, {""}, {"c", ""}}},
+         {{"a"}, {"b"}, {}, {"c"}}},
         {"quotes over line breaks, doubled quotes, tabs",
          "\"Kim, Lee\",\"say \"\"hi\"\"\",\"two\r\nlines\"\nx\ty,\"a\"b\n",
          {"\"Kim, Lee\",\"say \"\"hi\"\"\",\"two", "lines\"", "x\ty,\"a\"b"},
@@ -253,8 +254,8 @@ TEST(TextFileReader, EveryRecordFillsTheFieldListAfresh)
         int maxFields;
         QList<QStringList> records;
     } cases[] = {
-        {0, {{"1", "2", "3"}, {"4"}, {"5", "6", "7", "8", "9"}, {"q", "r"}, {"10", "11"}, {"", ""}, {"12", "13", "14"}}},
-        {2, {{"1", "2"}, {"4"}, {"5", "6"}, {"q", "r"}, {"10", "11"}, {"", ""}, {"12", "13"}}},
+        {0, {{"1", "2", "3"}, {"4"}, {"5", "6", "7", "8", "9"}, {"q", "r"}, {"10", "11"}, {}, {"12", "13", "14"}}},
+        {2, {{"1", "2"}, {"4"}, {"5", "6"}, {"q", "r"}, {"10", "11"}, {}, {"12", "13"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.maxFields);
@@ -276,9 +277,126 @@ TEST(TextFileReader, EveryRecordFillsTheFieldListAfresh)
                 texts.append(field.toString());
             read.append(texts);
             copy = fields;
-            copiedFirst = fields.first();
+            copiedFirst = fields.value(0);
         }
         EXPECT_EQ(read, c.records);
+    }
+}
+
+// A file that is UTF-8 but for a few bytes reads as UTF-8 with each of them U+FFFD, and tells
+// how many; CP949 text, which read as UTF-8 gives far more bad bytes than good sequences,
+// stays CP949. The same whatever the parts and whether the check's text is kept.
+TEST(TextFileReader, Utf8ButForAFewBytesIsUtf8AndCp949StaysCp949)
+{
+    const QString bad(1, QChar::ReplacementCharacter);
+    QByteArray list = "이름,휴대폰\r\n";
+    QString names;
+    for (int i = 0; i < 400; ++i)
+        list += QStringLiteral("%1%2%3,010-%4\r\n")
+                    .arg(QChar(0xAC00 + i * 7 % 11172), QChar(0xB098 + i % 50), QChar(0xC0AC + i % 70))
+                    .arg(i, 8, 10, QLatin1Char('0'))
+                    .toUtf8();
+    QByteArray damaged = list;
+    damaged.insert(damaged.indexOf("\r\n") + 5, '\xB7'); // a middle dot of another code page in the first name
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        AnsiCodec::TextEncoding encoding;
+        qint64 replaced;
+        QString firstLine; // of the second line, when given
+    } cases[] = {
+        {"one byte damaged in a long list", damaged, AnsiCodec::TextEncoding::Utf8, 1, {}},
+        {"the same list in CP949", AnsiCodec::ToAnsi(QString::fromUtf8(list)), AnsiCodec::TextEncoding::Ansi, 0, {}},
+        {"one name in CP949", AnsiCodec::ToAnsi(QStringLiteral("홍길동,010-1234-5678\r\n")),
+         AnsiCodec::TextEncoding::Ansi, 0, {}},
+        {"four good sequences for every bad byte", QByteArray("가가가가가가가가\xFF\xFF\n"),
+         AnsiCodec::TextEncoding::Utf8, 2, QStringLiteral("가가가가가가가가") + bad + bad},
+        {"one good sequence short of that", QByteArray("가가가가가가가\xFF\xFF\n"), AnsiCodec::TextEncoding::Ansi, 0, {}},
+        {"a character cut by the end of the file", QByteArray("가가가가가가가가\xEA\xB0"),
+         AnsiCodec::TextEncoding::Utf8, 2, QStringLiteral("가가가가가가가가") + bad + bad},
+    };
+    for (const auto& c : cases) {
+        for (qsizetype part : {qsizetype(16), TextFileReader::kDefaultPartBytes}) {
+            for (qint64 keep : {qint64(0), TextFileReader::kKeepBytes}) {
+                SCOPED_TRACE(std::string(c.name) + ", part " + std::to_string(part) + ", keep " + std::to_string(keep));
+                TextFileReader reader(ImportLimits::kMaxLineChars, part, keep);
+                ASSERT_TRUE(reader.OpenBytes(c.bytes));
+                EXPECT_EQ(reader.Encoding(), c.encoding);
+                EXPECT_EQ(reader.ReplacedCount(), c.replaced);
+                const QStringList lines = Lines(reader);
+                if (!c.firstLine.isEmpty())
+                    EXPECT_EQ(lines.value(0), c.firstLine);
+                if (c.encoding == AnsiCodec::TextEncoding::Utf8 && c.replaced == 1) {
+                    EXPECT_EQ(lines.value(0), QStringLiteral("이름,휴대폰"));
+                    EXPECT_EQ(lines.value(1).count(bad), 1);
+                    EXPECT_EQ(lines.value(2), QString::fromUtf8(list).split(QStringLiteral("\r\n")).value(2));
+                }
+            }
+        }
+    }
+}
+
+// A record ends with its last field that holds something: the empty fields after it are
+// never stored, however many (a title row running on to the sheet's last column), and the
+// reader tells how far the values went, kept or not.
+TEST(TextFileReader, RecordsEndWithTheirLastValue)
+{
+    const QByteArray wide = "name,phone" + QByteArray(100000, ',') + "\n1,2\n";
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        int maxFields;
+        QStringList fields;
+        int fieldCount;
+        int valueFields;
+    } cases[] = {
+        {"plain", "a,,b,,,\n", 0, {"a", "", "b"}, 6, 3},
+        {"plain, two kept", "a,,b,,,\n", 2, {"a"}, 6, 3},
+        {"quoted", "\"a\",,\"\",,\"b\",\"\",\n", 0, {"a", "", "", "", "b"}, 7, 5},
+        {"quoted, one kept", "\"\",\"x\"\n", 1, {}, 2, 2},
+        {"all empty", ",,,\n", 0, {}, 4, 0},
+        {"a title row of 100,000 empty columns", wide, 0, {"name", "phone"}, 100002, 2},
+    };
+    for (const auto& c : cases) {
+        for (qsizetype part : kPartSizes) {
+            SCOPED_TRACE(std::string(c.name) + ", part " + std::to_string(part));
+            TextFileReader reader(ImportLimits::kMaxLineChars, part);
+            ASSERT_TRUE(reader.OpenBytes(c.bytes));
+            QList<QStringView> fields;
+            ASSERT_TRUE(reader.NextCsvRecord(fields, c.maxFields));
+            QStringList texts;
+            for (QStringView field : fields)
+                texts.append(field.toString());
+            EXPECT_EQ(texts, c.fields);
+            EXPECT_EQ(reader.LastFieldCount(), c.fieldCount);
+            EXPECT_EQ(reader.LastValueFieldCount(), c.valueFields);
+            EXPECT_LT(fields.capacity(), 64) << "the empty fields were made";
+        }
+    }
+}
+
+// Half of a surrogate pair in a UTF-16 file (one cut in the middle of an emoji) becomes
+// U+FFFD and is counted; a whole pair stays, wherever the parts end.
+TEST(TextFileReader, HalvesOfSurrogatePairsBecomeReplacementCharacters)
+{
+    const QString text = QStringLiteral("김") + QChar(0xD83D) + QStringLiteral(",1\r\n\U0001F600") + QChar(0xDE00)
+                         + QStringLiteral(",2\r\nend") + QChar(0xD83D);
+    const QString bad(1, QChar::ReplacementCharacter);
+    const QStringList expected = {QStringLiteral("김") + bad + QStringLiteral(",1"),
+                                  QStringLiteral("\U0001F600") + bad + QStringLiteral(",2"), QStringLiteral("end") + bad};
+    QByteArray bigEndian;
+    for (QChar unit : text)
+        bigEndian += char(unit.unicode() >> 8) + QByteArray(1, char(unit.unicode() & 0xFF));
+    for (const QByteArray& bytes : {"\xFF\xFE" + Utf16Le(text), "\xFE\xFF" + bigEndian}) {
+        for (qsizetype part : kPartSizes) {
+            SCOPED_TRACE(part);
+            TextFileReader reader(ImportLimits::kMaxLineChars, part);
+            ASSERT_TRUE(reader.OpenBytes(bytes));
+            EXPECT_EQ(Lines(reader), expected);
+            EXPECT_EQ(reader.ReplacedCount(), 3);
+        }
     }
 }
 

@@ -144,4 +144,44 @@ TEST_F(CsvButtonTest, DeclinedAttachLeavesTheGrid)
     EXPECT_EQ(opener.folders, QStringList{dir.path()});
 }
 
+// The CSV button as a fresh install has it: the build's converter for an .xlsx, the XLS kit
+// for a .xls; the converted lists attach; a workbook that needs its password says so.
+TEST_F(CsvButtonTest, FreshInstallConvertsXlsxAndXlsAndNamesAPassword)
+{
+    server.UseDeployment(QStringLiteral("[converter]\n"));
+    const struct
+    {
+        const char* file;
+        const char* converted; // empty: no conversion
+        QString toast;
+    } cases[] = {
+        {"libreoffice_convert.xlsx", "libreoffice_convert.xlsx.(변환).csv", {}},
+        {"libreoffice_convert.xls", "libreoffice_convert(변환).csv", {}},
+        {"password.xls", "", CExcelUtil::kPasswordProtected},
+        {"password.xlsx", "", CExcelUtil::kPasswordProtected},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        workbook = dir.filePath(QString::fromUtf8(c.file));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLON_IMPORT_FIXTURES "/") + QString::fromUtf8(c.file), workbook));
+        frame->GridModel()->SetRowCount(0);
+        opener.folders.clear();
+        const QString asked = PressAndAnswer(true);
+        if (*c.converted == 0)
+        {
+            EXPECT_TRUE(asked.isEmpty());
+            EXPECT_EQ(Toast(), c.toast);
+            EXPECT_TRUE(opener.folders.isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(QString::fromUtf8(c.converted))));
+        // The fourth row repeats the third one's number.
+        EXPECT_EQ(frame->GridModel()->GetAddressList(),
+                  (QStringList{QStringLiteral("홍길동=01012345678"), QStringLiteral("김철수=01098765432"),
+                               QStringLiteral("이영희=01055556666")}));
+        EXPECT_EQ(opener.folders, QStringList{dir.path()});
+    }
+}
+
 } // namespace

@@ -4,8 +4,11 @@
 #include "Deployment.h"
 #include "Excelautomation.h"
 #include "SheetFixtures.h"
+#include "Tabulonbinding.h"
+#include "Textfilereader.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -34,7 +37,8 @@ TEST(CsvReading, FieldsByRfc4180AndTextByBomUtf8OrCp949)
         {"quoted comma and quote", "\"Kim, Lee\",\"say \"\"hi\"\"\",010\n",
          {QStringLiteral("Kim, Lee\tsay \"hi\"\t010")}, 3},
         {"line break and tab in quotes", "\"two\nlines\",\"a\tb\"\nlast,row", {QStringLiteral("two lines\ta b"), QStringLiteral("last\trow")}, 2},
-        {"blank line and empty fields", "a,,c\n\n,,\n", {QStringLiteral("a\t\tc"), QString(), QStringLiteral("\t\t")}, 3},
+        // A row ends with its last value: the empty fields after it are never made.
+        {"blank line and empty fields", "a,,c\n\n,,\na,,\n", {QStringLiteral("a\t\tc"), QString(), QString(), QStringLiteral("a")}, 3},
         {"empty", "", {}, 0},
     };
     QTemporaryDir dir;
@@ -150,11 +154,13 @@ TEST_F(ConverterTest, NoOutputTimeOutOrNoCommandGiveNoRows)
 class SavingExcel : public UnavailableExcel
 {
 public:
-    bool SaveAsCsv(const QString& target) override
+    bool SaveAsCsv(const QString& workbook, const QString& target) override
     {
+        opened = workbook;
         saved = target;
         return WriteFile(target, "a,b\n") == target;
     }
+    QString opened;
     QString saved;
 };
 
@@ -173,9 +179,13 @@ TEST_F(ConverterTest, ConvertToCsvNamesItsResultBesideTheWorkbook)
     SavingExcel excel;
     const QString xls = UserFile("x", QStringLiteral("list.xls"));
     EXPECT_EQ(CExcelConverte().ConvertToCsv(xls, excel), user.filePath(QStringLiteral("list(변환).csv")));
+    EXPECT_EQ(excel.opened, xls);
     EXPECT_EQ(excel.saved, user.filePath(QStringLiteral("list(변환).csv")));
-    // Without Excel a .xls file is not converted; other files are handed back unchanged.
+    // Without Excel a file that is no .xls workbook is not converted; other files are handed
+    // back unchanged.
+    QFile::remove(excel.saved);
     EXPECT_EQ(CExcelConverte().ConvertToCsv(xls, noExcel), QString());
+    EXPECT_FALSE(QFileInfo::exists(excel.saved));
     EXPECT_EQ(CExcelConverte().ConvertToCsv(user.filePath(QStringLiteral("a.csv")), noExcel),
               user.filePath(QStringLiteral("a.csv")));
 }
@@ -186,6 +196,143 @@ TEST_F(ConverterTest, ConvertToCsvWithoutOutputGivesNoPath)
     UnavailableExcel noExcel;
     EXPECT_EQ(CExcelConverte(300).ConvertToCsv(UserFile("not a zip", QStringLiteral("r.xlsx")), noExcel), QString());
     EXPECT_EQ(UserFolder(), QStringList{QStringLiteral("r.xlsx")});
+}
+
+TEST_F(ConverterTest, AConverterThatFailsAfterWritingGivesNoRows)
+{
+    UseConverter("printf 'a,b\\n' > \"$1.Sheet1.csv\"\nexit 2");
+    QStringList rows;
+    int columns = 0;
+    EXPECT_EQ(CExcelConverte().LoadXlsx(UserFile("not a zip"), rows, columns), 0);
+    EXPECT_TRUE(rows.isEmpty());
+}
+
+// Megabytes on the converter's error channel neither stop it nor stay in memory.
+TEST_F(ConverterTest, AConverterThatSaysMuchStillEnds)
+{
+    UseConverter("head -c 3000000 /dev/zero | tr '\\0' x >&2\nprintf 'a,b\\n' > \"$1.Sheet1.csv\"");
+    QStringList rows;
+    int columns = 0;
+    EXPECT_EQ(CExcelConverte().LoadXlsx(UserFile("not a zip"), rows, columns), 1);
+}
+
+// The command names where the workbook and the CSV file go; every word stays one argument,
+// whatever the names hold, since no shell reads it.
+TEST(ConverterCommand, PlaceholdersAndQuotingMakeTheArgumentList)
+{
+    const QString in = QStringLiteral("/tmp/q dir/csvConvert.xlsx");
+    const QString out = QStringLiteral("/tmp/q dir/csvConvert.xlsx.a \"b\"; rm -rf ~.csv");
+    const struct
+    {
+        const char* command;
+        QStringList words;
+    } cases[] = {
+        {"xlsx2csv {input} {output}", {"xlsx2csv", in, out}},
+        {"xlsxio_xlsx2csv", {"xlsxio_xlsx2csv", in}},
+        {"\"/opt/my tools/conv\" -d , --out={output} {input}", {"/opt/my tools/conv", "-d", ",", "--out=" + out, in}},
+        {"conv {output}", {"conv", out, in}},
+        {"", {}},
+        {"   ", {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        EXPECT_EQ(CExcelConverte::CommandLine(QString::fromUtf8(c.command), in, out), c.words);
+    }
+}
+
+// A sheet name is part of a working file's name; one that holds "/" must not lead out of
+// the private folder.
+TEST_F(ConverterTest, SheetNamesStayInsideThePrivateFolder)
+{
+    UseConverter("[ \"$(dirname \"$2\")\" = \"$(dirname \"$1\")\" ] || exit 5\n"
+                 "printf 'a,b\\n' > \"$2\"");
+    WriteFile(config, "[converter]\ncommand=" + QFile::encodeName(tools.filePath(QStringLiteral("fake-xlsx2csv")))
+                          + " {input} {output}\n");
+    Deployment::Reload();
+    const QString file = UserFile(sheets_test::XlsxBytes({{"a"}}, "../../x/y"));
+    QStringList rows;
+    int columns = 0;
+    EXPECT_EQ(CExcelConverte().LoadXlsx(file, rows, columns), 1);
+    EXPECT_EQ(rows, QStringList{QStringLiteral("a\tb")});
+}
+
+// The converter as a fresh install has it (Debian's xlsx2csv) and the .xls saved by the XLS
+// kit where Excel would save it: the designed names beside the workbook, no working file
+// left there, and the cells LibreOffice reads from the same workbook (its own CSV of it lies
+// beside the fixtures); the .xls one in CP949, as Korean Excel writes it.
+class RealConverterTest : public ConverterTest
+{
+protected:
+    QString Fixture(const QString& name)
+    {
+        const QString target = user.filePath(name);
+        QFile::copy(QStringLiteral(QUILLON_IMPORT_FIXTURES "/") + name, target);
+        return target;
+    }
+    static QList<QStringList> CsvCells(const QString& path)
+    {
+        TextFileReader reader;
+        EXPECT_TRUE(reader.Open(path)) << path.toStdString();
+        QList<QStringList> rows;
+        QList<QStringView> fields;
+        while (reader.NextCsvRecord(fields))
+        {
+            QStringList cells;
+            for (QStringView field : fields)
+                cells.append(field.toString());
+            rows.append(cells);
+        }
+        return rows;
+    }
+};
+
+TEST_F(RealConverterTest, XlsxAndXlsConvertToTheDesignedFilesWithTheCellsLibreOfficeReads)
+{
+    WriteFile(config, ""); // the build's defaults
+    Deployment::Reload();
+    ASSERT_FALSE(Deployment::ConverterCommand().isEmpty());
+    const QList<QStringList> reference = CsvCells(QStringLiteral(QUILLON_IMPORT_FIXTURES "/libreoffice_convert.reference.csv"));
+    ASSERT_EQ(reference.size(), 5);
+
+    UnavailableExcel noExcel;
+    const QString xlsx = Fixture(QStringLiteral("libreoffice_convert.xlsx"));
+    const QString xlsxCsv = CExcelConverte().ConvertToCsv(xlsx, noExcel);
+    EXPECT_EQ(xlsxCsv, user.filePath(QStringLiteral("libreoffice_convert.xlsx.(변환).csv")));
+    EXPECT_EQ(CsvCells(xlsxCsv), reference);
+
+    const QString xls = Fixture(QStringLiteral("libreoffice_convert.xls"));
+    const QString xlsCsv = CExcelConverte().ConvertToCsv(xls, noExcel);
+    EXPECT_EQ(xlsCsv, user.filePath(QStringLiteral("libreoffice_convert(변환).csv")));
+    QList<QStringList> inCp949 = reference;
+    for (QStringList& row : inCp949)
+        for (QString& cell : row)
+            cell = AnsiCodec::ThroughAnsi(cell);
+    EXPECT_EQ(CsvCells(xlsCsv), inCp949);
+    QFile written(xlsCsv);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    EXPECT_TRUE(bytes.startsWith(AnsiCodec::ToAnsi(QStringLiteral("이름,휴대폰,메모\r\n")))) << bytes.left(40).toHex().toStdString();
+    EXPECT_TRUE(bytes.contains(AnsiCodec::ToAnsi(QStringLiteral("\"말 \"\"안녕\"\"\"\r\n"))))
+        << "a field with quotation marks is quoted, its marks doubled";
+
+    EXPECT_EQ(UserFolder().size(), 4) << UserFolder().join(u' ').toStdString();
+}
+
+// A workbook that Tabulon refuses (parts written with a namespace prefix) is read through the
+// converter, as the design falls back to it.
+TEST_F(RealConverterTest, WorkbookTheLibraryRefusesIsReadThroughTheConverter)
+{
+    WriteFile(config, "");
+    Deployment::Reload();
+    const QString file = Fixture(QStringLiteral("prefixed.xlsx"));
+    ASSERT_EQ(tabulon::CWorkBook::Open(file), nullptr) << "the fixture no longer shows the fallback";
+    QStringList rows;
+    int columns = 0;
+    EXPECT_EQ(CExcelConverte().LoadXlsx(file, rows, columns), 4);
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("이름\t휴대폰"), QStringLiteral("홍길동\t010-1234-5678"),
+                                 QStringLiteral("김철수\t010-9876-5432"), QStringLiteral("이영희\t1055556666")}));
+    EXPECT_EQ(UserFolder(), QStringList{QStringLiteral("prefixed.xlsx")});
 }
 
 } // namespace

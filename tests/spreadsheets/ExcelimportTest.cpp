@@ -343,6 +343,10 @@ TEST_F(ImportTest, FilesWrittenByOtherProgramsImportExactly)
          WorkbookSummary(4, 3, 1, 0)},
         {"python_floats.csv", {{"가", "01012345678"}, {"다", "01098765432"}}, WorkbookSummary(5, 2, 3, 0)},
         {"utf16le_nobom.csv", {{"홍길동", "01011112222"}, {"대한", "01033334444"}}, WorkbookSummary(3, 2, 1, 0)},
+        // The first customers have no number yet and words instead of one: the first row
+        // that holds a name beside a number tells the order.
+        {"odd_first_row.xlsx", {{"이영희", "01011112222"}, {"박민수", "01033334444"}, {"최지우", "01055556666"}},
+         WorkbookSummary(6, 3, 3, 0)},
     };
     for (const Case& c : cases)
     {
@@ -362,6 +366,93 @@ TEST_F(ImportTest, FilesWrittenByOtherProgramsImportExactly)
     ImportText(QString::fromUtf8(QUILLON_IMPORT_FIXTURES "/utf16be_nobom.txt"));
     EXPECT_EQ(GridRows(grid), (Rows{{"가나", "01055556666"}, {"대저", "01077778888"}}));
     EXPECT_EQ(messages, QStringList{TextSummary(2, 2, 0, 0)});
+}
+
+// The column order comes from the first row in which one of the two cells is a mobile number
+// and the other is not, so that an odd first row (no phone yet, words, a title above the
+// titles, a NUL) no longer makes every number wrong; where no row tells, the second row
+// decides as it always did.
+TEST_F(ImportTest, ColumnOrderComesFromTheFirstRowThatTellsIt)
+{
+    const QString hong = QStringLiteral("홍길동");
+    const QString kim = QStringLiteral("김철수");
+    const struct
+    {
+        const char* name;
+        QByteArray text;
+        Rows rows;
+        QString message;
+    } cases[] = {
+        {"first customer without a phone", "이름,휴대폰\n홍길동,\n김철수,010-1111-2222\n이영희,010-3333-4444\n",
+         {{kim, "01011112222"}, {QStringLiteral("이영희"), "01033334444"}}, WorkbookSummary(4, 2, 2, 0)},
+        {"words instead of a number", "이름,휴대폰\n홍길동,연락처 없음\n김철수,010-1111-2222\n",
+         {{kim, "01011112222"}}, WorkbookSummary(3, 1, 2, 0)},
+        {"a title above the titles", "고객 명단\n이름,휴대폰\n홍길동,010-1111-2222\n김철수,1033334444\n",
+         {{hong, "01011112222"}, {kim, "01033334444"}}, WorkbookSummary(4, 2, 2, 0)},
+        {"a NUL for a phone", QByteArray("이름,휴대폰\n홍길동,\0\n김철수,010-1111-2222\n", 53),
+         {{kim, "01011112222"}}, WorkbookSummary(3, 1, 2, 0)},
+        {"phone first, the first number without a name", "번호,이름\n010-1111-2222,\n010-3333-4444,김철수\n",
+         {{QString(), "01011112222"}, {kim, "01033334444"}}, WorkbookSummary(3, 2, 1, 0)},
+        {"two numbers in a row tell nothing", "이름,휴대폰\n01011112222,01033334444\n홍길동,010-5555-6666\n",
+         {{"01011112222", "01033334444"}, {hong, "01055556666"}}, WorkbookSummary(3, 2, 1, 0)},
+        {"a row number is no phone", "순번,이름\n10,010-1111-2222\n",
+         {{"10", "01011112222"}}, WorkbookSummary(2, 1, 1, 0)},
+        {"no row tells: the second row decides", "이름,휴대폰\n가,나\n01011112222,다\n",
+         {{"다", "01011112222"}}, WorkbookSummary(3, 1, 2, 0)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        grid.SetRowCount(0);
+        grid.ClearRow(0);
+        ImportWorkbook(File(QStringLiteral("list.csv"), c.text));
+        EXPECT_EQ(GridRows(grid), c.rows);
+        EXPECT_EQ(messages, QStringList{c.message});
+    }
+}
+
+// What the user is told instead of a misleading message or none: a workbook that needs its
+// password, an empty first sheet, and a text file of which some characters could not be read
+// (they read U+FFFD and the summary says how many). A workbook the library refuses goes to
+// the converter, a fresh install's real one.
+TEST_F(ImportTest, PasswordsEmptySheetsBrokenTextAndTheConverterFallback)
+{
+    const QString bad(1, QChar::ReplacementCharacter);
+    const Rows held = {{QStringLiteral("기존"), QStringLiteral("01000000000")}};
+    const struct
+    {
+        const char* file;
+        Rows rows;
+        QString message;
+    } cases[] = {
+        {"password.xls", held, CExcelUtil::kPasswordProtected},
+        {"password.xlsx", held, CExcelUtil::kPasswordProtected},
+        {"empty_first.xls", held, CExcelUtil::kEmptySheet},
+        {"empty_first.xlsx", held, CExcelUtil::kEmptySheet},
+        {"near_utf8.csv",
+         {{"홍길동", "01012345678"}, {QStringLiteral("김") + bad + QStringLiteral("철수"), "01098765432"},
+          {"이영희", "01055556666"}, {"박민수", "01077778888"}},
+         WorkbookSummary(5, 4, 1, 0) + CExcelUtil::kReplacedNote.arg(1)},
+        {"damaged_utf16.csv",
+         {{"홍길동", "01012345678"}, {QStringLiteral("김") + bad, "01098765432"}, {"이영희", "01055556666"}},
+         WorkbookSummary(4, 3, 1, 0) + CExcelUtil::kReplacedNote.arg(1)},
+        {"prefixed.xlsx", {{"홍길동", "01012345678"}, {"김철수", "01098765432"}, {"이영희", "01055556666"}},
+         WorkbookSummary(4, 3, 1, 0)},
+    };
+    WriteFile(dir.filePath(QStringLiteral("quillon.conf")), "[converter]\n"); // the build's converter
+    Deployment::Reload();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        messages.clear();
+        grid.SetRowCount(0);
+        grid.ClearRow(0);
+        grid.AddAddress(held[0][0], held[0][1], AddressGridModel::kTyped);
+        ImportWorkbook(QString::fromUtf8(QUILLON_IMPORT_FIXTURES "/") + QString::fromLatin1(c.file));
+        EXPECT_EQ(GridRows(grid), c.rows);
+        EXPECT_EQ(messages, QStringList{c.message});
+    }
 }
 
 // What CP949 cannot hold goes from a phone by the "?" rule in the text import and the paste

@@ -212,4 +212,17 @@ TEST_F(PasteTest, PhonesFromWebPagesAndNumericCellsAreCleaned)
     EXPECT_EQ(messages, QStringList{PasteSummary(4, 2, 1, 1)});
 }
 
+// Half of a surrogate pair on the clipboard never reaches the grid (nor the send file made
+// from it): it becomes U+FFFD.
+TEST_F(PasteTest, HalfASurrogatePairBecomesReplacementCharacter)
+{
+    const QString text = QStringLiteral("김") + QChar(0xD83D) + QStringLiteral("\t01012345678\n")
+                         + QChar(0xDE00) + QStringLiteral("\U0001F600\t01033334444");
+    EXPECT_EQ(Paste(text), 1);
+    const QString bad(1, QChar::ReplacementCharacter);
+    EXPECT_EQ(grid.Texts(), (Rows{{QStringLiteral("이름"), QStringLiteral("번호")},
+                                  {QStringLiteral("김") + bad, QStringLiteral("01012345678")},
+                                  {bad + QStringLiteral("\U0001F600"), QStringLiteral("01033334444")}}));
+}
+
 } // namespace

@@ -40,7 +40,7 @@ public:
         range = used;
         return true;
     }
-    bool SaveAsCsv(const QString&) override { return false; }
+    bool SaveAsCsv(const QString&, const QString&) override { return false; }
     void Close() override { ++closes; }
     bool ExportSheet(const QString& fileName, const QString& sheetName, const QList<QStringList>& rows) override
     {

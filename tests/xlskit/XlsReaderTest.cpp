@@ -359,6 +359,73 @@ TEST(XlsReaderCells, EveryCellKindReadsAsTheImportExpects)
     EXPECT_EQ(sheet.Line(6), QStringLiteral("\t\t\t\t\t\t"));
     EXPECT_EQ(sheet.Line(8), QStringLiteral("\t\t\t\t\t\t")) << "outside the sheet: empty cells";
     EXPECT_TRUE(sheet.rows.at(6).isEmpty()) << "an empty row holds no cells";
+    // Without the blank cells that widen it: to row 5 ("first", "replaced", "", "7") and
+    // column 4.
+    EXPECT_EQ(sheet.ValueRowCount(), 6);
+    EXPECT_EQ(sheet.ValueColumnCount(), 5);
+    EXPECT_EQ(sheet.RowValueCount(5), 4);
+    EXPECT_EQ(sheet.RowValueCount(6), 0);
+}
+
+// Half of a surrogate pair in a UTF-16 text (a workbook written wrongly, a text cut in the
+// middle of an emoji) reads as U+FFFD; a pair stays whole, also when a CONTINUE record
+// splits it.
+TEST(XlsReaderCells, HalfASurrogatePairReadsAsReplacementCharacter)
+{
+    const QString high(QChar(0xD83D));
+    const QString low(QChar(0xDE00));
+    BiffStreamBuilder b;
+    b.Global(kSst, BiffPayload().U32(2).U32(2)
+                       .U16(3).U8(1).Chars(QStringLiteral("a") + high + QStringLiteral("b"), true)
+                       .U16(5).U8(1).Chars(QStringLiteral("x") + high, true).Bytes());
+    b.Global(kContinue, BiffPayload().U8(1).Chars(low + low + QStringLiteral("y"), true).Bytes());
+    b.Sheet("S");
+    b.Record(kLabelSst, CellAt(0, 0).U32(0).Bytes());
+    b.Record(kLabelSst, CellAt(0, 1).U32(1).Bytes());
+    b.Record(kLabel, CellAt(0, 2).Bytes() + UnicodeText(low + QStringLiteral("끝") + high, true));
+    const XlsFirstSheet sheet = ReadStreamOrFail(b.Build());
+    const QString bad(1, QChar::ReplacementCharacter);
+    EXPECT_EQ(sheet.rows.value(0), QStringList({QStringLiteral("a") + bad + QStringLiteral("b"),
+                                                QStringLiteral("x\U0001F600") + bad + QStringLiteral("y"),
+                                                bad + QStringLiteral("끝") + bad}));
+}
+
+// A workbook that opens only with its password is told from a damaged one, so that the user
+// hears which it is: a FILEPASS record among the globals, or an Office Open XML package
+// encrypted into a compound file. Anything else, damaged files included, is no such workbook.
+TEST(XlsReaderPassword, WorkbooksThatOpenOnlyWithTheirPassword)
+{
+    const QByteArray plain = BiffStreamBuilder().Sheet("S").Record(kLabel, CellAt(0, 0).Bytes() + UnicodeText("a", false)).Build();
+    const QByteArray filePass = BiffStreamBuilder().Global(kFilePass, QByteArray(54, '\1')).Sheet("S").Build();
+    const QByteArray encrypted = BuildTestCompound({{"EncryptionInfo", QByteArray(200, '\4')},
+                                                    {"EncryptedPackage", QByteArray(5000, '\x5A')}}).file;
+    QByteArray cut = BuildTestCompound({{"Workbook", filePass}}).file;
+    cut.truncate(cut.size() / 2);
+    const struct
+    {
+        const char* name;
+        QByteArray file;
+        bool password;
+    } cases[] = {
+        {"FILEPASS", BuildTestCompound({{"Workbook", filePass}}).file, true},
+        {"FILEPASS in a BIFF5 book", BuildTestCompound({{"Book", filePass}}, 12).file, true},
+        {"encrypted package", encrypted, true},
+        {"a package without its encryption info",
+         BuildTestCompound({{"EncryptedPackage", QByteArray(5000, 'x')}}).file, false},
+        {"plain workbook", BuildTestCompound({{"Workbook", plain}}).file, false},
+        {"cut short", cut, false},
+        {"a zip", QByteArray("PK\3\4") + QByteArray(100, '\0'), false},
+        {"nothing", QByteArray(), false},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(XlsReader::IsPasswordProtectedBytes(c.file), c.password);
+        const QString path = dir.filePath(QStringLiteral("book.xls"));
+        ASSERT_TRUE(WriteAll(path, c.file));
+        EXPECT_EQ(XlsReader::IsPasswordProtected(path), c.password);
+    }
+    EXPECT_FALSE(XlsReader::IsPasswordProtected(dir.filePath(QStringLiteral("missing.xls"))));
 }
 
 // Shared strings split the ways BIFF8 allows: characters continued with a fresh option byte
