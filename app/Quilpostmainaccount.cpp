@@ -45,6 +45,8 @@ const QString kRegisterSender = QStringLiteral(
     "발신번호를 등록하셔야 발송이 가능합니다.\n보내는 번호란에 발신번호를 선택하신 후 발송을 해주시기 "
     "바랍니다.\n\n발신번호 등록 화면으로 이동하시겠습니까?");
 const QString kUnlimited = QStringLiteral("무제한");
+const QString kSenderListFailed = QStringLiteral(
+    "발신번호 목록을 받아오지 못했습니다.\n잠시 후 발신번호 새로고침 버튼을 눌러 다시 시도해주세요.");
 
 QString Count(int n) { return MoneyCalculator::FormatAmount(n) + QStringLiteral("건"); }
 
@@ -114,6 +116,17 @@ void TFrm_Main::LoadSenderPhoneList()
     if (!ProtocolManager::SenderPhoneList(this))
         return;
     const QSignalBlocker blocker(EditSender);
+    // No list arrived (no answer in time, a broken or oversized one, a refusal): that is no
+    // empty list. The numbers on screen stay and the user hears why nothing was loaded.
+    m_senderListFailed = reply.code != 200;
+    if (m_senderListFailed) {
+        if (EditSender->findText(kAddSender) < 0) {
+            EditSender->addItem(kAddSender);
+            EditSender->setCurrentIndex(-1);
+        }
+        ShowToast(kSenderListFailed);
+        return;
+    }
     EditSender->clear();
     int defaultIndex = reply.rows.isEmpty() ? -1 : 0;
     for (int i = 0; i < reply.rows.size(); ++i) {

@@ -193,6 +193,11 @@ QString SendFlowRules::ServiceFailureText()
 {
     return QStringLiteral("정상적으로 발송이 되지 않았습니다.\n\n지속적으로 문제 발생시 고객센터에 문의 부탁드립니다.");
 }
+QString SendFlowRules::SenderListMissingText()
+{
+    return QStringLiteral("발신번호 목록을 받아오지 못해 발송하지 않았습니다.\n"
+                          "발신번호 새로고침 버튼을 눌러 목록을 받아온 후 발송해주세요.");
+}
 
 // ---------------------------------------------------------------------------------------
 // SendFlow

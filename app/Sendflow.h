@@ -95,6 +95,7 @@ public:
     static QString NoOptOutListText();
     static QString SendFileFailedText();
     static QString ServiceFailureText();
+    static QString SenderListMissingText();
 };
 
 // The frames a send takes its recipients from, reached through their interfaces, and the
