@@ -278,6 +278,7 @@ private:
     void DestroyValues();
     bool ShowLoginModal();
     void ShowSenderPage(bool reloadAfter);
+    void ShowShortBalance();
     void KeepDigitsOnly(QLineEdit* edit);
     void ImportDroppedFile(const QString& path);
     void PasteIntoPasteFrame();

@@ -90,10 +90,10 @@ void TFrm_Main::RefreshBalance(bool warnIfShort)
     const int sendable = m_moneyCalculator->SendableCount(type);
     const int count = RecipientCountOfActiveTab();
     const int remaining = m_moneyCalculator->RemainingAfter(type, count);
-    // Only recipients beyond what the balance pays for are short: a balance that exactly
-    // covers them does not warn.
-    if (warnIfShort && count > sendable)
-        ShowToast(kShortBalance);
+    // Nothing left after these recipients (a balance they use up exactly included) is a
+    // short balance.
+    if (warnIfShort && remaining <= 0)
+        ShowShortBalance();
     if (type == MainMenuSelector::kPush) {
         LabelLeftCount->setText(kUnlimited);
         LabelSendCount->setText(kUnlimited);
@@ -105,6 +105,17 @@ void TFrm_Main::RefreshBalance(bool warnIfShort)
     ShowVersion(QString());
     if (TrayIcon && TrayIcon->IsAvailable())
         TrayIcon->Show(windowIcon(), QStringLiteral("문자 발송") + LabelVer->text());
+}
+
+// The warning joins a message that is still on screen instead of replacing it: what the
+// caller has just reported (a check's summary, what was added) stays readable.
+void TFrm_Main::ShowShortBalance()
+{
+    const QString shown = m_toast && m_toast->isVisible() ? m_toast->Message() : QString();
+    if (shown.isEmpty())
+        ShowToast(kShortBalance);
+    else if (!shown.endsWith(kShortBalance))
+        ShowToast(shown + QStringLiteral("\n\n") + kShortBalance);
 }
 
 void TFrm_Main::LoadSenderPhoneList()

@@ -160,16 +160,30 @@ TEST_F(MainWindowFixture, CountersFollowTheBalance)
     EXPECT_EQ(main->LabelSendCount->text(), QStringLiteral("300건"));
     EXPECT_EQ(main->LabelLeftCount->text(), QStringLiteral("200건"));
 
-    recipients->count = 500; // exactly what the balance pays for: no warning
+    const QString shortBalance = QStringLiteral("잔액이 부족합니다.\n하단 요금충전 버튼을 눌러 충전 후 이용바랍니다.");
+    recipients->count = 499;
     main->RefreshBalance(true);
-    EXPECT_EQ(main->LabelLeftCount->text(), QStringLiteral("0건"));
+    EXPECT_EQ(main->LabelLeftCount->text(), QStringLiteral("1건"));
     EXPECT_EQ(ToastText(), QString());
 
     recipients->count = 600;
     main->RefreshBalance(false);
     EXPECT_EQ(ToastText(), QString()) << "warns only when asked";
     main->RefreshBalance(true);
-    EXPECT_EQ(ToastText(), QStringLiteral("잔액이 부족합니다.\n하단 요금충전 버튼을 눌러 충전 후 이용바랍니다."));
+    EXPECT_EQ(ToastText(), shortBalance);
+
+    HideToast();
+    recipients->count = 500; // exactly what the balance pays for: nothing is left
+    main->RefreshBalance(true);
+    EXPECT_EQ(main->LabelLeftCount->text(), QStringLiteral("0건"));
+    EXPECT_EQ(ToastText(), shortBalance);
+
+    // A message still on screen stays readable: the warning joins it, once.
+    HideToast();
+    main->ShowToast(QStringLiteral("엑셀파일 정리를 완료 했습니다."));
+    main->RefreshBalance(true);
+    main->RefreshBalance(true);
+    EXPECT_EQ(ToastText(), QStringLiteral("엑셀파일 정리를 완료 했습니다.\n\n") + shortBalance);
 
     main->m_menuSelector.SelectSendType(MainMenuSelector::kPush);
     EXPECT_EQ(main->LabelSendCount->text(), QStringLiteral("무제한"));
