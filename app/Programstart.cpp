@@ -20,7 +20,6 @@
 #include "Systemutil.h"
 
 #include <QApplication>
-#include <QLocale>
 
 #include <memory>
 
@@ -102,7 +101,7 @@ int RunProgram(int argc, char* argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
-    StandardTexts::InstallQtTranslations(QLocale::system());
+    StandardTexts::InstallQtTranslations();
     SingleInstance instance(QStringLiteral("Quillon_Brixel"));
     if (!instance.IsFirst()) {
         instance.AskFirstToRaise();
