@@ -10,6 +10,7 @@
 #include "Frmmymsg.h"
 #include "Frmweb.h"
 #include "Iprogressoverlay.h"
+#include "Moduleselector.h"
 #include "Pictureattachment.h"
 #include "Protocolmanager.h"
 #include "Protocolmod.h"
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 
+#include <cstdio>
 #include <memory>
 
 TFrmToast* FrmToast = nullptr;
@@ -104,7 +106,13 @@ int RunProgram(int argc, char* argv[])
     StandardTexts::InstallQtTranslations();
     SingleInstance instance(QStringLiteral("Quillon_Brixel"));
     if (!instance.IsFirst()) {
-        instance.AskFirstToRaise();
+        // The raised window may stand on another display or behind other windows: the
+        // terminal that started this one hears what happened.
+        const QString name = ModuleSelector().GetAppName();
+        const QString line = instance.AskFirstToRaise()
+            ? QStringLiteral("%1 프로그램이 이미 실행 중입니다. 실행 중인 창을 앞으로 가져왔습니다.").arg(name)
+            : QStringLiteral("%1 프로그램이 이미 실행 중이지만 응답하지 않습니다.").arg(name);
+        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
         return 0;
     }
     QObject::connect(&instance, &SingleInstance::RaiseRequested, &RaiseRunningWindow);
