@@ -3,6 +3,7 @@
 #include "Formtoast.h"
 #include "Mergerecipientframe.h"
 #include "Moneycalculator.h"
+#include "Pictureattachment.h"
 #include "Picturebutton.h"
 #include "Quilpostmain.h"
 #include "TrayIcon.h"
@@ -68,6 +69,11 @@ void MainWindowDoor::SetMergeColumns(const QStringList& columns)
 }
 
 QString MainWindowDoor::AttachedImageName() const { return m_main.m_attachedImageName; }
+
+QString MainWindowDoor::AttachedImagePath() const
+{
+    return m_main.m_attachedImageName.isEmpty() ? QString() : m_main.Attachment().AttachedCopy();
+}
 
 void MainWindowDoor::SetAttachedImage(const QString& name)
 {

@@ -33,6 +33,7 @@ public:
     QStringList MergeColumns() const override;
     void SetMergeColumns(const QStringList& columns) override;
     QString AttachedImageName() const override;
+    QString AttachedImagePath() const override;
     void SetAttachedImage(const QString& name) override;
     void ReleaseAttachedImage() override;
     int AskWithPicture(const QString& text, const QString& okCaption, const QString& cancelCaption,

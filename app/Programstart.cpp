@@ -10,6 +10,7 @@
 #include "Frmmymsg.h"
 #include "Frmweb.h"
 #include "Iprogressoverlay.h"
+#include "Moduleselector.h"
 #include "Pictureattachment.h"
 #include "Protocolmanager.h"
 #include "Protocolmod.h"
@@ -20,8 +21,8 @@
 #include "Systemutil.h"
 
 #include <QApplication>
-#include <QLocale>
 
+#include <cstdio>
 #include <memory>
 
 TFrmToast* FrmToast = nullptr;
@@ -102,10 +103,16 @@ int RunProgram(int argc, char* argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
-    StandardTexts::InstallQtTranslations(QLocale::system());
+    StandardTexts::InstallQtTranslations();
     SingleInstance instance(QStringLiteral("Quillon_Brixel"));
     if (!instance.IsFirst()) {
-        instance.AskFirstToRaise();
+        // The raised window may stand on another display or behind other windows: the
+        // terminal that started this one hears what happened.
+        const QString name = ModuleSelector().GetAppName();
+        const QString line = instance.AskFirstToRaise()
+            ? QStringLiteral("%1 프로그램이 이미 실행 중입니다. 실행 중인 창을 앞으로 가져왔습니다.").arg(name)
+            : QStringLiteral("%1 프로그램이 이미 실행 중이지만 응답하지 않습니다.").arg(name);
+        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
         return 0;
     }
     QObject::connect(&instance, &SingleInstance::RaiseRequested, &RaiseRunningWindow);

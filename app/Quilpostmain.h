@@ -277,8 +277,8 @@ private:
     void destroyForm();
     void DestroyValues();
     bool ShowLoginModal();
-    void SelectDefaultSender(int defaultIndex);
     void ShowSenderPage(bool reloadAfter);
+    void ShowShortBalance();
     void KeepDigitsOnly(QLineEdit* edit);
     void ImportDroppedFile(const QString& path);
     void PasteIntoPasteFrame();
@@ -294,6 +294,8 @@ private:
     int m_autoLogoutCounter = 60;
     QPoint m_lastCursor;
     bool m_senderChanging = false;
+    // The last load of the sender numbers got no list from the service.
+    bool m_senderListFailed = false;
     bool m_loginOpen = false;
     bool m_memoRewriting = false;
     bool m_memoSetByProgram = false;

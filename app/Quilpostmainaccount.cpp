@@ -45,6 +45,8 @@ const QString kRegisterSender = QStringLiteral(
     "발신번호를 등록하셔야 발송이 가능합니다.\n보내는 번호란에 발신번호를 선택하신 후 발송을 해주시기 "
     "바랍니다.\n\n발신번호 등록 화면으로 이동하시겠습니까?");
 const QString kUnlimited = QStringLiteral("무제한");
+const QString kSenderListFailed = QStringLiteral(
+    "발신번호 목록을 받아오지 못했습니다.\n잠시 후 발신번호 새로고침 버튼을 눌러 다시 시도해주세요.");
 
 QString Count(int n) { return MoneyCalculator::FormatAmount(n) + QStringLiteral("건"); }
 
@@ -88,10 +90,10 @@ void TFrm_Main::RefreshBalance(bool warnIfShort)
     const int sendable = m_moneyCalculator->SendableCount(type);
     const int count = RecipientCountOfActiveTab();
     const int remaining = m_moneyCalculator->RemainingAfter(type, count);
-    // Only recipients beyond what the balance pays for are short: a balance that exactly
-    // covers them does not warn.
-    if (warnIfShort && count > sendable)
-        ShowToast(kShortBalance);
+    // Nothing left after these recipients (a balance they use up exactly included) is a
+    // short balance.
+    if (warnIfShort && remaining <= 0)
+        ShowShortBalance();
     if (type == MainMenuSelector::kPush) {
         LabelLeftCount->setText(kUnlimited);
         LabelSendCount->setText(kUnlimited);
@@ -105,6 +107,17 @@ void TFrm_Main::RefreshBalance(bool warnIfShort)
         TrayIcon->Show(windowIcon(), QStringLiteral("문자 발송") + LabelVer->text());
 }
 
+// The warning joins a message that is still on screen instead of replacing it: what the
+// caller has just reported (a check's summary, what was added) stays readable.
+void TFrm_Main::ShowShortBalance()
+{
+    const QString shown = m_toast && m_toast->isVisible() ? m_toast->Message() : QString();
+    if (shown.isEmpty())
+        ShowToast(kShortBalance);
+    else if (!shown.endsWith(kShortBalance))
+        ShowToast(shown + QStringLiteral("\n\n") + kShortBalance);
+}
+
 void TFrm_Main::LoadSenderPhoneList()
 {
     CodeSiteMethod method("TFrm_Main::LoadSenderPhoneList");
@@ -114,6 +127,17 @@ void TFrm_Main::LoadSenderPhoneList()
     if (!ProtocolManager::SenderPhoneList(this))
         return;
     const QSignalBlocker blocker(EditSender);
+    // No list arrived (no answer in time, a broken or oversized one, a refusal): that is no
+    // empty list. The numbers on screen stay and the user hears why nothing was loaded.
+    m_senderListFailed = reply.code != 200;
+    if (m_senderListFailed) {
+        if (EditSender->findText(kAddSender) < 0) {
+            EditSender->addItem(kAddSender);
+            EditSender->setCurrentIndex(-1);
+        }
+        ShowToast(kSenderListFailed);
+        return;
+    }
     EditSender->clear();
     int defaultIndex = reply.rows.isEmpty() ? -1 : 0;
     for (int i = 0; i < reply.rows.size(); ++i) {

@@ -71,7 +71,12 @@ void TFrm_Main::btnSendMsgClick()
     case SendFlow::Start::EmptyMessage:
         return;
     case SendFlow::Start::NoSender:
-        ShowRegisterSenderPhone();
+        // The numbers could not be loaded: the user may well have some, so the send does not
+        // turn into a registration.
+        if (m_senderListFailed)
+            ShowToast(SendFlowRules::SenderListMissingText());
+        else
+            ShowRegisterSenderPhone();
         return;
     case SendFlow::Start::Ready:
         break;

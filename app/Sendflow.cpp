@@ -83,6 +83,24 @@ QString SendFlowRules::ConfirmationText(const Confirmation& c)
     return text;
 }
 
+QStringList SendFlowRules::MergeFieldsIn(const QString& text, const QStringList& tokens)
+{
+    QStringList found;
+    for (const QString& token : tokens)
+        if (token.size() > 2 && text.contains(token, Qt::CaseInsensitive)
+            && !found.contains(token, Qt::CaseInsensitive))
+            found.append(token);
+    return found;
+}
+
+QString SendFlowRules::MergeFieldsLeftText(const QStringList& fields)
+{
+    return QStringLiteral("메시지에 엑셀 변수가 남아 있습니다: %1\n"
+                          "이 변수는 엑셀 값으로 바뀌지 않고 글자 그대로 발송됩니다.\n\n"
+                          "그대로 발송하시겠습니까?")
+        .arg(fields.join(u' '));
+}
+
 QString SendFlowRules::ImportantText()
 {
     return QStringLiteral(
@@ -192,6 +210,11 @@ QString SendFlowRules::SendFileFailedText()
 QString SendFlowRules::ServiceFailureText()
 {
     return QStringLiteral("정상적으로 발송이 되지 않았습니다.\n\n지속적으로 문제 발생시 고객센터에 문의 부탁드립니다.");
+}
+QString SendFlowRules::SenderListMissingText()
+{
+    return QStringLiteral("발신번호 목록을 받아오지 못해 발송하지 않았습니다.\n"
+                          "발신번호 새로고침 버튼을 눌러 목록을 받아온 후 발송해주세요.");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -318,12 +341,35 @@ bool SendFlow::Confirm(const SendMsgData& job, int count)
     return answer == TFrmToast::kResultOk;
 }
 
+bool SendFlow::ConfirmMergeFieldsLeft() const
+{
+    // The tokens the merge tab put in: those of the columns still chosen and every column
+    // title of the workbook loaded there. A merge send fills the chosen ones; nothing else
+    // fills any.
+    QStringList chosen;
+    for (const QString& line : m_compose.mergeColumns)
+        chosen.append(line.mid(line.indexOf(u'=') + 1));
+    QStringList tokens = MergeSend() ? QStringList() : chosen;
+    if (const IMergeRecipientFrame* merge = m_sources.merge)
+        for (int column = 0; column < merge->ColumnCount(); ++column)
+            if (const QString title = merge->Cell(column, 0); !title.isEmpty())
+                tokens.append(QLatin1Char('<') + title + QLatin1Char('>'));
+    if (MergeSend())
+        tokens.removeIf([&chosen](const QString& token) { return chosen.contains(token, Qt::CaseInsensitive); });
+    const QStringList left = SendFlowRules::MergeFieldsIn(m_compose.memoText, tokens);
+    if (left.isEmpty())
+        return true;
+    return m_main.Ask(SendFlowRules::MergeFieldsLeftText(left), QStringLiteral("그대로 발송"),
+                      QStringLiteral("취소"))
+        == TFrmToast::kResultOk;
+}
+
 SendOutcome SendFlow::Run()
 {
     CodeSiteMethod method("SendFlow::Run");
     SendMsgData job;
     QStringList lines;
-    if (!FillJob(job) || !GatherRecipients(job, lines) || !Confirm(job, m_count))
+    if (!FillJob(job) || !GatherRecipients(job, lines) || !ConfirmMergeFieldsLeft() || !Confirm(job, m_count))
         return {};
     if (Filtering() && !RefreshDenyList()) {
         m_main.ShowToast(SendFlowRules::NoOptOutListText());

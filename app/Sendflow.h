@@ -50,6 +50,10 @@ public:
         bool denyTicked = false;
     };
     static QString ConfirmationText(const Confirmation& c);
+    // The merge tokens ("<title>") of tokens that the text holds, compared as the merge
+    // compares them (any letter case), each once, in the order given.
+    static QStringList MergeFieldsIn(const QString& text, const QStringList& tokens);
+    static QString MergeFieldsLeftText(const QStringList& fields);
     static QString ImportantText();
 
     // The report of a send the service accepted; skipped: recipients left out locally as
@@ -95,6 +99,7 @@ public:
     static QString NoOptOutListText();
     static QString SendFileFailedText();
     static QString ServiceFailureText();
+    static QString SenderListMissingText();
 };
 
 // The frames a send takes its recipients from, reached through their interfaces, and the
@@ -142,6 +147,9 @@ private:
     bool FillJob(SendMsgData& job);
     bool GatherRecipients(SendMsgData& job, QStringList& lines);
     bool Confirm(const SendMsgData& job, int count);
+    // Merge tokens that this send will not fill (outside a merge send: any) would reach
+    // every recipient as they are: the user is asked first. True when the send may go on.
+    bool ConfirmMergeFieldsLeft() const;
     bool Filtering() const;
     bool MergeSend() const;
     int GridRowOf(int index) const;

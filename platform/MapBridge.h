@@ -25,6 +25,8 @@ public slots:
     void pageReady() { emit PageReady(); }
     void mapMoved(double latitude, double longitude) { emit Moved(latitude, longitude); }
     void mapClicked(double latitude, double longitude) { emit ClickedAt(latitude, longitude); }
+    // A round of map squares ended; shown: at least one of them could be shown.
+    void tilesLoaded(bool shown) { emit TilesLoaded(shown); }
 
 signals:
     // Heard by the page.
@@ -37,6 +39,7 @@ signals:
     void PageReady();
     void Moved(double latitude, double longitude);
     void ClickedAt(double latitude, double longitude);
+    void TilesLoaded(bool shown);
 
 private:
     QString m_tileUrl;

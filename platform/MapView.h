@@ -40,6 +40,9 @@ signals:
     void AfterPageLoaded(bool first);
     void CenterChanged(double latitude, double longitude);
     void Clicked(double latitude, double longitude);
+    // The map's squares could not be loaded (true: none of a round came; the map stays
+    // grey), or came again (false). Sent on each change only.
+    void MapUnavailable(bool unavailable);
 };
 
 // Makes the maps of the location picker: a Qt WebEngine page unless a test has installed a

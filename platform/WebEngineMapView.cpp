@@ -72,6 +72,7 @@ void WebEngineMapView::Activate(double latitude, double longitude, int zoom, con
     connect(m_bridge, &MapBridge::PageReady, this, &WebEngineMapView::OnPageReady);
     connect(m_bridge, &MapBridge::Moved, this, &WebEngineMapView::OnMoved);
     connect(m_bridge, &MapBridge::ClickedAt, this, &WebEngineMapView::OnClicked);
+    connect(m_bridge, &MapBridge::TilesLoaded, this, &WebEngineMapView::OnTilesLoaded);
     m_channel = new QWebChannel(this);
     m_channel->registerObject(QStringLiteral("mapBridge"), m_bridge);
     m_view->page()->setWebChannel(m_channel);
@@ -140,4 +141,14 @@ void WebEngineMapView::OnClicked(double latitude, double longitude)
 {
     if (m_attached)
         emit Clicked(latitude, longitude);
+}
+
+void WebEngineMapView::OnTilesLoaded(bool shown)
+{
+    if (!m_attached || m_unavailable == !shown)
+        return;
+    m_unavailable = !shown;
+    CodeSite::SendMsg(m_unavailable ? QStringLiteral("WebEngineMapView: no map square could be loaded")
+                                    : QStringLiteral("WebEngineMapView: map squares load again"));
+    emit MapUnavailable(m_unavailable);
 }

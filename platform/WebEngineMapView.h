@@ -40,6 +40,7 @@ private:
     void OnPageReady();
     void OnMoved(double latitude, double longitude);
     void OnClicked(double latitude, double longitude);
+    void OnTilesLoaded(bool shown);
 
     QPointer<QWebEngineView> m_view;
     QWebChannel* m_channel = nullptr;
@@ -49,4 +50,5 @@ private:
     bool m_active = false;
     bool m_attached = true;
     bool m_loadedOnce = false;
+    bool m_unavailable = false;
 };

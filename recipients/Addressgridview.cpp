@@ -145,8 +145,7 @@ QModelIndex AddressGridView::moveCursor(CursorAction cursorAction, Qt::KeyboardM
 // The delegate ends an edit with SubmitModelCache exactly when Enter confirmed it.
 void AddressGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    QTableView::closeEditor(editor, hint);
-    emit EditFinished();
+    CellGridView::closeEditor(editor, hint);
     if (hint == QAbstractItemDelegate::SubmitModelCache)
         emit EnterPressed();
 }

@@ -38,8 +38,6 @@ signals:
     void GridClicked();
     // Enter on the grid or in its editor (after the edit was stored).
     void EnterPressed();
-    // An in-place edit ended, whichever way.
-    void EditFinished();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

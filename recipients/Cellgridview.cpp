@@ -29,6 +29,12 @@ void CellGridView::DiscardEditor()
         QTableView::closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
 }
 
+void CellGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTableView::closeEditor(editor, hint);
+    emit EditFinished();
+}
+
 void CellGridView::PaintCell(QPainter* painter, const QStyleOptionViewItem& option, const QString& text,
                              const QColor& colour)
 {

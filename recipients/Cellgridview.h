@@ -25,6 +25,11 @@ public:
     static void PaintCell(QPainter* painter, const QStyleOptionViewItem& option, const QString& text,
                           const QColor& colour);
 
+signals:
+    // An in-place edit ended, whichever way (a text may have changed).
+    void EditFinished();
+
 protected:
     explicit CellGridView(QWidget* parent);
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 };

@@ -3,6 +3,7 @@
 #include "CodeSite.h"
 #include "Excelautomation.h"
 #include "Excelconverte.h"
+#include "Filedialogs.h"
 #include "Inimodule.h"
 #include "Mainwindowaccess.h"
 #include "Sheetrowsource.h"
@@ -12,7 +13,6 @@
 #include "XlsReader.h"
 
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -38,7 +38,8 @@ CExcelUtil::MessageHook g_messageHook;
 
 QString ChooseWithDialog(const QString& filter, const QString& folder)
 {
-    return QFileDialog::getOpenFileName(nullptr, QString(), folder, filter);
+    return FileDialogs::AskOpenFile(MainWindowAccess::Get().Window(), QStringLiteral("OpenDialogExcel"), QString(),
+                                    filter, folder);
 }
 
 QString FolderOf(const QString& path)

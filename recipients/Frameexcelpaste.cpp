@@ -71,6 +71,8 @@ void TFrameExcelPaste::BuildControls()
 
     connect(ImagePasteExcel, &PictureButton::clicked, this, &TFrameExcelPaste::ImagePasteExcelClick);
     connect(ImageClear, &PictureButton::clicked, this, &TFrameExcelPaste::ImageClearClick);
+    // A number edited in place may add or take away a recipient.
+    connect(ListView, &CellGridView::EditFinished, this, [] { MainWindowAccess::Get().RefreshBalance(false); });
 }
 
 void TFrameExcelPaste::InitSkin()

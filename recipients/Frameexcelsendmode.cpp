@@ -109,6 +109,8 @@ void TFrameExcelSendMode::BuildControls()
     connect(ImageClear, &PictureButton::clicked, this, &TFrameExcelSendMode::ImageClearClick);
     // Only the user's own choice: refilling the list chooses nothing and checks nothing.
     connect(ComboBoxSelectRecvNum, &QComboBox::activated, this, &TFrameExcelSendMode::ComboBoxSelectRecvNumChange);
+    // A number edited in place may add or take away a recipient.
+    connect(ListView, &CellGridView::EditFinished, this, [] { MainWindowAccess::Get().RefreshBalance(false); });
 }
 
 void TFrameExcelSendMode::BuildBottomPanel()
@@ -214,8 +216,13 @@ void TFrameExcelSendMode::WarnLargeSendWithoutSplit()
 
 void TFrameExcelSendMode::ComboBoxSelectRecvNumChange()
 {
-    if (ComboBoxSelectRecvNum->currentIndex() < 0 || !m_cleanPending || Busy())
+    if (ComboBoxSelectRecvNum->currentIndex() < 0 || Busy())
         return;
+    // A later choice checks nothing, but it changes which numbers go out: the counts follow.
+    if (!m_cleanPending) {
+        MainWindowAccess::Get().RefreshBalance(true);
+        return;
+    }
     const QScopedValueRollback<bool> cleaning(m_cleaning, true);
     ListView->DiscardEditor();
     m_excelUtil.CleanReceiverColumn(*m_model, *ComboBoxSelectRecvNum, *CheckBoxDuplicate);

@@ -1,6 +1,7 @@
 #include "Savefiledialog.h"
 
 #include "Dialogseam.h"
+#include "Filedialogs.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -14,6 +15,7 @@ QString Ask(QWidget* owner, const QString& title, const QString& defaultSuffix)
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultSuffix);
+    FileDialogs::Prepare(dialog, QString());
     dialog.selectFile(QString());
     if (DialogSeam::Exec(dialog) != QDialog::Accepted)
         return {};

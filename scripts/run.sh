@@ -4,7 +4,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+# Only what running needs: the program, the XLSX reader it loads, the edition resource
+# libraries and the demo service; the test programs are left for scripts/test.sh.
+TARGETS="quillon tabulon quillon_edition_resources quillon-devservice" "$root/scripts/build.sh"
 build=${BUILD_DIR:-$root/build}
 demo="$build/demo"
 mkdir -p "$demo"

@@ -29,6 +29,7 @@ public:
     QStringList MergeColumns() const override { return {}; }
     void SetMergeColumns(const QStringList&) override {}
     QString AttachedImageName() const override { return QString(); }
+    QString AttachedImagePath() const override { return QString(); }
     void SetAttachedImage(const QString&) override {}
     void ReleaseAttachedImage() override {}
     int AskWithPicture(const QString&, const QString&, const QString&, const QString&, const QPoint&) override

@@ -59,8 +59,10 @@ public:
     // The chosen merge columns, one line each: a number, "=" and "<title>".
     virtual QStringList MergeColumns() const = 0;
     virtual void SetMergeColumns(const QStringList& columns) = 0;
-    // The service's name of the attached MMS picture; empty when none.
+    // The service's name of the attached MMS picture, and the local copy of it that the
+    // previews show; both empty when none is attached.
     virtual QString AttachedImageName() const = 0;
+    virtual QString AttachedImagePath() const = 0;
 
     // What the compose area's own windows (picture attachment, saved messages, preview) need
     // beyond the texts above. SetAttachedImage takes the service's name of a new upload and

@@ -11,13 +11,14 @@
 
 namespace StandardTexts {
 
-bool InstallQtTranslations(const QLocale& locale)
+bool InstallQtTranslations()
 {
-    if (locale.language() != QLocale::Korean || !QCoreApplication::instance())
+    if (!QCoreApplication::instance())
         return false;
     auto* translator = new QTranslator(QCoreApplication::instance());
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+    if (!translator->load(QLocale(QLocale::Korean, QLocale::SouthKorea), QStringLiteral("qtbase"),
+                          QStringLiteral("_"), folder)) {
         CodeSite::SendWarning(QStringLiteral("StandardTexts: no Korean Qt translations in ") + folder);
         delete translator;
         return false;

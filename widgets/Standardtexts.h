@@ -1,6 +1,5 @@
 #pragma once
 
-class QLocale;
 class QMessageBox;
 
 // Korean on Qt's own dialogs and buttons. The program speaks Korean everywhere; the
@@ -8,9 +7,9 @@ class QMessageBox;
 // boxes' context menus) come from Qt's translations, which Debian ships apart from Qt.
 namespace StandardTexts {
 
-// Installs Qt's translations of its standard dialogs when the locale is Korean and the
-// translation files are installed; true when they were loaded.
-bool InstallQtTranslations(const QLocale& locale);
+// Installs Qt's Korean translations of its standard dialogs whatever the desktop's locale
+// (the program speaks only Korean); true when the translation files were found and loaded.
+bool InstallQtTranslations();
 
 // Puts the program's Korean captions on the standard buttons of a message box (예, 아니요,
 // 확인, 취소), whatever the locale.

@@ -1,7 +1,7 @@
 #include "Pictureattachment.h"
 
 #include "CodeSite.h"
-#include "Dialogseam.h"
+#include "Filedialogs.h"
 #include "Formtoast.h"
 #include "Mainwindowaccess.h"
 #include "Picturecopies.h"
@@ -12,7 +12,6 @@
 #include "Systemutil.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPoint>
 #include <QScopedValueRollback>
@@ -64,7 +63,7 @@ QString PictureAttachment::CopyName(const QString& userid, const QDateTime& when
         + QStringLiteral(".jpg");
 }
 
-QString PictureAttachment::FileFilter() { return QStringLiteral("Attach image files (*.[jJ][pP][gG])"); }
+QString PictureAttachment::FileFilter() { return QStringLiteral("Attach image files (*.jpg)"); }
 
 int PictureAttachment::SweepLeftovers() { return PictureCopies::RemoveAll(); }
 
@@ -92,18 +91,13 @@ void PictureAttachment::Attach()
         PictureCopies::Remove(previous);
 }
 
-QString PictureAttachment::ChooseFile() const
+QString PictureAttachment::ChooseFile()
 {
-    QFileDialog dialog(m_main.Window(), QStringLiteral("이미지 선택"));
-    dialog.setObjectName(QStringLiteral("OpenDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(FileFilter());
-    // The pattern that takes every letter case is no text for the user.
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    if (DialogSeam::Exec(dialog) != QDialog::Accepted)
-        return QString();
-    return dialog.selectedFiles().value(0);
+    const QString chosen = FileDialogs::AskOpenFile(m_main.Window(), QStringLiteral("OpenDialog"),
+                                                    QStringLiteral("이미지 선택"), FileFilter(), m_lastFolder);
+    if (!chosen.isEmpty())
+        m_lastFolder = QFileInfo(chosen).absolutePath();
+    return chosen;
 }
 
 QString PictureAttachment::MakeCopy(const QString& source)

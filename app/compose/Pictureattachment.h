@@ -38,18 +38,20 @@ public:
     // "<id>_<yyyyMMddhhmmss>.jpg"; the login id enters the name only through the
     // characters A-Z, a-z, 0-9, ".", "_" and "-".
     static QString CopyName(const QString& userid, const QDateTime& when);
-    // The chooser's filter: .jpg in any letter case.
+    // The chooser's filter; Qt's own dialog matches it in any letter case.
     static QString FileFilter();
     // At start: copies an earlier run left behind.
     static int SweepLeftovers();
 
 private:
-    QString ChooseFile() const;
+    QString ChooseFile();
     // The copy of source under the first free copy name from now on; empty on failure.
     static QString MakeCopy(const QString& source);
 
     MainWindowAccess& m_main;
     QString m_attachedCopy;
+    // The folder of the last picture chosen: the next choice opens there.
+    QString m_lastFolder;
     bool m_previewArmed = true;
     bool m_previewShowing = false;
 };

@@ -145,7 +145,6 @@ void TFramePush::BuildMainPanel()
     ListView->setColumnWidth(NameColumn, 110);
     ListView->setColumnWidth(PhoneColumn, 100);
     ListView->setColumnWidth(RegDateColumn, 134);
-    ListView->horizontalHeader()->setStretchLastSection(true);
 }
 
 void TFramePush::BuildBottomPanel()
@@ -424,9 +423,10 @@ void TFramePush::ImagePreviewClick()
     // The memo's hint is no message.
     if (ComposeRules::IsPlaceholder(contents))
         contents.clear();
-    const QString picture = main.AttachedImageName().isEmpty() ? QString() : ProtocolModule->file;
+    // The picture that is attached, not the last one offered: a refused upload leaves the
+    // earlier picture attached.
     TFormPreview preview(this);
-    preview.ShowPush(main.TitleText(), contents, picture);
+    preview.ShowPush(main.TitleText(), contents, main.AttachedImagePath());
     DialogSeam::Exec(preview);
 }
 

@@ -76,6 +76,22 @@ TFormMapSelect::~TFormMapSelect()
 
 QString TFormMapSelect::MarkerTitle() { return QStringLiteral("여기 선택"); }
 
+QString TFormMapSelect::MapUnavailableText()
+{
+    return QStringLiteral("지도를 불러오지 못했습니다.\n네트워크 연결을 확인해주세요.");
+}
+
+QString TFormMapSelect::GeocoderUnreachableText()
+{
+    return QStringLiteral("주소 검색 서버에 연결하지 못했습니다.\n네트워크 연결을 확인한 후 다시 검색해주세요.");
+}
+
+QString TFormMapSelect::PointAddressUnreachableText()
+{
+    return QStringLiteral("주소 검색 서버에 연결하지 못해 선택하신 지점의 주소를 알 수 없습니다.\n"
+                          "네트워크 연결을 확인한 후 다시 선택해주세요.");
+}
+
 void TFormMapSelect::BuildControls()
 {
     PanelTop = MakePanel(this, "PanelTop", QRect(0, 0, 563, 37));
@@ -106,6 +122,11 @@ void TFormMapSelect::BuildControls()
     BalloonHint1->setStyleSheet(QStringLiteral(
         "QLabel#BalloonHint1 { background-color: #FFFFE1; color: black; border: 1px solid #767676; padding: 6px; }"));
     BalloonHint1->hide();
+    LabelMapError = MakeLabel(PanelMap, "LabelMapError", MapUnavailableText(), QRect(96, 206, 351, 80));
+    LabelMapError->setAlignment(Qt::AlignCenter);
+    LabelMapError->setStyleSheet(QStringLiteral(
+        "QLabel#LabelMapError { background-color: white; color: #C00000; border: 1px solid #767676; }"));
+    LabelMapError->hide();
 
     PanelBottom = MakePanel(this, "PanelBottom", QRect(0, 582, 563, 54));
     ImageSelect = MakeButton(PanelBottom, "ImageSelect", QStringLiteral("빨간 막대기 지점을 선택합니다."), QRect(204, 12, 72, 28));
@@ -132,6 +153,7 @@ void TFormMapSelect::BuildControls()
     connect(GMMap1, &IMapView::AfterPageLoaded, this, &TFormMapSelect::GMMap1AfterPageLoaded);
     connect(GMMap1, &IMapView::CenterChanged, this, &TFormMapSelect::GMMap1CenterChanged);
     connect(GMMap1, &IMapView::Clicked, this, &TFormMapSelect::GMMap1Click);
+    connect(GMMap1, &IMapView::MapUnavailable, this, &TFormMapSelect::ShowMapUnavailable);
     connect(TimerMapCenterChanged, &QTimer::timeout, this, &TFormMapSelect::TimerMapCenterChangedTimer);
     connect(ButtonSearchAddress, &QPushButton::clicked, this, &TFormMapSelect::ButtonSearchAddressClick);
     connect(EditSearch, &QLineEdit::returnPressed, this, &TFormMapSelect::ButtonSearchAddressClick);
@@ -187,6 +209,13 @@ void TFormMapSelect::GMMap1AfterPageLoaded(bool first)
     m_latitude = GMMap1->CenterLatitude();
     m_longitude = GMMap1->CenterLongitude();
     ShowBalloon(QStringLiteral("선택 하시면 빨간 막대표시가 선택됩니다."));
+}
+
+void TFormMapSelect::ShowMapUnavailable(bool unavailable)
+{
+    LabelMapError->setVisible(unavailable);
+    if (unavailable)
+        LabelMapError->raise();
 }
 
 void TFormMapSelect::ShowBalloon(const QString& text)
@@ -251,7 +280,12 @@ void TFormMapSelect::ButtonSearchAddressClick()
 
 void TFormMapSelect::SearchAnswered(const GeocodeAnswer& answer)
 {
-    if (!answer.answered || answer.places.isEmpty()) {
+    // A geocoder that could not be asked is no address that does not exist.
+    if (!answer.answered) {
+        m_toast->ShowMessage(GeocoderUnreachableText());
+        return;
+    }
+    if (answer.places.isEmpty()) {
         m_toast->ShowMessage(QStringLiteral("검색 하신 주소는 찾을수 없습니다."));
         return;
     }
@@ -282,6 +316,12 @@ void TFormMapSelect::ImageSelectClick()
 
 void TFormMapSelect::SelectAnswered(const GeocodeAnswer& answer)
 {
+    // The point would leave without an address, which the push frame takes for no location:
+    // the window stays, with the point, and says why.
+    if (!answer.answered) {
+        m_toast->ShowMessage(PointAddressUnreachableText());
+        return;
+    }
     if (!answer.places.isEmpty())
         m_address = answer.places.first().address;
     FinishSelect();

@@ -36,6 +36,9 @@ public:
     ~TFormMapSelect() override;
 
     static QString MarkerTitle();
+    static QString MapUnavailableText();
+    static QString GeocoderUnreachableText();
+    static QString PointAddressUnreachableText();
 
     // The chosen point and, once found by a search or by the lookup at Select, its address.
     double m_latitude = 0;
@@ -54,6 +57,8 @@ public:
     QFrame* PanelMap = nullptr;
     IMapView* GMMap1 = nullptr;
     QLabel* BalloonHint1 = nullptr;
+    // Over the map while its squares cannot be loaded.
+    QLabel* LabelMapError = nullptr;
     QFrame* PanelBottom = nullptr;
     PictureButton* ImageSelect = nullptr;
     PictureButton* ImageCancel = nullptr;
@@ -92,6 +97,7 @@ private:
     void ShowBalloon(const QString& text);
     void SearchAnswered(const GeocodeAnswer& answer);
     void SelectAnswered(const GeocodeAnswer& answer);
+    void ShowMapUnavailable(bool unavailable);
     void FinishSelect();
 
     enum class Lookup { None, Search, Select };

@@ -24,7 +24,15 @@ function quillonStart(bridge) {
   L.control.zoom({ position: "topleft" }).addTo(map);
   L.control.scale({ position: "bottomleft", imperial: false }).addTo(map);
   map.attributionControl.setPrefix(false);
-  L.tileLayer(bridge.tileUrl, { maxZoom: 19, attribution: "\u00a9 OpenStreetMap" }).addTo(map);
+  var tiles = L.tileLayer(bridge.tileUrl, { maxZoom: 19, attribution: "\u00a9 OpenStreetMap" }).addTo(map);
+  // Each round of squares (Leaflet's "loading" to "load", failed ones included) tells the
+  // program whether any square could be shown: a round without one is a map that could not
+  // be loaded.
+  var round = { shown: 0, failed: 0 };
+  tiles.on("loading", function () { round.shown = 0; round.failed = 0; });
+  tiles.on("tileload", function () { round.shown += 1; });
+  tiles.on("tileerror", function () { round.failed += 1; });
+  tiles.on("load", function () { bridge.tilesLoaded(round.shown > 0 || round.failed === 0); });
 
   map.on("click", function (e) {
     var p = e.latlng.wrap();

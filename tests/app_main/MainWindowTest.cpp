@@ -15,6 +15,7 @@
 #include "Inimodule.h"
 #include "Moneycalculator.h"
 #include "Frmweb.h"
+#include "HttpTransport.h"
 #include "Picturebutton.h"
 #include "Programstart.h"
 
@@ -159,16 +160,30 @@ TEST_F(MainWindowFixture, CountersFollowTheBalance)
     EXPECT_EQ(main->LabelSendCount->text(), QStringLiteral("300건"));
     EXPECT_EQ(main->LabelLeftCount->text(), QStringLiteral("200건"));
 
-    recipients->count = 500; // exactly what the balance pays for: no warning
+    const QString shortBalance = QStringLiteral("잔액이 부족합니다.\n하단 요금충전 버튼을 눌러 충전 후 이용바랍니다.");
+    recipients->count = 499;
     main->RefreshBalance(true);
-    EXPECT_EQ(main->LabelLeftCount->text(), QStringLiteral("0건"));
+    EXPECT_EQ(main->LabelLeftCount->text(), QStringLiteral("1건"));
     EXPECT_EQ(ToastText(), QString());
 
     recipients->count = 600;
     main->RefreshBalance(false);
     EXPECT_EQ(ToastText(), QString()) << "warns only when asked";
     main->RefreshBalance(true);
-    EXPECT_EQ(ToastText(), QStringLiteral("잔액이 부족합니다.\n하단 요금충전 버튼을 눌러 충전 후 이용바랍니다."));
+    EXPECT_EQ(ToastText(), shortBalance);
+
+    HideToast();
+    recipients->count = 500; // exactly what the balance pays for: nothing is left
+    main->RefreshBalance(true);
+    EXPECT_EQ(main->LabelLeftCount->text(), QStringLiteral("0건"));
+    EXPECT_EQ(ToastText(), shortBalance);
+
+    // A message still on screen stays readable: the warning joins it, once.
+    HideToast();
+    main->ShowToast(QStringLiteral("엑셀파일 정리를 완료 했습니다."));
+    main->RefreshBalance(true);
+    main->RefreshBalance(true);
+    EXPECT_EQ(ToastText(), QStringLiteral("엑셀파일 정리를 완료 했습니다.\n\n") + shortBalance);
 
     main->m_menuSelector.SelectSendType(MainMenuSelector::kPush);
     EXPECT_EQ(main->LabelSendCount->text(), QStringLiteral("무제한"));
@@ -205,14 +220,91 @@ INSTANTIATE_TEST_SUITE_P(Defaults, MainWindowSenders,
                          ::testing::Values(SenderCase{false, true, 1}, SenderCase{true, true, 1},
                                            SenderCase{false, false, 0}, SenderCase{true, false, 0}));
 
-TEST_F(MainWindowFixture, FailedSenderRequestLeavesOnlyTheRegistrationEntry)
+const QString kSenderListFailed =
+    QStringLiteral("발신번호 목록을 받아오지 못했습니다.\n잠시 후 발신번호 새로고침 버튼을 눌러 다시 시도해주세요.");
+
+devservice::Fault OversizedReply()
+{
+    devservice::Fault fault{devservice::FaultKind::Oversized};
+    fault.bytes = TransferLimits::kReplyBytes + 1;
+    return fault;
+}
+
+struct SenderFaultCase
+{
+    const char* name;
+    devservice::Fault fault;
+};
+
+class MainWindowSenderFaults : public MainWindowFixture, public ::testing::WithParamInterface<SenderFaultCase> {};
+
+// A reload that brings no list (slow, broken, oversized, refused by the service) is no empty
+// list: the numbers and the user's choice stay, and the user is told.
+TEST_P(MainWindowSenderFaults, KeepTheNumbersAndSaySo)
 {
     ASSERT_TRUE(Start());
-    Service().setFault(QStringLiteral("sendphone"), {devservice::FaultKind::Status500, 0});
-    main->LoadSenderPhoneList();
+    ASSERT_EQ(main->EditSender->count(), 3);
+    main->EditSender->setCurrentIndex(1);
+    const QString chosen = main->EditSender->currentText();
+    HideToast();
+    Service().setFault(QStringLiteral("sendphone"), GetParam().fault);
+    QTest::mouseClick(main->ImageSenderRefresh, Qt::LeftButton);
+    ASSERT_EQ(main->EditSender->count(), 3);
+    EXPECT_EQ(main->EditSender->itemText(2), QStringLiteral("발신번호 추가하기..."));
+    EXPECT_EQ(main->EditSender->currentText(), chosen);
+    EXPECT_EQ(ToastText(), kSenderListFailed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, MainWindowSenderFaults,
+    ::testing::Values(SenderFaultCase{"server_error", {devservice::FaultKind::Status500}},
+                      SenderFaultCase{"broken", {devservice::FaultKind::Malformed}},
+                      SenderFaultCase{"dropped", {devservice::FaultKind::Drop}},
+                      // Past the wait of the tests' data module (2 s).
+                      SenderFaultCase{"slow", {devservice::FaultKind::Delay, 2600}},
+                      SenderFaultCase{"oversized", OversizedReply()}),
+    [](const ::testing::TestParamInfo<SenderFaultCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowFixture, ASendAfterTheNumbersFailedToLoadDoesNotAskToRegisterOne)
+{
+    Service().setFault(QStringLiteral("sendphone"), {devservice::FaultKind::Status500});
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(ToastText(), kSenderListFailed);
     ASSERT_EQ(main->EditSender->count(), 1);
     EXPECT_EQ(main->EditSender->itemText(0), QStringLiteral("발신번호 추가하기..."));
     EXPECT_EQ(main->EditSender->currentIndex(), -1);
+
+    HideToast();
+    main->ClearMemoPlaceholder();
+    main->MemoContents->setPlainText(QStringLiteral("안내 문자"));
+    QTest::mouseClick(main->btnSendMsg, Qt::LeftButton);
+    EXPECT_TRUE(QuestionTexts().isEmpty()) << "no registration question";
+    EXPECT_EQ(ToastText(), QStringLiteral("발신번호 목록을 받아오지 못해 발송하지 않았습니다.\n"
+                                          "발신번호 새로고침 버튼을 눌러 목록을 받아온 후 발송해주세요."));
+    EXPECT_EQ(RequestCount(QStringLiteral("sendmsg")), 0);
+
+    // Once the numbers load, the default one is chosen and the send goes on to its checks.
+    Service().clearFaults();
+    HideToast();
+    QTest::mouseClick(main->ImageSenderRefresh, Qt::LeftButton);
+    ASSERT_EQ(main->EditSender->count(), 3);
+    EXPECT_EQ(main->EditSender->currentIndex(), 0);
+    EXPECT_EQ(ToastText(), QString());
+}
+
+TEST_F(MainWindowFixture, WithoutRegisteredNumbersASendAsksToRegisterOne)
+{
+    devservice::Account demo = Demo();
+    demo.senderPhones.clear();
+    Service().setAccount(demo);
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(main->EditSender->count(), 1);
+    main->ClearMemoPlaceholder();
+    main->MemoContents->setPlainText(QStringLiteral("안내 문자"));
+    answer = TFrmToast::kResultCancel;
+    QTest::mouseClick(main->btnSendMsg, Qt::LeftButton);
+    ASSERT_EQ(QuestionTexts().size(), 1);
+    EXPECT_TRUE(QuestionTexts().first().startsWith(QStringLiteral("발신번호를 등록하셔야 발송이 가능합니다.")));
 }
 
 TEST_F(MainWindowFixture, SenderListRefusedWhileAnotherRequestWaitsStaysAsItWas)

@@ -58,6 +58,11 @@ TEST_F(RuntimeFolder, TheProgramStartedTwiceEndsAndRaisesTheFirst)
     ASSERT_TRUE(program.waitForFinished(20000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
+    // The raised window may be out of sight: the terminal is told, in one line.
+    const QStringList told = QString::fromUtf8(program.readAllStandardError())
+                                 .split(u'\n', Qt::SkipEmptyParts)
+                                 .filter(QStringLiteral("이미 실행 중"));
+    EXPECT_EQ(told, QStringList{QStringLiteral("퀼론 프로그램이 이미 실행 중입니다. 실행 중인 창을 앞으로 가져왔습니다.")});
 }
 
 TEST_F(RuntimeFolder, ALockLeftByAnEndedInstanceIsTakenOver)

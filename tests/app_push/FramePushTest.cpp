@@ -16,6 +16,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -94,6 +97,11 @@ TEST_F(FramePushTest, FirstListingShowsPageOneOfTheMembers)
         EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
     EXPECT_EQ(frame->LabelLocation->text(), QStringLiteral("주소 선택 : 주소를 선택 하지 않았습니다."));
     EXPECT_EQ(frame->btnSendMsg->CurrentPicture(), QStringLiteral("BTN_SEND_MSG_NOR"));
+    // The columns keep their widths once laid out: the last one does not take up the rest.
+    QHeaderView* header = frame->ListView->horizontalHeader();
+    EXPECT_EQ((QList<int>{header->sectionSize(0), header->sectionSize(1), header->sectionSize(2),
+                          header->sectionSize(3), header->sectionSize(4)}),
+              (QList<int>{30, 60, 110, 100, 134}));
 
     const Fields expected{{"mode", "list"}, {"usercode", "QU10001"}, {"page", "1"}, {"scale", "20"},
                           {"field", "nickname"}, {"keyword", ""}};
@@ -449,6 +457,22 @@ protected:
         QTest::mouseClick(frame->ImagePreview, Qt::LeftButton);
         return seen;
     }
+
+    // The user attaches the picture file at path with the compose area's button, which
+    // push sending leaves on.
+    void Attach(const QString& path)
+    {
+        onDialog = [path](QDialog& dialog) {
+            auto* chooser = qobject_cast<QFileDialog*>(&dialog);
+            if (!chooser) {
+                ADD_FAILURE() << "not the picture dialog";
+                return int(QDialog::Rejected);
+            }
+            chooser->selectFile(path);
+            return int(QDialog::Accepted);
+        };
+        QTest::mouseClick(main->btnAttachImage, Qt::LeftButton);
+    }
 };
 
 TEST_F(FramePushPreview, ShowsHintsForAnEmptyMessage)
@@ -465,27 +489,40 @@ TEST_F(FramePushPreview, ShowsHintsForAnEmptyMessage)
     EXPECT_TRUE(frame->findChildren<TFormPreview*>().isEmpty()) << "the preview is freed when closed";
 }
 
-TEST_F(FramePushPreview, ShowsTheMessageAndTheAttachedPicture)
+TEST_F(FramePushPreview, ShowsTheMessageAndThePictureThatIsAttached)
 {
     StartPush(1);
     main->EditTitle->setText(QStringLiteral("<b>신상품</b> 안내"));
     main->ClearMemoPlaceholder();
     main->MemoContents->setPlainText(QStringLiteral("첫 줄\n둘째 줄"));
     QTemporaryDir dir;
-    const QString picture = dir.filePath(QStringLiteral("demo_20261214.jpg"));
+    const QString picture = dir.filePath(QStringLiteral("신상품.jpg"));
     QImage image(320, 200, QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
     ASSERT_TRUE(image.save(picture, "JPEG"));
-    main->m_attachedImageName = QStringLiteral("mms_QU10001_1.jpg");
-    ProtocolModule->file = picture;
+    Attach(picture);
+    ASSERT_FALSE(main->m_attachedImageName.isEmpty());
 
     const Seen seen = Preview();
     EXPECT_EQ(seen.title, QStringLiteral("<b>신상품</b> 안내"));
     EXPECT_EQ(seen.contents, QStringLiteral("첫 줄\n둘째 줄"));
     EXPECT_EQ(seen.picture, QSize(320, 200));
 
-    // Without an attached picture the upload's file is not shown.
-    main->m_attachedImageName.clear();
+    // A second picture that the service refuses leaves the first attached: that one shows.
+    const QString attached = main->m_attachedImageName;
+    const QString fake = dir.filePath(QStringLiteral("fake.jpg"));
+    {
+        QFile file(fake);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a picture");
+    }
+    Attach(fake);
+    EXPECT_EQ(ToastText(), QStringLiteral("JPG 이미지 파일만 첨부하실 수 있습니다."));
+    ASSERT_EQ(main->m_attachedImageName, attached);
+    EXPECT_EQ(Preview().picture, QSize(320, 200));
+
+    // Without an attached picture the window's own picture shows.
+    main->ReleaseAttachedPicture();
     EXPECT_EQ(Preview().picture, QSize(641, 209));
 }
 

@@ -7,6 +7,7 @@
 #include "Quilpostmain.h"
 #include "WebEngineMapView.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -29,6 +30,7 @@ protected:
         if (HasFatalFailure())
             return;
         StartFramesOnly();
+        BeforeThePicker();
         picker = std::make_unique<TFormMapSelect>(main);
         picker->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(picker.get()));
@@ -44,6 +46,8 @@ protected:
         picker.reset();
         GuiTestBase::TearDown();
     }
+
+    virtual void BeforeThePicker() {}
 
     QVariant Js(const QString& script)
     {
@@ -89,6 +93,7 @@ TEST_F(MapPageTest, OpensAtTheDefaultCentreWithTheServicesSquares)
     // Squares were asked of the devservice and decoded as pictures.
     EXPECT_TRUE(WaitFor(QStringLiteral("document.querySelectorAll('img.leaflet-tile-loaded').length > 0")));
     ASSERT_GT(server.RequestCount(QStringLiteral("tile")), 0);
+    EXPECT_FALSE(picker->LabelMapError->isVisible());
     EXPECT_TRUE(server.RequestsTo(QStringLiteral("tile")).first().path.startsWith(QStringLiteral("/tile/16/")));
 }
 
@@ -119,6 +124,27 @@ TEST_F(MapPageTest, AFoundAddressCentresThePage)
     // The page's own centre comes back as the chosen point.
     EXPECT_NEAR(picker->m_latitude, 37.5796, kPixel);
     EXPECT_TRUE(picker->m_address.startsWith(QStringLiteral("경복궁")));
+}
+
+// No square comes: the grey ground gets a word over it, and the picker still works.
+class MapPageOffline : public MapPageTest
+{
+protected:
+    void BeforeThePicker() override { Service().setFault(QStringLiteral("tile"), {devservice::FaultKind::Drop}); }
+};
+
+TEST_F(MapPageOffline, SaysTheMapCouldNotBeLoaded)
+{
+    ASSERT_TRUE(QTest::qWaitFor([this] { return picker->LabelMapError->isVisible(); }, kPageWaitMs));
+    EXPECT_EQ(picker->LabelMapError->text(), TFormMapSelect::MapUnavailableText());
+    EXPECT_GT(server.RequestCount(QStringLiteral("tile")), 0);
+    EXPECT_DOUBLE_EQ(picker->m_latitude, 37.5628375);
+
+    // The squares come again once the service answers.
+    Service().clearFaults();
+    picker->EditSearch->setText(QStringLiteral("경복궁"));
+    QTest::mouseClick(picker->ButtonSearchAddress, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !picker->LabelMapError->isVisible(); }, kPageWaitMs));
 }
 
 } // namespace

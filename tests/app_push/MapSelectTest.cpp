@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 
@@ -213,12 +214,58 @@ TEST_F(MapSelectTest, EmptyOrUnknownSearchLeavesTheMapAsItWas)
     EXPECT_EQ(Saved(QStringLiteral("lat")), QStringLiteral("<none>"));
     picker->Toast()->hide();
 
-    // A geocoder that fails is no result either.
+    // A geocoder that fails is no answer that the address does not exist.
     Service().setFault(QStringLiteral("geocoder"), {devservice::FaultKind::Status500});
     Search(QStringLiteral("명동"));
     ASSERT_TRUE(WaitForLookup());
-    EXPECT_EQ(Message(), QStringLiteral("검색 하신 주소는 찾을수 없습니다."));
+    EXPECT_EQ(Message(), TFormMapSelect::GeocoderUnreachableText());
     EXPECT_DOUBLE_EQ(map->centreLatitude, kDefaultLat);
+}
+
+TEST_F(MapSelectTest, AGeocoderThatCannotBeReachedIsToldApartFromAnUnknownAddress)
+{
+    // Nothing listens on the geocoder's port.
+    quint16 closed = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        closed = probe.serverPort();
+    }
+    server.UseDeployment(QStringLiteral("[tls]\nca_file=%1\n[map]\ngeocoder_url=https://127.0.0.1:%2/geocoder/search\n")
+                             .arg(server.Certificate().caFile)
+                             .arg(closed));
+    Open();
+    map->PageLoaded(true);
+    Search(QStringLiteral("명동"));
+    ASSERT_TRUE(WaitForLookup());
+    EXPECT_EQ(Message(), QStringLiteral("주소 검색 서버에 연결하지 못했습니다.\n"
+                                        "네트워크 연결을 확인한 후 다시 검색해주세요."));
+    EXPECT_DOUBLE_EQ(map->centreLatitude, kDefaultLat);
+    EXPECT_TRUE(picker->m_address.isEmpty());
+    picker->Toast()->hide();
+
+    // Select cannot name the chosen point: the window stays open with the point, and says
+    // why, instead of handing back no location.
+    map->UserClicks(37.5, 127.0);
+    QTest::mouseClick(picker->ImageSelect, Qt::LeftButton);
+    ASSERT_TRUE(WaitForLookup());
+    EXPECT_EQ(Message(), TFormMapSelect::PointAddressUnreachableText());
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_DOUBLE_EQ(picker->m_latitude, 37.5);
+    EXPECT_DOUBLE_EQ(picker->m_longitude, 127.0);
+    EXPECT_FALSE(map->detached);
+}
+
+TEST_F(MapSelectTest, AMapWhoseSquaresCannotBeLoadedSaysSo)
+{
+    Open();
+    map->PageLoaded(true);
+    EXPECT_FALSE(picker->LabelMapError->isVisible());
+    emit map->MapUnavailable(true);
+    EXPECT_TRUE(picker->LabelMapError->isVisible());
+    EXPECT_EQ(picker->LabelMapError->text(), TFormMapSelect::MapUnavailableText());
+    emit map->MapUnavailable(false);
+    EXPECT_FALSE(picker->LabelMapError->isVisible());
 }
 
 TEST_F(MapSelectTest, SelectWithoutSearchNamesThePointByReverseLookup)

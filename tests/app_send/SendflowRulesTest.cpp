@@ -143,6 +143,15 @@ TEST(SendFlowRules, MergeFieldsReplaceTokensFromTheRecipientsRow)
               QStringLiteral("Hi Kim, Kim"));
 }
 
+TEST(SendFlowRules, MergeFieldsAreFoundAsTheMergeReplacesThem)
+{
+    const QStringList tokens{QStringLiteral("<이름>"), QStringLiteral("<Amount>"), QStringLiteral("<>"),
+                             QStringLiteral("<이름>")};
+    EXPECT_EQ(SendFlowRules::MergeFieldsIn(QStringLiteral("<이름>님 <AMOUNT>원 <>"), tokens),
+              (QStringList{QStringLiteral("<이름>"), QStringLiteral("<Amount>")}));
+    EXPECT_TRUE(SendFlowRules::MergeFieldsIn(QStringLiteral("이름 <이 름>"), tokens).isEmpty());
+}
+
 // The arrays of a pass, decoded from the send file's JSON text.
 QString Arrays(const SendRecipientArrays& arrays)
 {

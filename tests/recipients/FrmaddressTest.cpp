@@ -304,7 +304,9 @@ TEST_F(AddressBookTest, BeyondTheBalanceTheShortageCountsWhatWasNotAdded)
         HideToast();
         book->ImageSelectClick();
         EXPECT_EQ(frame->GetAddressCount(), c.alreadyHeld + c.added);
-        EXPECT_EQ(ToastText(), QStringLiteral("잔액이 부족합니다.\n\n[추가된 주소록:%1] [부족한 건수:%2]\n\n충전 후 이용바랍니다.")
+        // The main window's own warning (nothing is left) joins the book's message.
+        EXPECT_EQ(ToastText(), QStringLiteral("잔액이 부족합니다.\n\n[추가된 주소록:%1] [부족한 건수:%2]\n\n충전 후 이용바랍니다."
+                                              "\n\n잔액이 부족합니다.\n하단 요금충전 버튼을 눌러 충전 후 이용바랍니다.")
                                    .arg(c.added)
                                    .arg(c.shortage));
         EXPECT_FALSE(book->PanelProcess->isVisible());

@@ -39,6 +39,10 @@ QString CleanSummary(int total, int ok, int duplicates, int invalid)
                                            .arg(total).arg(ok).arg(duplicates).arg(invalid);
 }
 
+// The main window's warning when nothing is left after the recipients; it joins the message
+// on screen.
+const QString kBalanceUsedUp = QStringLiteral("\n\n잔액이 부족합니다.\n하단 요금충전 버튼을 눌러 충전 후 이용바랍니다.");
+
 const QString kLargeMergeSend =
     QStringLiteral("5만건 이상 대량문자 발송 시\n분할발송으로 발송부탁드립니다.\n예) 10분당 10,000건 씩 발송)");
 
@@ -265,7 +269,7 @@ TEST_F(MergeFrameTest, LoadStopsWhereTheBalanceEnds)
     // The boxes and the lists are there for the rows that were loaded.
     EXPECT_EQ(frame->ColumnCheckBoxes().size(), 2);
     ChooseReceiver(1);
-    EXPECT_EQ(ToastText(), CleanSummary(2, 2, 0, 0));
+    EXPECT_EQ(ToastText(), CleanSummary(2, 2, 0, 0) + kBalanceUsedUp);
 }
 
 TEST_F(MergeFrameTest, XlsWorkbookLoadsLikeTheOthers)
@@ -364,7 +368,7 @@ TEST_F(MergeFrameTest, AdviceToSplitOnceTheWorkbookHoldsFiftyThousandRecipients)
     main->CheckBoxSplit->setChecked(true);
     Load(Write(QStringLiteral("large.csv"), csv));
     ChooseReceiver(1);
-    EXPECT_EQ(ToastText(), CleanSummary(50000, 50000, 0, 0));
+    EXPECT_EQ(ToastText(), CleanSummary(50000, 50000, 0, 0) + kBalanceUsedUp);
     main->CheckBoxSplit->setChecked(false);
     csv.chop(14); // the last row
     Load(Write(QStringLiteral("large.csv"), csv));

@@ -1,7 +1,6 @@
 #include "Standardtexts.h"
 
 #include <QAbstractButton>
-#include <QLocale>
 #include <QMessageBox>
 
 #include <gtest/gtest.h>
@@ -31,15 +30,14 @@ TEST(StandardTexts, MessageBoxButtonsReadKorean)
 }
 
 // Qt's own texts (standard buttons, file dialogs, edit menus) come from Debian's Qt
-// translations, loaded for a Korean locale only.
-TEST(StandardTexts, QtsOwnTextsAreKoreanInAKoreanLocale)
+// translations, in Korean whatever the desktop's locale (the file dialogs' own texts are
+// tried under LANG=C by the locale tests of the main window).
+TEST(StandardTexts, QtsOwnTextsAreKoreanWhateverTheLocale)
 {
-    EXPECT_FALSE(StandardTexts::InstallQtTranslations(QLocale(QLocale::English, QLocale::UnitedStates)));
     QMessageBox before(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(Caption(before, QMessageBox::Yes), QStringLiteral("Yes"));
 
-    ASSERT_TRUE(StandardTexts::InstallQtTranslations(QLocale(QLocale::Korean, QLocale::SouthKorea)))
-        << "Qt's Korean translations are not installed";
+    ASSERT_TRUE(StandardTexts::InstallQtTranslations()) << "Qt's Korean translations are not installed";
     QMessageBox after(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
     // The same captions the program puts on its own boxes.
     EXPECT_EQ(Caption(after, QMessageBox::Yes), QStringLiteral("예(Y)"));
