@@ -177,6 +177,9 @@ void Warm(benchmark::State& state, const Side& side)
         state.SkipWithError("fixture not written");
         return;
     }
+    // One run first, untimed: a million rows take one iteration only, which would otherwise
+    // be the process's first touch of that memory.
+    side.once(path);
     const long faults = MinorFaults();
     for (auto _ : state)
     {
