@@ -3,6 +3,7 @@
 #include "Controlmaker.h"
 #include "Dialogseam.h"
 
+#include "Browser.h"
 #include "CodeSite.h"
 #include "Denyutil.h"
 #include "Deployment.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTimer>
 
 #include <optional>
 
@@ -50,6 +52,7 @@ const QString kLastLoginId = QStringLiteral("lastloginid");
 const QString kMaxDenyDate = QStringLiteral("maxdentdate");
 
 constexpr int kMaxInputLength = 20;
+constexpr int kWebEngineLoadDelayMs = 500;
 
 // The settings' way of writing a flag: -1 for true, 0 for false.
 QString FlagText(bool value) { return value ? QStringLiteral("-1") : QStringLiteral("0"); }
@@ -196,6 +199,9 @@ void TFrm_Login::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     FormShow();
+    // The web engine loads while the user types, so that the web pages after the login do
+    // not hold the main window back; not before the window has had time to show itself.
+    QTimer::singleShot(kWebEngineLoadDelayMs, this, [] { BrowserFactory::LoadInBackground(); });
 }
 
 void TFrm_Login::FormShow()

@@ -99,8 +99,8 @@ void DestroyWindows()
 int RunProgram(int argc, char* argv[])
 {
     SetProgramPath(QString::fromLocal8Bit(argv[0]));
-    // The web windows share one GL context with the widgets.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No OpenGL set-up here: the web engine module makes the context its pages share with the
+    // windows when the first web view is made (WebEngineModule), not before the login window.
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     StandardTexts::InstallQtTranslations();

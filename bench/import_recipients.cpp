@@ -7,6 +7,13 @@
 // std::getline and the commas, the .xlsx by the library's C interface), the first two fields
 // of every row kept as strings. At the end the ratio import / floor is printed per size;
 // each line of the report also gives the page faults per iteration of its side.
+//
+// Each side is measured twice: warm, again and again in this process, and cold ("...Cold"),
+// as the first import of a fresh process (what a user meets: every page the import touches
+// is new to the process), each iteration a child process of its own that times only that
+// one import or floor. The ratios are printed for both, with cold / warm and the growth from
+// 100,000 to 1,000,000 rows. An import that comes up short is reported as an error of its
+// benchmark; the others go on.
 //   ./import_recipients [--benchmark_filter=...] [--benchmark_repetitions=9]
 #include "Addressgridmodel.h"
 #include "Excelutil.h"
@@ -15,8 +22,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -86,103 +95,183 @@ QString Fixture(const QString& suffix, int rows)
     return made.value(path);
 }
 
-void Import(benchmark::State& state, const QString& suffix)
+// One import into a fresh grid as the spreadsheet button does it; the recipients it holds.
+int ImportOnce(const QString& path)
+{
+    CExcelUtil::SetFileChooser([path](const QString&, const QString&) { return path; });
+    AddressGridModel grid;
+    CExcelUtil util;
+    util.LoadExcelToAddressGrid(grid, QString(), false);
+    return grid.GetAddressCount();
+}
+
+// The CSV read line by line with std::getline, each line cut at its commas, the first two
+// fields of every row kept; the rows read.
+int CsvFloorOnce(const QString& file)
+{
+    std::ifstream in(QFile::encodeName(file).toStdString(), std::ios::binary);
+    std::vector<std::array<std::string, 2>> kept;
+    std::string line;
+    while (std::getline(in, line))
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::array<std::string, 2> row;
+        const size_t comma = line.find(',');
+        row[0] = line.substr(0, comma);
+        if (comma != std::string::npos)
+            row[1] = line.substr(comma + 1, line.find(',', comma + 1) - comma - 1);
+        kept.push_back(std::move(row));
+    }
+    benchmark::DoNotOptimize(kept.data());
+    return int(kept.size());
+}
+
+// The .xlsx read by the library through its C interface, the first two values of every
+// record kept; the records read.
+int XlsxFloorOnce(const QString& path)
+{
+    const QByteArray file = QFile::encodeName(path);
+    TabulonWorkbook* book = LoadXLSX_(file.constData());
+    const TabulonSheet* sheet = GetSheetByIndex_(book, 0);
+    const int records = GetRecordCount_(sheet);
+    std::vector<std::array<std::u16string, 2>> kept;
+    kept.reserve(size_t(std::max(records, 0)));
+    for (int i = 0; i < records; ++i)
+    {
+        const TabulonRecord* record = GetRecordByIndex_(sheet, i);
+        std::array<std::u16string, 2> row;
+        for (int j = 0; j < 2 && j < GetValueCount_(record); ++j)
+            if (const char16_t* value = GetValue_(record, j))
+                row[size_t(j)] = value;
+        kept.push_back(std::move(row));
+    }
+    UnloadXLSX_(book);
+    benchmark::DoNotOptimize(kept.data());
+    return int(kept.size());
+}
+
+// The sides of the comparison: what each runs once on a file of `rows` rows, and how many of
+// whatever it counts a whole run gives (the floors count the title row as well).
+struct Side
+{
+    const char* name;
+    const char* suffix;
+    int (*once)(const QString& path);
+    int extra;
+};
+const Side kSides[] = {
+    {"ImportCsv", "csv", ImportOnce, 0},
+    {"CsvFloor", "csv", CsvFloorOnce, 1},
+    {"ImportXlsx", "xlsx", ImportOnce, 0},
+    {"XlsxFloor", "xlsx", XlsxFloorOnce, 1},
+};
+
+// Warm: the side again and again in this process.
+void Warm(benchmark::State& state, const Side& side)
 {
     const int rows = int(state.range(0));
-    const QString path = Fixture(suffix, rows);
+    const QString path = Fixture(QString::fromLatin1(side.suffix), rows);
     if (path.isEmpty())
     {
         state.SkipWithError("fixture not written");
         return;
     }
-    CExcelUtil::SetFileChooser([path](const QString&, const QString&) { return path; });
+    // One run first, untimed: a million rows take one iteration only, which would otherwise
+    // be the process's first touch of that memory.
+    side.once(path);
     const long faults = MinorFaults();
     for (auto _ : state)
     {
-        AddressGridModel grid;
-        CExcelUtil util;
-        util.LoadExcelToAddressGrid(grid, QString(), false);
-        state.PauseTiming();
-        if (grid.GetAddressCount() != rows)
-            state.SkipWithError("not every row was imported");
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(grid.rowCount());
+        const int count = side.once(path);
+        if (count != rows + side.extra)
+        {
+            state.SkipWithError(("came up short: " + std::to_string(count) + " of " + std::to_string(rows + side.extra)).c_str());
+            break;
+        }
     }
     ReportFaults(state, faults);
     state.SetItemsProcessed(state.iterations() * rows);
-    state.SetComplexityN(rows);
 }
 
-void ImportCsv(benchmark::State& state) { Import(state, QStringLiteral("csv")); }
-void ImportXlsx(benchmark::State& state) { Import(state, QStringLiteral("xlsx")); }
+// What a child process of a cold measurement prints: its one run's time, faults and count.
+constexpr char kColdArg[] = "--cold-run";
 
-// The CSV read line by line with std::getline, each line cut at its commas, the first two
-// fields of every row kept.
-void CsvFloor(benchmark::State& state)
+// Cold: every iteration a child process that runs the side once, first thing, and reports
+// the time of that run alone (not the process's start).
+void Cold(benchmark::State& state, const Side& side)
 {
     const int rows = int(state.range(0));
-    const std::string path = QFile::encodeName(Fixture(QStringLiteral("csv"), rows)).toStdString();
-    const long faults = MinorFaults();
+    const QString path = Fixture(QString::fromLatin1(side.suffix), rows);
+    if (path.isEmpty())
+    {
+        state.SkipWithError("fixture not written");
+        return;
+    }
+    double faults = 0;
     for (auto _ : state)
     {
-        std::ifstream in(path, std::ios::binary);
-        std::vector<std::array<std::string, 2>> kept;
-        std::string line;
-        while (std::getline(in, line))
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(kColdArg), QString::fromLatin1(side.name), path});
+        const bool ended = child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit;
+        const QList<QByteArray> report = child.readAllStandardOutput().trimmed().split(' ');
+        if (!ended || child.exitCode() != 0 || report.size() != 3)
         {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            std::array<std::string, 2> row;
-            const size_t comma = line.find(',');
-            row[0] = line.substr(0, comma);
-            if (comma != std::string::npos)
-                row[1] = line.substr(comma + 1, line.find(',', comma + 1) - comma - 1);
-            kept.push_back(std::move(row));
+            state.SkipWithError("the child process failed");
+            break;
         }
-        if (int(kept.size()) != rows + 1)
-            state.SkipWithError("rows missing");
-        benchmark::DoNotOptimize(kept.data());
+        const int count = report[2].toInt();
+        if (count != rows + side.extra)
+        {
+            state.SkipWithError(("came up short: " + std::to_string(count) + " of " + std::to_string(rows + side.extra)).c_str());
+            break;
+        }
+        state.SetIterationTime(report[0].toDouble());
+        faults += report[1].toDouble();
     }
-    ReportFaults(state, faults);
+    if (state.iterations() > 0)
+        state.counters["faults"] = faults / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
-// The .xlsx read by the library through its C interface, the first two values of every
-// record kept.
-void XlsxFloor(benchmark::State& state)
+// The child of a cold measurement.
+int ColdRun(const QString& sideName, const QString& path)
 {
-    const int rows = int(state.range(0));
-    const QByteArray file = QFile::encodeName(Fixture(QStringLiteral("xlsx"), rows));
-    const long faults = MinorFaults();
-    for (auto _ : state)
+    for (const Side& side : kSides)
     {
-        TabulonWorkbook* book = LoadXLSX_(file.constData());
-        const TabulonSheet* sheet = GetSheetByIndex_(book, 0);
-        const int records = GetRecordCount_(sheet);
-        std::vector<std::array<std::u16string, 2>> kept;
-        kept.reserve(size_t(records));
-        for (int i = 0; i < records; ++i)
-        {
-            const TabulonRecord* record = GetRecordByIndex_(sheet, i);
-            std::array<std::u16string, 2> row;
-            for (int j = 0; j < 2 && j < GetValueCount_(record); ++j)
-                if (const char16_t* value = GetValue_(record, j))
-                    row[size_t(j)] = value;
-            kept.push_back(std::move(row));
-        }
-        UnloadXLSX_(book);
-        if (records != rows + 1)
-            state.SkipWithError("rows missing");
-        benchmark::DoNotOptimize(kept.data());
+        if (sideName != QLatin1String(side.name))
+            continue;
+        const long faults = MinorFaults();
+        QElapsedTimer timer;
+        timer.start();
+        const int count = side.once(path);
+        const qint64 nanoseconds = timer.nsecsElapsed();
+        std::printf("%.9f %ld %d\n", double(nanoseconds) / 1e9, MinorFaults() - faults, count);
+        return 0;
     }
-    ReportFaults(state, faults);
-    state.SetItemsProcessed(state.iterations() * rows);
+    return 2;
 }
 
-BENCHMARK(ImportCsv)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity(benchmark::oN);
-BENCHMARK(CsvFloor)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(ImportXlsx)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity(benchmark::oN);
-BENCHMARK(XlsxFloor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+void Register()
+{
+    for (const Side& side : kSides)
+    {
+        const bool csv = std::string_view(side.suffix) == "csv";
+        for (const bool cold : {false, true})
+        {
+            const std::string name = std::string(side.name) + (cold ? "Cold" : "");
+            benchmark::internal::Benchmark* b =
+                cold ? benchmark::RegisterBenchmark(name.c_str(), Cold, side)->UseManualTime()->Iterations(3)
+                     : benchmark::RegisterBenchmark(name.c_str(), Warm, side)->UseRealTime();
+            b->Arg(10000)->Arg(100000);
+            if (csv)
+                b->Arg(1000000);
+            b->Unit(benchmark::kMillisecond);
+        }
+    }
+}
 
 // The console report, and the shortest real and CPU time of each benchmark (over its
 // repetitions, when --benchmark_repetitions asks for several) kept for the ratios at the end.
@@ -199,7 +288,9 @@ public:
             if ((run.run_type != Run::RT_Iteration && !median) || run.error_occurred)
                 continue;
             const Times times{run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
-            const auto [at, added] = m_times.emplace(run.benchmark_name(), times);
+            // "ImportCsvCold/100000", whatever the run's suffixes ("iterations:3", "real_time", ...).
+            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+            const auto [at, added] = m_times.emplace(name, times);
             if (!added)
                 at->second = {std::min(at->second.real, times.real), std::min(at->second.cpu, times.cpu)};
         }
@@ -207,20 +298,40 @@ public:
     }
     void PrintRatios() const
     {
-        for (const auto& [name, times] : m_times)
+        // CPU time means nothing for a cold side (the child does the work): real time only.
+        struct Pair
         {
-            const auto pair = [&](const char* import, const char* floor) {
-                if (name.rfind(import, 0) != 0)
-                    return;
-                const std::string floorName = floor + name.substr(std::string(import).size());
-                const auto found = m_times.find(floorName);
+            const char* top;
+            const char* bottom;
+            bool cpu;
+        };
+        const Pair pairs[] = {
+            {"ImportCsv/", "CsvFloor/", true},          {"ImportXlsx/", "XlsxFloor/", true},
+            {"ImportCsvCold/", "CsvFloorCold/", false}, {"ImportXlsxCold/", "XlsxFloorCold/", false},
+            {"ImportCsvCold/", "ImportCsv/", false},    {"ImportXlsxCold/", "ImportXlsx/", false},
+        };
+        for (const Pair& pair : pairs)
+            for (const auto& [name, times] : m_times)
+            {
+                if (name.rfind(pair.top, 0) != 0)
+                    continue;
+                const std::string other = pair.bottom + name.substr(std::string(pair.top).size());
+                const auto found = m_times.find(other);
                 if (found == m_times.end() || found->second.real <= 0 || found->second.cpu <= 0)
-                    return;
-                std::printf("ratio %s / %s = %.2f real, %.2f cpu\n", name.c_str(), floorName.c_str(),
-                            times.real / found->second.real, times.cpu / found->second.cpu);
-            };
-            pair("ImportCsv/", "CsvFloor/");
-            pair("ImportXlsx/", "XlsxFloor/");
+                    continue;
+                std::printf("ratio %s / %s = %.2f real", name.c_str(), other.c_str(), times.real / found->second.real);
+                if (pair.cpu)
+                    std::printf(", %.2f cpu", times.cpu / found->second.cpu);
+                std::printf("\n");
+            }
+        for (const char* side : {"ImportCsv", "ImportCsvCold", "CsvFloor", "CsvFloorCold"})
+        {
+            const auto small = m_times.find(std::string(side) + "/100000");
+            const auto large = m_times.find(std::string(side) + "/1000000");
+            if (small != m_times.end() && large != m_times.end() && small->second.real > 0)
+                std::printf("growth %s 100,000 -> 1,000,000 rows = %.1fx real%s\n", side,
+                            large->second.real / small->second.real,
+                            std::string_view(side).starts_with("Import") ? " (goal: at most 11x)" : "");
         }
     }
 
@@ -237,17 +348,30 @@ private:
 
 int main(int argc, char** argv)
 {
+    // A child of a cold measurement runs as the program would: memory as the C library
+    // hands it out by default.
+    const bool coldRun = argc == 4 && std::string_view(argv[1]) == kColdArg;
     // Freed memory stays with the process instead of going back to the system and being
-    // faulted in again: otherwise a side's time depends on which benchmark ran before it
+    // faulted in again: otherwise a warm side's time depends on which benchmark ran before it
     // (the floor alone, its vector growing by doubling, faults thousands of pages each time).
     // Both sides then run on memory already touched, and the faults column stays near zero.
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+    // Every block comes from the heap: one above the largest mmap threshold (32 MB, as a
+    // million rows' grid and floor need) would otherwise come fresh from the system each time.
+    if (!coldRun)
+    {
+        mallopt(M_MMAP_MAX, 0);
+        mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+    }
     // The diagnostic log goes to a private documents folder; nothing of the user's is touched.
     QTemporaryDir home;
     QDir(home.path()).mkpath(QStringLiteral("Documents"));
     qputenv("HOME", home.path().toLocal8Bit());
     qunsetenv("XDG_CONFIG_HOME");
+    // Inherited by the children of the cold measurements too (Qt asks for one and warns).
+    QTemporaryDir runtime;
+    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -256,6 +380,9 @@ int main(int argc, char** argv)
     // The balance pays for everything; the summary box is not shown.
     CExcelUtil::SetBalanceCap([] { return 10000000; });
     CExcelUtil::SetMessageHook([](const QString&) {});
+    if (coldRun)
+        return ColdRun(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    Register();
     // Each import's repetitions run interleaved with its floor's, so that both meet the same
     // machine: run one after the other, a change of the machine's load between them shows as
     // a change of the ratio (1.4x to 2.0x from one run to the next on a shared machine).

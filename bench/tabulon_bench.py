@@ -8,7 +8,8 @@ For each workbook (100,000 x 10 with shared strings, the same with inline string
               (the load plus the walk; its peak memory too);
   - openpyxl: load_workbook(read_only=True), every value of iter_rows(values_only=True);
   - SheetJS and exceljs' streaming reader (bench/tabulon_peers.js), when npm can install them
-    into bench/node_modules (skipped with a note otherwise).
+    into the bench's cache folder outside the checkout, $XDG_CACHE_HOME/quillon-bench/node
+    (~/.cache/... by default; skipped with a note otherwise).
 The floor and Tabulon run --runs times in turns; each peer runs once. Against the floor,
 Tabulon's ratio is the median of the ratios of runs made one right after the other (on a busy
 machine the load drifts between runs far more than within a pair); a peer's ratio is its time
@@ -165,19 +166,27 @@ def run_openpyxl(path):
     return time.perf_counter() - start, nonempty
 
 
+def peer_prefix():
+    """Where npm installs the node peers: a cache folder of the user's, never the checkout."""
+    cache = os.environ.get("XDG_CACHE_HOME") or os.path.join(os.path.expanduser("~"), ".cache")
+    return os.path.join(cache, "quillon-bench", "node")
+
+
 def install_peers():
-    """The node peers usable from bench/node_modules, installing them when missing: a list
-    of names, and a note for each one left out."""
+    """The node peers usable from the cache folder, installing them there when missing: a
+    list of names, and a note for each one left out."""
     node, npm = shutil.which("node"), shutil.which("npm")
     if not node or not npm:
         return [], ["SheetJS and exceljs skipped: node or npm is not installed"]
-    modules = os.path.join(BENCH, "node_modules")
+    prefix = peer_prefix()
+    modules = os.path.join(prefix, "node_modules")
     missing = [package for _, (_, package) in PEERS.items()
                if not os.path.isdir(os.path.join(modules, package.split("@")[0]))]
     if missing:
         try:
+            os.makedirs(prefix, exist_ok=True)
             subprocess.run([npm, "install", "--no-save", "--no-package-lock", "--no-audit", "--no-fund",
-                            "--prefix", BENCH] + missing, check=True, capture_output=True, text=True,
+                            "--prefix", prefix] + missing, check=True, capture_output=True, text=True,
                            timeout=600)
         except (subprocess.SubprocessError, OSError) as error:
             return [], [f"SheetJS and exceljs skipped: npm could not install them ({error})"]
@@ -185,8 +194,10 @@ def install_peers():
 
 
 def run_peer(name, path):
+    # The script lies in the checkout; node finds the peers in the cache folder through NODE_PATH.
+    env = dict(os.environ, NODE_PATH=os.path.join(peer_prefix(), "node_modules"))
     out = subprocess.run(["node", os.path.join(BENCH, "tabulon_peers.js"), PEERS[name][0], path],
-                         check=True, capture_output=True, text=True, timeout=1800).stdout
+                         check=True, capture_output=True, text=True, timeout=1800, env=env).stdout
     result = json.loads(out)
     return result["seconds"], result["nonempty"]
 

@@ -285,6 +285,9 @@ bool DevServiceImpl::listen(Listener& listener, int wanted)
     std::signal(SIGPIPE, SIG_IGN);
     httplib::Server& server = *listener.server;
     server.set_keep_alive_timeout(2);
+    // A reply leaves in several writes (head, then body); without this each later write of
+    // a TLS reply waits for the client's delayed acknowledgement, 40 ms a request.
+    server.set_tcp_nodelay(true);
     if (!listener.secure) {
         // Behind the frontend: one request per internal connection, on a free port.
         server.set_keep_alive_max_count(1);

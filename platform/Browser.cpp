@@ -1,6 +1,6 @@
 #include "Browser.h"
 
-#include "WebEngineBrowser.h"
+#include "WebEngineModule.h"
 
 #include <utility>
 
@@ -16,7 +16,13 @@ IBrowser* BrowserFactory::Create(QWidget* parent)
 {
     if (CurrentFactory())
         return CurrentFactory()(parent);
-    return new WebEngineBrowser(parent);
+    return WebEngineModule::CreateBrowser(parent);
+}
+
+void BrowserFactory::LoadInBackground()
+{
+    if (!CurrentFactory())
+        WebEngineModule::LoadInBackground();
 }
 
 BrowserFactory::Function BrowserFactory::SetFactory(Function factory)

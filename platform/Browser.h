@@ -35,4 +35,7 @@ public:
     static IBrowser* Create(QWidget* parent);
     // Replaces the factory (an empty function restores the default) and returns the old one.
     static Function SetFactory(Function factory);
+    // Starts loading the web engine on a worker thread, for the browsers to come; nothing
+    // while a factory of a test's stands in.
+    static void LoadInBackground();
 };

@@ -43,7 +43,10 @@ bool PeResourceReader::Open(const QString& path)
         return Fail(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
     if (file.size() > kMaxFileSize)
         return Fail(QStringLiteral("%1 is too large for a resource library").arg(path));
-    const QByteArray data = file.read(kMaxFileSize + 1);
+    // Room for what the file holds and one byte more (a file grown past the limit since is
+    // still caught): a read makes room for all it is asked for, and 64 MB of fresh memory
+    // for every picture cost the start-up milliseconds each.
+    const QByteArray data = file.read(std::min(file.size(), kMaxFileSize) + 1);
     if (file.error() != QFileDevice::NoError)
         return Fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
     return OpenData(data);

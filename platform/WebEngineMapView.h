@@ -2,15 +2,12 @@
 
 #include "MapView.h"
 
-#include <QPointer>
-#include <QWebEngineView>
+#include <memory>
 
-class MapBridge;
-class QWebChannel;
+class IMapPage;
 
-// The map on Qt WebEngine: our own page (resources/map, with Leaflet) loaded from the
-// program's resources, talking to the program through a web channel. Values travel to the
-// page as the channel's JSON, never as script text.
+// The map on Qt WebEngine, the program's side: the centre as last set or reported, and which
+// of the page's events reach the program. The page itself runs in the web engine module.
 class WebEngineMapView : public IMapView
 {
     Q_OBJECT
@@ -30,21 +27,13 @@ public:
     void ClearMarkers() override;
     void Detach() override;
 
-    // The view the page runs in (tests run script in it).
-    QWebEngineView* View() const { return m_view; }
-
-    // Where the page comes from.
-    static QString PageUrl();
-
 private:
     void OnPageReady();
     void OnMoved(double latitude, double longitude);
     void OnClicked(double latitude, double longitude);
     void OnTilesLoaded(bool shown);
 
-    QPointer<QWebEngineView> m_view;
-    QWebChannel* m_channel = nullptr;
-    MapBridge* m_bridge = nullptr;
+    std::unique_ptr<IMapPage> m_page;
     double m_latitude = 0;
     double m_longitude = 0;
     bool m_active = false;

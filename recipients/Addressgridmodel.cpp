@@ -200,6 +200,7 @@ void AddressGridModel::SetExcelRows(int first, const ImportedRows& rows, qsizety
     const quint32 source = Label(kImported);
     const quint32 mark = Label(kDeleteMark);
     // The batch's texts go over whole; those of rows not taken stay behind as garbage.
+    ReserveTexts(rows.texts.Size(), std::max(current, end));
     const qsizetype offset = m_texts.AddPool(rows.texts);
     for (size_t i = size_t(count); i < rows.rows.size(); ++i)
         rows.rows[i].DropTexts(m_texts);
@@ -226,6 +227,19 @@ void AddressGridModel::SetExcelRows(int first, const ImportedRows& rows, qsizety
         endInsertRows();
     }
     CompactTexts();
+}
+
+void AddressGridModel::ReserveTexts(qsizetype more, int rowsAfter)
+{
+    const qsizetype needed = m_texts.Size() + more;
+    if (needed <= m_texts.Capacity())
+        return;
+    // A long import has made room for its rows (ReserveRows): its texts then move once, not
+    // at every doubling of a pool of tens of megabytes. Without an estimate, and when the
+    // estimate falls short, the pool still grows by half at least.
+    const double perRow = double(needed) / std::max(rowsAfter, 1);
+    const double expected = perRow * double(std::max<size_t>(m_rows.capacity(), size_t(rowsAfter))) * 1.05;
+    m_texts.Reserve(std::max(needed + needed / 2, qsizetype(expected)));
 }
 
 void AddressGridModel::ReserveRows(int rows)

@@ -78,6 +78,9 @@ private:
     void SetPhone(Row& row, QStringView phone);
     // Copies the texts in use into a fresh pool once most of the pool is garbage.
     void CompactTexts();
+    // Room in the pool for `more` characters and, judged by the characters per row so far,
+    // for the texts of all the rows the grid has room for.
+    void ReserveTexts(qsizetype more, int rowsAfter);
 
     std::vector<Row> m_rows;
     TextPool m_texts;

@@ -137,7 +137,7 @@ bool DenyUtil::LoadFileDenyList()
         QStringList numbers = SortedUnique(DecryptLines(file.readAll(), skipped));
         if (skipped > 0)
             CodeSite::Send(QStringLiteral("LoadFileDenyList skipped lines"), skipped);
-        reply->phones = std::move(numbers);
+        reply->SetPhones(std::move(numbers));
         LogList(QStringLiteral("LoadFileDenyList : "), reply->phones);
         return true;
     } catch (const std::exception& e) {
@@ -184,7 +184,7 @@ bool DenyUtil::SaveFileDenyList()
 bool DenyUtil::IsDenyNumber(const QString& phone) const
 {
     const ResponseGetDenyList* reply = denyList();
-    return reply && reply->IndexOfPhone(phone) >= 0;
+    return reply && reply->ContainsPhone(phone);
 }
 
 void DenyUtil::RemoveDenyNumber(const QString& phone)
@@ -194,7 +194,7 @@ void DenyUtil::RemoveDenyNumber(const QString& phone)
         return;
     const int index = reply->IndexOfPhone(phone);
     if (index >= 0)
-        reply->phones.removeAt(index);
+        reply->RemovePhoneAt(index);
 }
 
 bool DenyUtil::IsExitstDenyList(QObject* form)

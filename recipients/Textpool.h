@@ -27,6 +27,9 @@ public:
     // Garbage is most of the buffer, and enough of it to be worth a pass over the owner.
     bool WantsCompaction() const;
     qsizetype InUse() const { return qsizetype(m_text.size()) - m_garbage; }
+    // Characters held, garbage included, and room for them without moving the buffer.
+    qsizetype Size() const { return qsizetype(m_text.size()); }
+    qsizetype Capacity() const { return qsizetype(m_text.capacity()); }
     void Reserve(qsizetype characters) { m_text.reserve(size_t(characters)); }
     // Empty, keeping the buffer's room.
     void Clear();

@@ -18,7 +18,42 @@ ResponseGetDenyList::ResponseGetDenyList()
 void ResponseGetDenyList::ClearList()
 {
     rows.clear();
+    m_packed = {};
     phones.clear();
+}
+
+void ResponseGetDenyList::SetPhones(QStringList sortedPhones)
+{
+    m_packed = {};
+    phones = std::move(sortedPhones);
+}
+
+void ResponseGetDenyList::RemovePhoneAt(int index)
+{
+    m_packed = {};
+    phones.removeAt(index);
+}
+
+const PackedPhones& ResponseGetDenyList::Packed() const
+{
+    // Changed behind this object's back (the list is public), phones no longer shares the
+    // copy's memory.
+    const bool current = m_packed.made && m_packed.source.constData() == phones.constData() &&
+                         m_packed.source.size() == phones.size();
+    if (!current) {
+        m_packed.source = phones;
+        m_packed.numbers = PackedPhones(phones);
+        m_packed.made = true;
+    }
+    return m_packed.numbers;
+}
+
+bool ResponseGetDenyList::ContainsPhone(const QString& phone) const
+{
+    // A text equal to digits is those digits: nothing else folds to a digit.
+    if (const std::optional<quint64> key = PackedPhones::Key(phone))
+        return Packed().Contains(*key);
+    return IndexOfPhone(phone) >= 0;
 }
 
 namespace {
@@ -67,6 +102,7 @@ void ResponseGetDenyList::SortPhones()
 
 bool ResponseGetDenyList::AddPhone(const QString& phone)
 {
+    m_packed = {};
     const auto it = std::lower_bound(phones.begin(), phones.end(), phone,
         [](const QString& x, const QString& y) { return ComparePhone(x, y) < 0; });
     if (it != phones.end() && ComparePhone(*it, phone) == 0)
@@ -106,6 +142,7 @@ void ResponseGetDenyList::parseJson(std::unique_ptr<QJsonObject> json)
         if (!Has(reply, "info"))
             return;
         const QJsonArray info = Array(reply, "info");
+        m_packed = {};
         rows.reserve(rows.size() + info.size());
         phones.reserve(phones.size() + info.size());
         for (const QJsonValue& v : info) {

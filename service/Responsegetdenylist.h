@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Iparse.h"
+#include "Packedphones.h"
 #include "Resaddressdata.h"
 
 #include <QList>
@@ -21,6 +22,14 @@ public:
     bool AddPhone(const QString& phone);
     // The index of the number in phones, or -1.
     int IndexOfPhone(const QString& phone) const;
+    // Whether phones holds the number: the same answer as IndexOfPhone, a number of digits
+    // only looked up among the packed numbers (made again whenever phones has changed).
+    bool ContainsPhone(const QString& phone) const;
+    // Replaces phones (sorted, each number once), and removes one of its numbers; like every
+    // change made here, they drop the packed numbers at once instead of keeping the earlier
+    // list alive (and copying it on the next change) until the next look-up.
+    void SetPhones(QStringList sortedPhones);
+    void RemovePhoneAt(int index);
 
     int total = 0;
     int row = 0;
@@ -32,4 +41,15 @@ public:
 private:
     // phones in order, each number once (the first of equal ones stays).
     void SortPhones();
+    const PackedPhones& Packed() const;
+
+    // The packed numbers of phones as it was when they were made, and that list itself: while
+    // this copy shares phones' memory, phones cannot have changed (a change would copy it).
+    struct Packing
+    {
+        QStringList source;
+        PackedPhones numbers;
+        bool made = false;
+    };
+    mutable Packing m_packed;
 };

@@ -1,5 +1,6 @@
-// Loads real pages through Qt WebEngine from a small HTTP server on 127.0.0.1.
-#include "WebEngineBrowser.h"
+// Loads real pages through Qt WebEngine from a small HTTP server on 127.0.0.1, with the
+// browser made as the program makes it: the web engine module loaded on the first one.
+#include "Browser.h"
 
 #include <QHostAddress>
 #include <QSignalSpy>
@@ -64,15 +65,28 @@ private:
     QByteArray request;
 };
 
+// The program's own browser, from the module, with the view's signal of a finished load (by
+// name: this test links no Qt WebEngine of its own).
+struct RealBrowser
+{
+    RealBrowser() : browser(BrowserFactory::Create(nullptr)), loaded(browser->Widget(), SIGNAL(loadFinished(bool))) {}
+    ~RealBrowser() { delete browser->Widget(); }
+    IBrowser* operator->() const { return browser; }
+
+    IBrowser* browser;
+    QSignalSpy loaded;
+};
+
 TEST(WebEngineBrowserTest, PostsTheFormBodyWithItsContentType)
 {
     PageServer server;
-    WebEngineBrowser browser;
-    browser.resize(400, 300);
-    browser.show();
-    QSignalSpy loaded(&browser, &QWebEngineView::loadFinished);
-    browser.NavigatePost(server.Url(QStringLiteral("/appweb/myinfo.html")), "usercode=C%261&userid=kim",
-                         "Content-Type", "application/x-www-form-urlencoded");
+    RealBrowser browser;
+    ASSERT_TRUE(browser.loaded.isValid()) << "the web engine module was not loaded";
+    browser->Widget()->resize(400, 300);
+    browser->Widget()->show();
+    QSignalSpy& loaded = browser.loaded;
+    browser->NavigatePost(server.Url(QStringLiteral("/appweb/myinfo.html")), "usercode=C%261&userid=kim",
+                          "Content-Type", "application/x-www-form-urlencoded");
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.complete && !loaded.isEmpty(); }, 60000));
     EXPECT_TRUE(server.Head().startsWith("POST /appweb/myinfo.html HTTP/1.1"));
     EXPECT_TRUE(server.Head().toLower().contains("content-type: application/x-www-form-urlencoded"));
@@ -83,14 +97,15 @@ TEST(WebEngineBrowserTest, PostsTheFormBodyWithItsContentType)
 TEST(WebEngineBrowserTest, NavigatesWithAPlainGetAndCanBeDisabled)
 {
     PageServer server;
-    WebEngineBrowser browser;
-    QSignalSpy loaded(&browser, &QWebEngineView::loadFinished);
-    browser.Navigate(server.Url(QStringLiteral("/event.html")));
+    RealBrowser browser;
+    ASSERT_TRUE(browser.loaded.isValid()) << "the web engine module was not loaded";
+    QSignalSpy& loaded = browser.loaded;
+    browser->Navigate(server.Url(QStringLiteral("/event.html")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.complete && !loaded.isEmpty(); }, 60000));
     EXPECT_TRUE(server.Head().startsWith("GET /event.html HTTP/1.1"));
-    browser.SetEnabled(false);
-    EXPECT_FALSE(browser.IsEnabled());
-    browser.Stop();
+    browser->SetEnabled(false);
+    EXPECT_FALSE(browser->IsEnabled());
+    browser->Stop();
 }
 
 } // namespace

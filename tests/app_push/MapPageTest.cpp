@@ -36,7 +36,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(picker.get()));
         auto* map = qobject_cast<WebEngineMapView*>(picker->GMMap1);
         ASSERT_NE(map, nullptr);
-        view = map->View();
+        view = qobject_cast<QWebEngineView*>(map->Widget());
+        ASSERT_NE(view, nullptr);
         ASSERT_TRUE(WaitFor(QStringLiteral("quillonMap.markers.length === 1")))
             << "the page did not report itself ready";
     }

@@ -210,6 +210,58 @@ TEST_F(DenyUtilTest, SearchFindsExactlyTheListedNumbersAndRemoveTouchesOnlyMemor
     EXPECT_EQ(ReadCache(), file);
 }
 
+// A number of digits is looked up among packed numbers, anything else as text: for every
+// kind of entry and question both give the text search's answer, and a list changed straight
+// through its public member is seen by the next look-up.
+TEST_F(DenyUtilTest, PackedAndTextLookUpsAgree)
+{
+    ResponseGetDenyList& reply = *module->denyList;
+    reply.ClearList();
+    for (const char* listed : {"01012345678", "0101234567", "010-1234-5678", "00", "0", "7", "12345678901234567",
+                               "123456789012345678", "01012345678901234567890", "abc", "\uFF10\uFF11\uFF10",
+                               "+821012345678", " 01099998888"})
+        reply.AddPhone(QString::fromUtf8(listed));
+    DenyUtil deny; // no cache file: the list stays
+    const struct
+    {
+        const char* phone;
+        bool listed;
+    } cases[] = {
+        {"01012345678", true},  {"1012345678", false},     {"001012345678", false}, // leading zeros count
+        {"0101234567", true},   {"010123456", false},      {"010123456789", false}, // a prefix is another number
+        {"010-1234-5678", true}, {"01012345678-", false},
+        {"00", true},           {"0", true},               {"000", false},
+        {"7", true},            {"07", false},             {"70", false},
+        {"12345678901234567", true},  {"1234567890123456", false},                  // the longest packed
+        {"123456789012345678", true}, {"12345678901234567890", false},              // over-long: as text
+        {"01012345678901234567890", true}, {"0101234567890123456789", false},
+        {"ABC", true},          {"abd", false},
+        {"\uFF10\uFF11\uFF10", true}, {"010", false},                                // full-width digits
+        {"+821012345678", true}, {"821012345678", false},
+        {" 01099998888", true}, {"01099998888", false},    {"", false},
+    };
+    for (const auto& c : cases) {
+        const QString phone = QString::fromUtf8(c.phone);
+        EXPECT_EQ(deny.IsDenyNumber(phone), c.listed) << c.phone;
+        EXPECT_EQ(reply.IndexOfPhone(phone) >= 0, c.listed) << c.phone;
+    }
+
+    // Emptied and refilled with as many other numbers, one number replaced in place, one removed.
+    QStringList& phones = Phones();
+    const qsizetype count = phones.size();
+    phones.clear();
+    for (qsizetype i = 0; i < count; ++i)
+        phones.append(QStringLiteral("0109999%1").arg(i, 4, 10, QLatin1Char('0')));
+    EXPECT_FALSE(deny.IsDenyNumber(QStringLiteral("01012345678")));
+    EXPECT_TRUE(deny.IsDenyNumber(QStringLiteral("01099990000")));
+    phones[0] = QStringLiteral("01000000000");
+    EXPECT_TRUE(deny.IsDenyNumber(QStringLiteral("01000000000")));
+    EXPECT_FALSE(deny.IsDenyNumber(QStringLiteral("01099990000")));
+    const QString last = phones.takeLast();
+    EXPECT_FALSE(deny.IsDenyNumber(last));
+    EXPECT_TRUE(deny.IsDenyNumber(phones.last()));
+}
+
 TEST_F(DenyUtilTest, StaleWithoutFileAndPostsNothing)
 {
     DenyUtil deny;
