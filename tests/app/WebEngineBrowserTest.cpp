@@ -1,6 +1,8 @@
 // Loads real pages through Qt WebEngine from a small HTTP server on 127.0.0.1.
 #include "WebEngineBrowser.h"
 
+#include "EventWait.h"
+
 #include <QHostAddress>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -73,7 +75,7 @@ TEST(WebEngineBrowserTest, PostsTheFormBodyWithItsContentType)
     QSignalSpy loaded(&browser, &QWebEngineView::loadFinished);
     browser.NavigatePost(server.Url(QStringLiteral("/appweb/myinfo.html")), "usercode=C%261&userid=kim",
                          "Content-Type", "application/x-www-form-urlencoded");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.complete && !loaded.isEmpty(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.complete && !loaded.isEmpty(); }, kEventWaitMs));
     EXPECT_TRUE(server.Head().startsWith("POST /appweb/myinfo.html HTTP/1.1"));
     EXPECT_TRUE(server.Head().toLower().contains("content-type: application/x-www-form-urlencoded"));
     EXPECT_EQ(server.Body(), QByteArray("usercode=C%261&userid=kim"));
@@ -86,7 +88,7 @@ TEST(WebEngineBrowserTest, NavigatesWithAPlainGetAndCanBeDisabled)
     WebEngineBrowser browser;
     QSignalSpy loaded(&browser, &QWebEngineView::loadFinished);
     browser.Navigate(server.Url(QStringLiteral("/event.html")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.complete && !loaded.isEmpty(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.complete && !loaded.isEmpty(); }, kEventWaitMs));
     EXPECT_TRUE(server.Head().startsWith("GET /event.html HTTP/1.1"));
     browser.SetEnabled(false);
     EXPECT_FALSE(browser.IsEnabled());

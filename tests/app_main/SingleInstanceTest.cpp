@@ -1,5 +1,7 @@
 #include "SingleInstance.h"
 
+#include "EventWait.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QSignalSpy>
@@ -53,9 +55,9 @@ TEST_F(RuntimeFolder, TheProgramStartedTwiceEndsAndRaisesTheFirst)
     env.insert(QStringLiteral("QUILLON_CONFIG"), dir.filePath(QStringLiteral("none.conf")));
     program.setProcessEnvironment(env);
     program.start();
-    ASSERT_TRUE(program.waitForStarted());
+    ASSERT_TRUE(program.waitForStarted(kEventWaitMs));
     EXPECT_TRUE(raised.wait(20000));
-    ASSERT_TRUE(program.waitForFinished(20000));
+    ASSERT_TRUE(program.waitForFinished(kEventWaitMs));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
 }
