@@ -41,9 +41,12 @@ bool PeResourceReader::Open(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Fail(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
-    if (file.size() > kMaxFileSize)
+    const qint64 size = file.size();
+    if (size > kMaxFileSize)
         return Fail(QStringLiteral("%1 is too large for a resource library").arg(path));
-    const QByteArray data = file.read(kMaxFileSize + 1);
+    // As much as the file holds: a read of the largest size allowed would take that much
+    // memory first, for every picture taken from the library.
+    const QByteArray data = file.read(size);
     if (file.error() != QFileDevice::NoError)
         return Fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
     return OpenData(data);
