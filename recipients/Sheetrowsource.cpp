@@ -77,6 +77,18 @@ QStringList CellTexts(const QList<QStringView>& cells)
     return texts;
 }
 
+QStringList ReadLines(SheetRowSource& rows)
+{
+    QStringList lines;
+    QList<QStringView> cells;
+    qsizetype held = 0;
+    while (held < ImportLimits::kMaxImportChars && rows.NextRow(cells)) {
+        lines.append(JoinCells(cells));
+        held += lines.last().size();
+    }
+    return lines;
+}
+
 // ---- text ----
 
 namespace {
@@ -147,6 +159,41 @@ bool LinesSheetRows::NextRow(QList<QStringView>& cells)
     int valueCells = 0;
     m_cutRows += SplitCells(m_lines.at(m_next++), u'\t', m_maxCells, cells, valueCells);
     m_valueColumns = std::max(m_valueColumns, valueCells);
+    return true;
+}
+
+// ---- the XLS kit's reader ----
+
+std::unique_ptr<XlsSheetRows> XlsSheetRows::Open(const QString& fileName, int maxCells)
+{
+    std::unique_ptr<XlsSheetRows> rows(new XlsSheetRows(maxCells));
+    QString error;
+    if (!XlsKit::XlsReader::ReadFile(fileName, &rows->m_sheet, &error)) {
+        CodeSite::SendError(QStringLiteral("CExcelUtil::PrePareExcel ") + error);
+        return nullptr;
+    }
+    rows->m_rowCount = rows->m_sheet.ValueRowCount();
+    rows->m_columnCount = rows->m_valueColumns = rows->m_sheet.ValueColumnCount();
+    return rows;
+}
+
+bool XlsSheetRows::NextRow(QList<QStringView>& cells)
+{
+    cells.clear();
+    if (m_next >= m_rowCount)
+        return false;
+    const int index = m_next++;
+    const QStringList& row = m_sheet.rows.at(index);
+    int columns = m_sheet.RowValueCount(index);
+    if (m_maxCells > 0)
+        columns = std::min(columns, m_maxCells);
+    bool cut = false;
+    for (int c = 0; c < columns; ++c) {
+        const QStringView text = row.at(c);
+        cut |= text.size() > ImportLimits::kMaxCellChars;
+        cells.append(text.left(ImportLimits::kMaxCellChars));
+    }
+    m_cutRows += cut;
     return true;
 }
 

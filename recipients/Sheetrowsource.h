@@ -2,6 +2,7 @@
 
 #include "Tabulonbinding.h"
 #include "Textfilereader.h"
+#include "XlsReader.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,15 +35,11 @@ public:
     virtual int CutRows() const { return m_cutRows; }
     // Characters of a text file that could not be read and became U+FFFD (see TextFileReader).
     virtual qint64 ReplacedCount() const { return 0; }
-    // What the user is told when the source holds no row at all (nothing when empty).
-    QString EmptyMessage() const { return m_emptyMessage; }
-    void SetEmptyMessage(const QString& text) { m_emptyMessage = text; }
 
 protected:
     int m_columnCount = 0;
     int m_valueColumns = 0;
     int m_cutRows = 0;
-    QString m_emptyMessage;
 };
 
 // Tab-separated lines of a text file. The column count is the field count of the first line.
@@ -117,6 +114,30 @@ private:
     int m_next = 0;
     int m_maxCells = 0;
 };
+
+// The first sheet of an .xls workbook as the XLS kit's reader gives it (every text of the
+// sheet, within the reader's own caps), to its last row and column that hold a value, the
+// first columns only when fewer are wanted: blank cells far out (a formatted cell at IV65536)
+// make no rows and no columns.
+class XlsSheetRows : public SheetRowSource
+{
+public:
+    // Null when the reader refuses the file; its reason goes to the log.
+    static std::unique_ptr<XlsSheetRows> Open(const QString& fileName, int maxCells);
+    bool NextRow(QList<QStringView>& cells) override;
+    int ReportedRows() const override { return m_rowCount; }
+
+private:
+    explicit XlsSheetRows(int maxCells) : m_maxCells(maxCells) {}
+
+    XlsKit::XlsFirstSheet m_sheet;
+    int m_maxCells;
+    int m_rowCount = 0;
+    int m_next = 0;
+};
+
+// Every row of the source as a tab-separated line, until the lines reach the import's total cap.
+QStringList ReadLines(SheetRowSource& rows);
 
 // Splits a line at the separator into its cells up to the last one that holds a value, at
 // most maxCells of them (all when 0), each cut to the cell cap; true when a cell was cut.

@@ -1,8 +1,10 @@
 #include "Excelutil.h"
+#include "Filechoice.h"
 
 #include "Addressgridmodel.h"
 #include "AnsiCodec.h"
 #include "Deployment.h"
+#include "Importtext.h"
 #include "Inimodule.h"
 #include "Inistore.h"
 #include "SheetFixtures.h"
@@ -64,7 +66,7 @@ protected:
         IniMod = nullptr;
         CExcelUtil::SetMessageHook({});
         CExcelUtil::SetBalanceCap({});
-        CExcelUtil::SetFileChooser({});
+        FileChoice::SetChooser({});
         qunsetenv("QUILLON_CONFIG");
         Deployment::Reload();
     }
@@ -253,7 +255,7 @@ TEST_F(ImportTest, BothRoadsOfAPhoneGiveOneNumber)
 
 TEST_F(ImportTest, NoFileChosenOrNoLineEndsSilently)
 {
-    CExcelUtil::SetFileChooser([](const QString&, const QString&) { return QString(); });
+    FileChoice::SetChooser([](const QString&, const QString&) { return QString(); });
     grid.AddAddress(QStringLiteral("a"), QStringLiteral("01011112222"), AddressGridModel::kTyped);
     ImportWorkbook(QString());
     ImportText(QString());
@@ -494,7 +496,7 @@ TEST(CleanPhone, NumberFormsAndCharactersOutsideCp949)
         {QStringLiteral("010?1234\u00A0"), "010?1234"}, // only what CP949 lacks goes
     };
     for (const auto& [phone, expected] : cases)
-        EXPECT_EQ(CExcelUtil::CleanPhone(phone), expected) << phone.toStdString();
+        EXPECT_EQ(ImportText::CleanPhone(phone), expected) << phone.toStdString();
 }
 
 // A workbook of 17 KB whose one shared string of 10 MB fills 1,000 name cells: every row is
