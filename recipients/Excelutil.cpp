@@ -32,8 +32,8 @@ const QString CExcelUtil::kXlsUnreadable = QStringLiteral(
 const QString CExcelUtil::kWrongFormat =
     QStringLiteral("잘못된 형식에 엑셀 파일일수 있습니다.\n엑셀파일을 확인 후 다시 시도 바랍니다.");
 const QString CExcelUtil::kExportFailed = QStringLiteral("엑셀 파일을 저장하지 못했습니다.");
-const QString CExcelUtil::kPasswordProtected = QStringLiteral(
-    "암호가 설정된 엑셀 파일은 열 수 없습니다.\n엑셀에서 암호를 해제하고 저장한 후 다시 시도 바랍니다.");
+const QString CExcelUtil::kPasswordProtected =
+    QStringLiteral("암호가 설정된 엑셀 파일은 열 수 없습니다.\n엑셀에서 암호를 해제하고 저장한 후 다시 시도 바랍니다.");
 const QString CExcelUtil::kEmptySheet = QStringLiteral(
     "엑셀 파일의 첫 번째 시트에 불러올 내용이 없습니다.\n불러올 목록을 첫 번째 시트에 두고 다시 시도 바랍니다.");
 const QString CExcelUtil::kBalanceShort =
@@ -62,10 +62,7 @@ namespace {
 CExcelUtil::MessageHook g_messageHook;
 CExcelUtil::BalanceCap g_balanceCap;
 
-int CurrentBalanceCap()
-{
-    return g_balanceCap ? g_balanceCap() : MainWindowAccess::Get().SendableLimit();
-}
+int CurrentBalanceCap() { return g_balanceCap ? g_balanceCap() : MainWindowAccess::Get().SendableLimit(); }
 
 // The progress overlay over the main window while a long loop runs, hidden however it ends.
 class ProgressShown
@@ -101,15 +98,9 @@ QString Grouped(qsizetype n)
 
 } // namespace
 
-void CExcelUtil::SetMessageHook(MessageHook hook)
-{
-    g_messageHook = std::move(hook);
-}
+void CExcelUtil::SetMessageHook(MessageHook hook) { g_messageHook = std::move(hook); }
 
-void CExcelUtil::SetBalanceCap(BalanceCap cap)
-{
-    g_balanceCap = std::move(cap);
-}
+void CExcelUtil::SetBalanceCap(BalanceCap cap) { g_balanceCap = std::move(cap); }
 
 // ---- construction, log, Excel, file choice ----
 
@@ -133,15 +124,9 @@ CExcelUtil::~CExcelUtil()
     m_logger.Close();
 }
 
-void CExcelUtil::InitExcelObject()
-{
-    m_reader.InitExcelObject();
-}
+void CExcelUtil::InitExcelObject() { m_reader.InitExcelObject(); }
 
-void CExcelUtil::WriteLog(const QString& text)
-{
-    m_logger.Log(text);
-}
+void CExcelUtil::WriteLog(const QString& text) { m_logger.Log(text); }
 
 void CExcelUtil::OpenExcelFile(const QString& fileName, bool visible)
 {
@@ -150,10 +135,7 @@ void CExcelUtil::OpenExcelFile(const QString& fileName, bool visible)
     m_isLibraryLoadMode = !m_reader.OpenExcelFile(fileName);
 }
 
-void CExcelUtil::CloseExcelFile()
-{
-    m_reader.CloseExcelFile();
-}
+void CExcelUtil::CloseExcelFile() { m_reader.CloseExcelFile(); }
 
 QString CExcelUtil::OpenFile(bool spreadsheet)
 {
@@ -220,8 +202,8 @@ QString CExcelUtil::WithNotes(const QString& summary, const ImportNotes& notes)
 {
     QString text = summary;
     if (notes.cutRows > 0)
-        text += kCutNote.arg(notes.cutRows)
-                    .arg(Grouped(ImportLimits::kMaxCellChars), Grouped(ImportLimits::kMaxLineChars));
+        text +=
+            kCutNote.arg(notes.cutRows).arg(Grouped(ImportLimits::kMaxCellChars), Grouped(ImportLimits::kMaxLineChars));
     if (notes.full)
         text += kFullNote;
     if (notes.replaced > 0)
@@ -233,10 +215,9 @@ QString CExcelUtil::WithNotes(const QString& summary, const ImportNotes& notes)
 
 QString CExcelUtil::Summary(const QString& head, const char* format, const ImportSummary& summary)
 {
-    return WithNotes(head
-                         + QString::asprintf(format, summary.total, summary.accepted, summary.Invalid(),
-                                             summary.duplicates),
-                     summary.notes);
+    return WithNotes(
+        head + QString::asprintf(format, summary.total, summary.accepted, summary.Invalid(), summary.duplicates),
+        summary.notes);
 }
 
 // ---- reading ----
@@ -279,10 +260,7 @@ void CExcelUtil::LoadXlsxByConverter(const QString& fileName)
     m_rowCount = rows;
 }
 
-bool CExcelUtil::IsEmptyRow(const TabulonRecord* record)
-{
-    return RecordValueCount(record) == 0;
-}
+bool CExcelUtil::IsEmptyRow(const TabulonRecord* record) { return RecordValueCount(record) == 0; }
 
 QString CExcelUtil::ConvertExcelToCsv(const QString& fileName)
 {
@@ -310,8 +288,8 @@ void CExcelUtil::LoadExcelToAddressGrid(AddressGridModel& grid, const QString& f
         Tell(opened.trouble);
         return;
     }
-    const ImportSummary summary = import.Workbook(*opened.rows, CurrentBalanceCap(),
-                                                  MainWindowAccess::Get().IsDuplicateSendAllowed());
+    const ImportSummary summary =
+        import.Workbook(*opened.rows, CurrentBalanceCap(), MainWindowAccess::Get().IsDuplicateSendAllowed());
     switch (summary.end) {
     case ImportSummary::End::NoRows:
         Tell(opened.ifEmpty);
@@ -436,8 +414,9 @@ void CExcelUtil::OnColumnVariableClick(QCheckBox* box)
     }
     MainWindowAccess& main = MainWindowAccess::Get();
     main.ClearMemoPlaceholder();
-    const MergeColumns::Edit edit = box->isChecked() ? MergeColumns::Ticked(main.MemoText(), main.MergeColumns(), title)
-                                                     : MergeColumns::Unticked(main.MemoText(), main.MergeColumns(), title);
+    const MergeColumns::Edit edit = box->isChecked()
+                                        ? MergeColumns::Ticked(main.MemoText(), main.MergeColumns(), title)
+                                        : MergeColumns::Unticked(main.MemoText(), main.MergeColumns(), title);
     main.SetMemoText(edit.memo);
     main.SetMergeColumns(edit.columns);
 }
@@ -455,15 +434,9 @@ void CExcelUtil::CleanReceiverColumn(StringGridModel& grid, const QComboBox& rec
 
 // ---- number checks and exports ----
 
-bool CExcelUtil::IsMobileNumber(QStringView phone)
-{
-    return ImportText::IsMobileNumber(phone);
-}
+bool CExcelUtil::IsMobileNumber(QStringView phone) { return ImportText::IsMobileNumber(phone); }
 
-bool CExcelUtil::IsNumeric(const QString& text)
-{
-    return ImportText::IsNumeric(text);
-}
+bool CExcelUtil::IsNumeric(const QString& text) { return ImportText::IsNumeric(text); }
 
 void CExcelUtil::SplitFirstField(QString& line, QString& field, QChar separator)
 {

@@ -133,8 +133,7 @@ private:
     // remembered for the next dialog.
     QString OpenWorkbook(const QString& fileName);
     // The reader chain's rows; the counts of Excel's used range kept when Excel read them.
-    OpenedSheet OpenRows(const QString& fileName, bool isXls, int maxCells,
-                         const std::function<void()>& partHook = {});
+    OpenedSheet OpenRows(const QString& fileName, bool isXls, int maxCells, const std::function<void()>& partHook = {});
     // The merge send's workbook read; nothing (after telling the user why) when it has no
     // rows to merge.
     std::optional<MergeSheet> ReadSendModeSheet(const QString& path);

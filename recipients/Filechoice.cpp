@@ -27,10 +27,7 @@ QString FolderOf(const QString& path)
 
 } // namespace
 
-void FileChoice::SetChooser(Chooser chooser)
-{
-    g_chooser = std::move(chooser);
-}
+void FileChoice::SetChooser(Chooser chooser) { g_chooser = std::move(chooser); }
 
 QString FileChoice::Choose(const QString& filter, const QString& folder)
 {
@@ -39,8 +36,8 @@ QString FileChoice::Choose(const QString& filter, const QString& folder)
 
 QString FileChoice::Open(bool spreadsheet)
 {
-    const QString filter = spreadsheet ? QStringLiteral("EXCEL files (*.xls *.xlsx *.csv *.txt)")
-                                       : QStringLiteral("Text files (*.txt)");
+    const QString filter =
+        spreadsheet ? QStringLiteral("EXCEL files (*.xls *.xlsx *.csv *.txt)") : QStringLiteral("Text files (*.txt)");
     const QString key = spreadsheet ? QStringLiteral("ExcelPath") : QStringLiteral("TextFilePath");
     const QString folder = IniMod ? FolderOf(IniMod->ReadPreference(key, QString())) : QString();
     const QString chosen = Choose(filter, folder);

@@ -46,10 +46,7 @@ void SplitFirstField(QString& line, QString& field, QChar separator)
     line = line.mid(p + 1);
 }
 
-QString NormalizePhone(const QString& phone)
-{
-    return RemoveAll(phone, u' ', u'-', u'.');
-}
+QString NormalizePhone(const QString& phone) { return RemoveAll(phone, u' ', u'-', u'.'); }
 
 std::optional<QString> NumberCellDigits(QStringView text)
 {

@@ -22,10 +22,7 @@ QString TokenOf(const QString& line)
 
 } // namespace
 
-QString Token(const QString& title)
-{
-    return QLatin1Char('<') + title + QLatin1Char('>');
-}
+QString Token(const QString& title) { return QLatin1Char('<') + title + QLatin1Char('>'); }
 
 Edit Ticked(const QString& memo, QStringList columns, const QString& title)
 {

@@ -39,10 +39,7 @@ int ExpectedRows(int accepted, int examined, qint64 estimatedTotal, int cap)
 }
 
 // Whether the balance pays for no more rows: the import stops there.
-bool BalanceStop(int cap, int accepted)
-{
-    return cap <= 0 || accepted >= cap;
-}
+bool BalanceStop(int cap, int accepted) { return cap <= 0 || accepted >= cap; }
 
 // A phone field of ASCII digits and dashes only, as nearly every list writes it, turned
 // straight into the stored number: the dashes gone and a dropped leading zero put back. The
@@ -82,15 +79,9 @@ bool PlainPhoneKey(QStringView field, PlainKey& key)
 }
 
 // "?", "-" and "." removed, as a workbook import does to both fields.
-QString WithoutMarks(const QString& text)
-{
-    return RemoveAll(text, u'?', u'-', u'.');
-}
+QString WithoutMarks(const QString& text) { return RemoveAll(text, u'?', u'-', u'.'); }
 
-QStringView WithoutMarks(QStringView text, QString& kept)
-{
-    return RemoveAll(text, u'?', u'-', u'.', kept);
-}
+QStringView WithoutMarks(QStringView text, QString& kept) { return RemoveAll(text, u'?', u'-', u'.', kept); }
 
 // Whether a cell reads as a whole mobile number once cleaned as the import cleans a phone:
 // digits only, a dropped leading zero put back, a mobile prefix and 10 or 11 digits (so that a
@@ -233,8 +224,7 @@ bool RecipientImport::AddRowToGrid(QStringView name, const QString& phone, int& 
     return true;
 }
 
-void RecipientImport::AddKeyToGrid(QStringView name, QStringView key, quint64 integer, int& duplicates,
-                                   int& accepted)
+void RecipientImport::AddKeyToGrid(QStringView name, QStringView key, quint64 integer, int& duplicates, int& accepted)
 {
     if (integer != 0)
         m_takenPhones.PrefetchInteger(integer);

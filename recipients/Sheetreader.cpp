@@ -40,10 +40,7 @@ void SheetReader::InitExcelObject()
     m_excelOpen = false;
 }
 
-ExcelAutomation& SheetReader::Excel() const
-{
-    return m_excel ? *m_excel : ExcelAutomation::Instance();
-}
+ExcelAutomation& SheetReader::Excel() const { return m_excel ? *m_excel : ExcelAutomation::Instance(); }
 
 bool SheetReader::OpenExcelFile(const QString& fileName)
 {
@@ -86,9 +83,8 @@ OpenedSheet SheetReader::OpenRows(const QString& fileName, bool isXls, int maxCe
         return Refused(SheetTrouble::None);
     // The count only: the log never holds what the cells say.
     CodeSite::Send(QStringLiteral("CExcelUtil::PrePareExcel lines"), range.lines.size());
-    OpenedSheet opened =
-        Opened(std::make_unique<LinesSheetRows>(range.lines, range.rowCount, range.columnCount, maxCells),
-               SheetTrouble::None);
+    OpenedSheet opened = Opened(
+        std::make_unique<LinesSheetRows>(range.lines, range.rowCount, range.columnCount, maxCells), SheetTrouble::None);
     opened.throughExcel = true;
     opened.sheetCount = range.sheetCount;
     opened.cellCount = range.cellCount;

@@ -59,8 +59,7 @@ public:
     // else by the readers without Excel, with at most maxCells cells each (all when 0).
     // partHook is called after every part a text file is read in, so that a long read keeps
     // the window alive.
-    OpenedSheet OpenRows(const QString& fileName, bool isXls, int maxCells,
-                         const std::function<void()>& partHook = {});
+    OpenedSheet OpenRows(const QString& fileName, bool isXls, int maxCells, const std::function<void()>& partHook = {});
 
 private:
     OpenedSheet OpenLibraryRows(const QString& fileName, bool isXls, int maxCells,
