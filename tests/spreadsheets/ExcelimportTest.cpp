@@ -162,6 +162,35 @@ TEST_F(ImportTest, BalanceStopsTheImportWithoutSummary)
     EXPECT_EQ(messages, QStringList{CExcelUtil::kBalanceShort});
 }
 
+// The balance message finds the rows the balance paid for in the grid already, so that the
+// balance shown afresh with it counts them.
+TEST_F(ImportTest, BalanceMessageComesWithThePaidRowsInTheGrid)
+{
+    QByteArray lines;
+    for (int i = 0; i < 10; ++i)
+        lines += "n" + QByteArray::number(i) + ",0101000000" + QByteArray::number(i) + "\n";
+    ini.WritePreference(QStringLiteral("select_splitmode"), QStringLiteral("1")); // comma
+    int rowsWhenTold = -1;
+    CExcelUtil::SetMessageHook([&](const QString& text) {
+        messages.append(text);
+        rowsWhenTold = grid.GetAddressCount();
+    });
+    cap = 3;
+    for (const QString& name : {QStringLiteral("ten.csv"), QStringLiteral("ten.txt")}) {
+        SCOPED_TRACE(name.toStdString());
+        messages.clear();
+        grid.SetRowCount(0);
+        grid.ClearRow(0);
+        const QString path = File(name, name.endsWith(QStringLiteral(".csv")) ? "이름,번호\n" + lines : lines);
+        if (path.endsWith(QStringLiteral(".csv")))
+            ImportWorkbook(path);
+        else
+            ImportText(path);
+        EXPECT_EQ(messages, QStringList{CExcelUtil::kBalanceShort});
+        EXPECT_EQ(rowsWhenTold, 3);
+    }
+}
+
 // Whether a number is a duplicate is settled some rows after it is read: the rows keep their
 // order across the grid's batches, the counts are exact, and duplicates never spend the
 // balance that later rows need.
