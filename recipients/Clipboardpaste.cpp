@@ -1,3 +1,4 @@
+// The clipboard paste's logic: lines in, rows of the paste grid and the counts out.
 #include "Clipboardpaste.h"
 
 #include "Eventpump.h"

@@ -1,3 +1,4 @@
+// The merge columns' tokens in the compose text and the check of the receiver column.
 #include "Mergecolumns.h"
 
 #include "Eventpump.h"

@@ -1,3 +1,5 @@
+// The chain of readers of a sheet: Excel while it holds the workbook open, else the readers
+// of the program's own and the converter, chosen by the file's name.
 #include "Sheetreader.h"
 
 #include "CodeSite.h"

@@ -1,3 +1,4 @@
+// The exports of the address book and the opt-out list, through Excel or the XLS kit.
 #include "Workbookexport.h"
 
 #include "Excelautomation.h"
