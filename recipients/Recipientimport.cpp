@@ -152,14 +152,6 @@ void RecipientImport::EndGridRows(int accepted)
     m_takenPhones.Clear();
 }
 
-bool RecipientImport::ReachedTotalCap(int cap, int& duplicates, int& accepted)
-{
-    // Rows not yet settled count in both; what they may lose is settled before a stop.
-    if (m_heldChars >= ImportLimits::kMaxImportChars || accepted >= cap)
-        SettleRows(duplicates, accepted);
-    return m_heldChars >= ImportLimits::kMaxImportChars;
-}
-
 ImportSummary RecipientImport::StopAtBalance(int accepted)
 {
     EndGridRows(accepted);

@@ -2,6 +2,7 @@
 
 #include "Eventpump.h"
 #include "Importedrows.h"
+#include "Importlimits.h"
 #include "Importsummary.h"
 #include "Takennumbers.h"
 
@@ -60,9 +61,16 @@ private:
     void SettleRows(int& duplicates, int& accepted);
     // The grid's rows once the import ends, however it ends.
     void EndGridRows(int accepted);
-    // Before a row: whether the rows kept reach the import's total cap (the rows not yet
-    // settled are settled first where the import may stop).
-    bool ReachedTotalCap(int cap, int& duplicates, int& accepted);
+    // Before a row: whether the rows kept reach the import's total cap. Rows not yet settled
+    // count in both the held characters and accepted: where the import may stop, what they
+    // may lose is settled first. Asked for every row.
+    bool ReachedTotalCap(int cap, int& duplicates, int& accepted)
+    {
+        if (m_heldChars < ImportLimits::kMaxImportChars && accepted < cap)
+            return false;
+        SettleRows(duplicates, accepted);
+        return m_heldChars >= ImportLimits::kMaxImportChars;
+    }
     // The ends of an import: stopped where the balance paid for no more, or through.
     ImportSummary StopAtBalance(int accepted);
     ImportSummary Finish(int total, int accepted, int duplicates, const ImportNotes& notes);

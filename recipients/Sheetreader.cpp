@@ -7,6 +7,7 @@
 #include "Excelconverte.h"
 #include "Filelogger.h"
 #include "XlsReader.h"
+#include "Xlssheetrows.h"
 
 #include <QFileInfo>
 

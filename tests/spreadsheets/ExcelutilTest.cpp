@@ -10,6 +10,7 @@
 #include "Systemutil.h"
 #include "XlsInspector.h"
 #include "XlsKit.h"
+#include "XlsReader.h"
 
 #include <QDateTime>
 #include <QFile>
