@@ -18,19 +18,12 @@
 #include <optional>
 #include <vector>
 
+using sheets_test::GridRows;
 using sheets_test::WriteFile;
 
 namespace {
 
 using Rows = QList<QStringList>; // name, phone of every grid row
-
-Rows GridRows(const AddressGridModel& grid)
-{
-    Rows rows;
-    for (int r = 0; r < grid.rowCount(); ++r)
-        rows.append({grid.Cell(r, 0), grid.Cell(r, 1)});
-    return rows;
-}
 
 QString WorkbookSummary(int total, int accepted, int invalid, int duplicates)
 {

@@ -1,9 +1,9 @@
 #include "Recipientimport.h"
 
 #include "Addressgridmodel.h"
+#include "SheetFixtures.h"
 #include "Sheetrowsource.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -13,14 +13,7 @@
 namespace {
 
 using Rows = QList<QStringList>; // name, phone of every grid row
-
-Rows GridRows(const AddressGridModel& grid)
-{
-    Rows rows;
-    for (int r = 0; r < grid.rowCount(); ++r)
-        rows.append({grid.Cell(r, 0), grid.Cell(r, 1)});
-    return rows;
-}
+using sheets_test::GridRows;
 
 // The main window's hidden duplicate box is never ticked, so only an import given the rule
 // directly keeps a number twice; the balance and the rule are the import's arguments alone.
@@ -66,10 +59,8 @@ TEST(RecipientImport, TextFileKeepsAGridNumberAgainOnlyWhenRepeatsAreAllowed)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QFile file(dir.filePath(QStringLiteral("list.txt")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("가,01055556666\n나,01077778888\n").toUtf8());
-    file.close();
+    const QString path =
+        sheets_test::WriteFile(dir.filePath(QStringLiteral("list.txt")), "가,01055556666\n나,01077778888\n");
     const QStringList held{QStringLiteral("기존"), QStringLiteral("010-5555-6666")};
     const QStringList ga{QStringLiteral("가"), QStringLiteral("01055556666")};
     const QStringList na{QStringLiteral("나"), QStringLiteral("01077778888")};
@@ -78,7 +69,7 @@ TEST(RecipientImport, TextFileKeepsAGridNumberAgainOnlyWhenRepeatsAreAllowed)
         AddressGridModel grid;
         grid.AddAddress(held.at(0), held.at(1), AddressGridModel::kTyped);
         RecipientImport import(grid);
-        const ImportSummary summary = import.TextFile(file.fileName(), u',', 100, allowDuplicates);
+        const ImportSummary summary = import.TextFile(path, u',', 100, allowDuplicates);
         EXPECT_EQ(summary.end, ImportSummary::End::Done);
         EXPECT_EQ(GridRows(grid), allowDuplicates ? (Rows{held, ga, na}) : (Rows{held, na}));
         EXPECT_EQ(summary.duplicates, allowDuplicates ? 0 : 1);
