@@ -2,8 +2,8 @@
 
 namespace {
 
-using Look = PictureSpec::Look;
-using Icon = PictureSpec::Icon;
+using Look = PictureLook::Look;
+using Icon = PictureLook::Icon;
 
 struct Item
 {
@@ -86,17 +86,17 @@ const Item kItems[] = {
     {"BTN_LOGIN", nullptr, 112, 72, Look::FillButton, u"로그인", Icon::None, false},
 };
 
-PictureSpec specOf(const Item& item, const char* name, bool pressed)
+PictureLook specOf(const Item& item, const char* name, bool pressed)
 {
-    return PictureSpec{QString::fromLatin1(name), item.width, item.height, item.look,
+    return PictureLook{QString::fromLatin1(name), item.width, item.height, item.look,
                        QString::fromUtf16(item.label), item.icon, pressed, item.onDark};
 }
 
 } // namespace
 
-QList<PictureSpec> PictureCatalog::All()
+QList<PictureLook> PictureCatalog::All()
 {
-    QList<PictureSpec> all;
+    QList<PictureLook> all;
     for (const Item& item : kItems) {
         all.append(specOf(item, item.normal, false));
         if (item.pressed)

@@ -5,7 +5,7 @@
 
 // Every picture the program asks for by name, with the size of the control that shows it
 // and how it is drawn. A pressed picture ("_PRS") is listed as its own entry.
-struct PictureSpec
+struct PictureLook
 {
     enum class Look {
         TopBar,      // window title bar, drag area
@@ -42,5 +42,5 @@ struct PictureSpec
 class PictureCatalog
 {
 public:
-    static QList<PictureSpec> All();
+    static QList<PictureLook> All();
 };

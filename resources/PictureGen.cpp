@@ -61,7 +61,7 @@ int main(int argc, char* argv[])
         return fail(QStringLiteral("cannot make ") + args.at(2));
     const PicturePainter painter(theme, family);
     QByteArray script;
-    for (const PictureSpec& spec : PictureCatalog::All()) {
+    for (const PictureLook& spec : PictureCatalog::All()) {
         const QString file = spec.name + QStringLiteral(".png");
         if (!painter.Paint(spec).save(out.filePath(file), "PNG"))
             return fail(QStringLiteral("cannot write ") + out.filePath(file));

@@ -11,8 +11,8 @@
 
 namespace {
 
-using Look = PictureSpec::Look;
-using Icon = PictureSpec::Icon;
+using Look = PictureLook::Look;
+using Icon = PictureLook::Icon;
 
 QFont makeFont(const QString& family, qreal pixels, bool bold)
 {
@@ -179,7 +179,7 @@ PicturePainter::PicturePainter(const EditionTheme& theme, const QString& fontFam
 {
 }
 
-QImage PicturePainter::Paint(const PictureSpec& spec) const
+QImage PicturePainter::Paint(const PictureLook& spec) const
 {
     QImage image(spec.width, spec.height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -206,7 +206,7 @@ QImage PicturePainter::Paint(const PictureSpec& spec) const
     return image;
 }
 
-void PicturePainter::PaintBar(QImage& image, const PictureSpec& spec) const
+void PicturePainter::PaintBar(QImage& image, const PictureLook& spec) const
 {
     QPainter p(&image);
     const QRectF r = image.rect();
@@ -219,7 +219,7 @@ void PicturePainter::PaintBar(QImage& image, const PictureSpec& spec) const
     }
 }
 
-void PicturePainter::PaintLogo(QImage& image, const PictureSpec& spec) const
+void PicturePainter::PaintLogo(QImage& image, const PictureLook& spec) const
 {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -350,7 +350,7 @@ void PicturePainter::PaintUpdateForm(QImage& image) const
     p.fillRect(QRectF(0, r.height() - 6, r.width(), 6), m_theme.primary);
 }
 
-void PicturePainter::PaintPushEvent(QImage& image, const PictureSpec& spec) const
+void PicturePainter::PaintPushEvent(QImage& image, const PictureLook& spec) const
 {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -366,7 +366,7 @@ void PicturePainter::PaintPushEvent(QImage& image, const PictureSpec& spec) cons
     p.drawRoundedRect(r.adjusted(16, 72, -16, -16), 12, 12);
 }
 
-void PicturePainter::PaintListTitle(QImage& image, const PictureSpec& spec) const
+void PicturePainter::PaintListTitle(QImage& image, const PictureLook& spec) const
 {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -380,7 +380,7 @@ void PicturePainter::PaintListTitle(QImage& image, const PictureSpec& spec) cons
     p.drawText(QRectF(50, 0, r.width() - 60, r.height()), Qt::AlignVCenter | Qt::AlignLeft, spec.label);
 }
 
-void PicturePainter::PaintTab(QImage& image, const PictureSpec& spec) const
+void PicturePainter::PaintTab(QImage& image, const PictureLook& spec) const
 {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -401,7 +401,7 @@ void PicturePainter::PaintTab(QImage& image, const PictureSpec& spec) const
     }
 }
 
-void PicturePainter::PaintMenuButton(QImage& image, const PictureSpec& spec) const
+void PicturePainter::PaintMenuButton(QImage& image, const PictureLook& spec) const
 {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -419,7 +419,7 @@ void PicturePainter::PaintMenuButton(QImage& image, const PictureSpec& spec) con
     drawFitted(p, QRectF(3, r.height() - 26, r.width() - 6, 20), spec.label, m_family, 12, spec.pressed, Qt::white);
 }
 
-void PicturePainter::PaintButton(QImage& image, const PictureSpec& spec) const
+void PicturePainter::PaintButton(QImage& image, const PictureLook& spec) const
 {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -467,7 +467,7 @@ void PicturePainter::PaintButton(QImage& image, const PictureSpec& spec) const
     drawFitted(p, r.adjusted(4, shift, -4, shift), spec.label, m_family, textSize, true, text);
 }
 
-void PicturePainter::PaintIconButton(QImage& image, const PictureSpec& spec) const
+void PicturePainter::PaintIconButton(QImage& image, const PictureLook& spec) const
 {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);

@@ -1,6 +1,6 @@
 #include "ReadAheadSource.h"
 
-#include "FileSystem.h"
+#include "ZipArchive.h"
 
 #include <algorithm>
 #include <cstring>

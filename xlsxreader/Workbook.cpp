@@ -1,7 +1,7 @@
 #include "Workbook.h"
 
 #include "Budget.h"
-#include "FileSystem.h"
+#include "ZipArchive.h"
 #include "Limits.h"
 #include "PlainMarkup.h"
 #include "ReadAheadSource.h"
@@ -384,7 +384,7 @@ bool ParseWorkbook(io::IFileArchive& archive, CWorkBook& book, std::uint64_t fil
 }
 
 // The workbook in `file`, mounted in `files`.
-std::shared_ptr<SWorkBook> Load(io::CFileSystem& files, std::shared_ptr<io::IReadFile> file,
+std::shared_ptr<SWorkBook> Load(io::CZipArchive& files, std::shared_ptr<io::IReadFile> file,
                                 const ReadOptions& options)
 {
     if (!file)
@@ -524,7 +524,7 @@ std::shared_ptr<SWorkBook> OpenWorkbook(const char* path)
         return nullptr;
     try
     {
-        io::CFileSystem files;
+        io::CZipArchive files;
         return Load(files, files.Open(path), ReadOptions{});
     }
     catch (const std::exception&)
@@ -537,7 +537,7 @@ std::shared_ptr<SWorkBook> OpenWorkbook(std::shared_ptr<io::IReadFile> file, con
 {
     try
     {
-        io::CFileSystem files;
+        io::CZipArchive files;
         return Load(files, std::move(file), options);
     }
     catch (const std::exception&)

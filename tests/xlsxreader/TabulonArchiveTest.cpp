@@ -1,7 +1,7 @@
 // The archive classes inside Tabulon: what the exported interface cannot show (gzip member
 // names, member lookups, stored windows, the file system's list of archives).
 
-#include "FileSystem.h"
+#include "ZipArchive.h"
 #include "ZipWriter.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ namespace
 struct Mounted
 {
     std::shared_ptr<std::string> bytes;
-    io::CFileSystem files;
+    io::CZipArchive files;
     std::shared_ptr<io::IFileArchive> archive;
 };
 
@@ -150,7 +150,7 @@ TEST(TabulonArchive, OtherMethodsCannotBeOpened)
 
 TEST(TabulonArchive, LoaderRecognisesNamesAndHeads)
 {
-    io::CFileSystem files;
+    io::CZipArchive files;
     ASSERT_EQ(files.LoaderCount(), 1);
     const auto loader = files.LoaderAt(0);
     for (const char* yes : {"a.zip", "B.XLSX", "c.pk3", "d.gz", "e.TGZ"})
@@ -169,7 +169,7 @@ TEST(TabulonArchive, FileSystemKeepsItsArchivesInOrder)
 {
     const std::string a = ZipWriter().Add("same.txt", "from a").Finish();
     const std::string b = ZipWriter().Add("same.txt", "from b").Finish();
-    io::CFileSystem files;
+    io::CZipArchive files;
     const auto first = files.AddArchiveFromFile(files.MakeMemoryFile(a.data(), static_cast<std::int64_t>(a.size()), "a.zip", false), true, true);
     const auto second = files.AddArchiveFromFile(files.MakeMemoryFile(b.data(), static_cast<std::int64_t>(b.size()), "b.zip", false), true, true);
     ASSERT_EQ(files.ArchiveCount(), 2);
@@ -189,7 +189,7 @@ TEST(TabulonArchive, FileSystemKeepsItsArchivesInOrder)
 
 TEST(TabulonArchive, MemoryAndWindowStreams)
 {
-    io::CFileSystem files;
+    io::CZipArchive files;
     const std::string data = "0123456789";
     const auto memory = files.MakeMemoryFile(data.data(), 10, "m", false);
     EXPECT_FALSE(memory->Seek(11));

@@ -1,6 +1,6 @@
 #include "FuzzEntries.h"
 
-#include "FileSystem.h"
+#include "ZipArchive.h"
 #include "Workbook.h"
 #include "XmlScanner.h"
 #include "ZipWriter.h"

@@ -2,7 +2,7 @@
 // LANG=C (set before its application object exists), loads Qt's translations as the
 // program's start does, and opens the dialogs through the real windows' buttons.
 #include "GuiTestBase.h"
-#include "../app_login/QtPrinters.h"
+#include "QtPrinters.h"
 
 #include "Frameaddressmanage.h"
 #include "Mainmenuselector.h"

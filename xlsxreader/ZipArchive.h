@@ -1,9 +1,9 @@
 #pragma once
 
-// The archive reader: a small virtual file system that opens a file on disk (or a block of
-// memory), recognises it as a ZIP archive or a gzip file, lists its members and opens any
-// member as a readable stream. Every size, offset and length read from the file is checked
-// against the file before it is used; a file that fails such a check is not mounted.
+// The ZIP archive reader: it opens a file on disk (or a block of memory), recognises it as a
+// ZIP archive or a gzip file, lists its members and opens any member as a readable stream.
+// Every size, offset and length read from the file is checked against the file before it is
+// used; a file that fails such a check is not mounted.
 
 #include "Limits.h"
 
@@ -259,7 +259,7 @@ private:
     std::uint64_t maxHandedOut_;
 };
 
-class IFileSystem;
+class IZipArchive;
 
 class IArchiveLoader
 {
@@ -277,7 +277,7 @@ public:
 class CArchiveLoaderZIP : public IArchiveLoader
 {
 public:
-    explicit CArchiveLoaderZIP(IFileSystem* fileSystem) : fileSystem_(fileSystem) {}
+    explicit CArchiveLoaderZIP(IZipArchive* owner) : owner_(owner) {}
 
     bool CanLoadFile(const std::shared_ptr<IReadFile>& file) override;
     bool CanLoadName(std::string_view fileName) const override;
@@ -287,13 +287,13 @@ public:
                                                       bool ignorePaths) override;
 
 private:
-    IFileSystem* fileSystem_; // the owner, not owned
+    IZipArchive* owner_; // not owned
 };
 
-class IFileSystem
+class IZipArchive
 {
 public:
-    virtual ~IFileSystem() = default;
+    virtual ~IZipArchive() = default;
     virtual std::shared_ptr<IReadFile> Open(std::string_view name) = 0;
     virtual std::shared_ptr<IReadFile> MakeMemoryFile(const void* memory, std::int64_t length,
                                                       std::string_view name,
@@ -323,10 +323,10 @@ public:
                                                     bool ignorePaths) const = 0;
 };
 
-class CFileSystem : public IFileSystem
+class CZipArchive : public IZipArchive
 {
 public:
-    CFileSystem(); // registers one CArchiveLoaderZIP
+    CZipArchive(); // registers one CArchiveLoaderZIP
 
     std::shared_ptr<IReadFile> Open(std::string_view name) override;
     std::shared_ptr<IReadFile> MakeMemoryFile(const void* memory, std::int64_t length,

@@ -4,7 +4,7 @@
 // the list cleared), the short-balance warning comes when the balance is used up exactly,
 // and a send outside the merge tab asks first when the message still holds merge fields.
 #include "GuiTestBase.h"
-#include "../app_login/QtPrinters.h"
+#include "QtPrinters.h"
 
 #include "Formtoast.h"
 #include "Frameaddressmanage.h"

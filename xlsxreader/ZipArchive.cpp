@@ -1,4 +1,4 @@
-#include "FileSystem.h"
+#include "ZipArchive.h"
 
 #include "Limits.h"
 
@@ -818,15 +818,15 @@ std::shared_ptr<IFileArchive> CArchiveLoaderZIP::CreateArchiveByName(std::string
                                                                      bool ignoreCase,
                                                                      bool ignorePaths)
 {
-    return fileSystem_ ? CreateArchive(fileSystem_->Open(fileName), ignoreCase, ignorePaths)
+    return owner_ ? CreateArchive(owner_->Open(fileName), ignoreCase, ignorePaths)
                        : nullptr;
 }
 
-// -------------------------------------------------------------------------------- CFileSystem
+// -------------------------------------------------------------------------------- CZipArchive
 
-CFileSystem::CFileSystem() { RegisterLoader(std::make_shared<CArchiveLoaderZIP>(this)); }
+CZipArchive::CZipArchive() { RegisterLoader(std::make_shared<CArchiveLoaderZIP>(this)); }
 
-std::shared_ptr<IReadFile> CFileSystem::Open(std::string_view name)
+std::shared_ptr<IReadFile> CZipArchive::Open(std::string_view name)
 {
     for (const auto& archive : archives_)
         if (auto file = archive->Open(name))
@@ -835,7 +835,7 @@ std::shared_ptr<IReadFile> CFileSystem::Open(std::string_view name)
     return file->IsOpen() ? file : nullptr;
 }
 
-std::shared_ptr<IReadFile> CFileSystem::MakeMemoryFile(const void* memory, std::int64_t length,
+std::shared_ptr<IReadFile> CZipArchive::MakeMemoryFile(const void* memory, std::int64_t length,
                                                        std::string_view name, bool ownsMemory)
 {
     if (!memory || length < 0)
@@ -847,7 +847,7 @@ std::shared_ptr<IReadFile> CFileSystem::MakeMemoryFile(const void* memory, std::
     return std::make_shared<CMemoryFile>(memory, length, std::string(name));
 }
 
-std::shared_ptr<IReadFile> CFileSystem::MakeWindowFile(std::string_view name,
+std::shared_ptr<IReadFile> CZipArchive::MakeWindowFile(std::string_view name,
                                                        std::shared_ptr<IReadFile> file,
                                                        std::int64_t start, std::int64_t length)
 {
@@ -856,7 +856,7 @@ std::shared_ptr<IReadFile> CFileSystem::MakeWindowFile(std::string_view name,
     return std::make_shared<CLimitReadFile>(std::string(name), std::move(file), start, length);
 }
 
-bool CFileSystem::AddArchive(std::shared_ptr<IFileArchive> archive)
+bool CZipArchive::AddArchive(std::shared_ptr<IFileArchive> archive)
 {
     if (!archive || std::find(archives_.begin(), archives_.end(), archive) != archives_.end())
         return false;
@@ -864,7 +864,7 @@ bool CFileSystem::AddArchive(std::shared_ptr<IFileArchive> archive)
     return true;
 }
 
-std::shared_ptr<IFileArchive> CFileSystem::AddArchiveFromFile(std::shared_ptr<IReadFile> file,
+std::shared_ptr<IFileArchive> CZipArchive::AddArchiveFromFile(std::shared_ptr<IReadFile> file,
                                                               bool ignoreCase, bool ignorePaths)
 {
     if (!file)
@@ -883,20 +883,20 @@ std::shared_ptr<IFileArchive> CFileSystem::AddArchiveFromFile(std::shared_ptr<IR
     return nullptr;
 }
 
-std::shared_ptr<IFileArchive> CFileSystem::AddArchiveByName(std::string_view fileName,
+std::shared_ptr<IFileArchive> CZipArchive::AddArchiveByName(std::string_view fileName,
                                                             bool ignoreCase, bool ignorePaths)
 {
     auto file = Open(fileName);
     return file ? AddArchiveFromFile(std::move(file), ignoreCase, ignorePaths) : nullptr;
 }
 
-bool CFileSystem::RemoveArchive(const std::shared_ptr<IFileArchive>& archive)
+bool CZipArchive::RemoveArchive(const std::shared_ptr<IFileArchive>& archive)
 {
     const auto it = std::find(archives_.begin(), archives_.end(), archive);
     return it != archives_.end() && RemoveArchiveAt(static_cast<int>(it - archives_.begin()));
 }
 
-bool CFileSystem::RemoveArchiveByName(std::string_view name)
+bool CZipArchive::RemoveArchiveByName(std::string_view name)
 {
     for (std::size_t i = 0; i < archives_.size(); ++i)
         if (archives_[i]->Entries().BasePath() == name)
@@ -904,7 +904,7 @@ bool CFileSystem::RemoveArchiveByName(std::string_view name)
     return false;
 }
 
-bool CFileSystem::RemoveArchiveAt(int index)
+bool CZipArchive::RemoveArchiveAt(int index)
 {
     if (index < 0 || index >= ArchiveCount())
         return false;
@@ -912,7 +912,7 @@ bool CFileSystem::RemoveArchiveAt(int index)
     return true;
 }
 
-bool CFileSystem::MoveArchive(int index, int relative)
+bool CZipArchive::MoveArchive(int index, int relative)
 {
     bool moved = false;
     const int step = relative < 0 ? -1 : 1;
@@ -928,23 +928,23 @@ bool CFileSystem::MoveArchive(int index, int relative)
     return moved;
 }
 
-std::shared_ptr<IFileArchive> CFileSystem::ArchiveAt(int index) const
+std::shared_ptr<IFileArchive> CZipArchive::ArchiveAt(int index) const
 {
     return index >= 0 && index < ArchiveCount() ? archives_[index] : nullptr;
 }
 
-void CFileSystem::RegisterLoader(std::shared_ptr<IArchiveLoader> loader)
+void CZipArchive::RegisterLoader(std::shared_ptr<IArchiveLoader> loader)
 {
     if (loader)
         loaders_.push_back(std::move(loader));
 }
 
-std::shared_ptr<IArchiveLoader> CFileSystem::LoaderAt(int index) const
+std::shared_ptr<IArchiveLoader> CZipArchive::LoaderAt(int index) const
 {
     return index >= 0 && index < LoaderCount() ? loaders_[index] : nullptr;
 }
 
-std::shared_ptr<IFileList> CFileSystem::MakeFileList(std::string_view path, bool ignoreCase,
+std::shared_ptr<IFileList> CZipArchive::MakeFileList(std::string_view path, bool ignoreCase,
                                                      bool ignorePaths) const
 {
     return std::make_shared<CFileList>(std::string(path), ignoreCase, ignorePaths);

@@ -2,7 +2,7 @@
 // sheets written by our own writer, and the workbook streams of the .xls files named on the
 // command line (the test fixtures made by other programs, which go into the file corpus as
 // they are).
-//   xls_fuzz_seeds <file-corpus> <stream-corpus> tests/xlskit/fixtures/*.xls
+//   xls_fuzz_seeds <file-corpus> <stream-corpus> tests/xls/fixtures/*.xls
 #include "XlsCompoundFileReader.h"
 #include "XlsWriter.h"
 
