@@ -1,9 +1,9 @@
-#include "Composerules.h"
+#include "app/Composerules.h"
 
-#include "Texttrim.h"
+#include "platform/Texttrim.h"
 
-#include "AnsiCodec.h"
-#include "CodeSite.h"
+#include "platform/AnsiCodec.h"
+#include "platform/CodeSite.h"
 
 #include <algorithm>
 

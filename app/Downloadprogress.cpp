@@ -1,7 +1,7 @@
-#include "Downloadprogress.h"
+#include "app/Downloadprogress.h"
 
-#include "CodeSite.h"
-#include "Moduleselector.h"
+#include "platform/CodeSite.h"
+#include "service/Moduleselector.h"
 
 #include <QEventLoop>
 #include <QLabel>

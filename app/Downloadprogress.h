@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HttpTransport.h"
-#include "Utilmodule.h"
+#include "service/HttpTransport.h"
+#include "service/Utilmodule.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
-#include "Frmevent.h"
+#include "app/Frmevent.h"
 
-#include "CodeSite.h"
-#include "Utilmodule.h"
+#include "platform/CodeSite.h"
+#include "service/Utilmodule.h"
 
 #include <QLabel>
 #include <QPixmap>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Moduleselector.h"
+#include "service/Moduleselector.h"
 
 #include <QDialog>
 #include <QString>

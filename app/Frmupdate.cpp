@@ -1,16 +1,16 @@
-#include "Frmupdate.h"
+#include "app/Frmupdate.h"
 
-#include "CodeSite.h"
-#include "Deployment.h"
-#include "Dialogseam.h"
-#include "HttpTransport.h"
-#include "Moduleselector.h"
-#include "Opener.h"
-#include "Processstarter.h"
-#include "Standardtexts.h"
-#include "Systemutil.h"
-#include "Updaterules.h"
-#include "Utilmodule.h"
+#include "app/Processstarter.h"
+#include "app/Updaterules.h"
+#include "platform/CodeSite.h"
+#include "platform/Opener.h"
+#include "service/Deployment.h"
+#include "service/HttpTransport.h"
+#include "service/Moduleselector.h"
+#include "service/Systemutil.h"
+#include "service/Utilmodule.h"
+#include "widgets/Dialogseam.h"
+#include "widgets/Standardtexts.h"
 
 #include <QEventLoop>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "Frmweb.h"
+#include "app/Frmweb.h"
 
-#include "Browser.h"
-#include "CodeSite.h"
-#include "Inimodule.h"
-#include "Opener.h"
-#include "Webpost.h"
+#include "platform/Browser.h"
+#include "platform/CodeSite.h"
+#include "platform/Opener.h"
+#include "service/Inimodule.h"
+#include "widgets/Webpost.h"
 
 #include <QCheckBox>
 #include <QDateTime>

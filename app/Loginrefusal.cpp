@@ -1,9 +1,9 @@
-#include "Loginrefusal.h"
+#include "app/Loginrefusal.h"
 
-#include "Dialogseam.h"
-#include "Loginrules.h"
-#include "Opener.h"
-#include "Standardtexts.h"
+#include "app/Loginrules.h"
+#include "platform/Opener.h"
+#include "widgets/Dialogseam.h"
+#include "widgets/Standardtexts.h"
 
 #include <QMessageBox>
 

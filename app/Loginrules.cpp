@@ -1,8 +1,8 @@
-#include "Loginrules.h"
+#include "app/Loginrules.h"
 
-#include "Texttrim.h"
+#include "platform/Texttrim.h"
 
-#include "Deployment.h"
+#include "service/Deployment.h"
 
 QString LoginRules::InputMessage(const QString& id, const QString& password)
 {

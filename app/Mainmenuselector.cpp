@@ -1,9 +1,9 @@
-#include "Mainmenuselector.h"
+#include "app/Mainmenuselector.h"
 
-#include "CodeSite.h"
-#include "Picturebutton.h"
-#include "Protocolmod.h"
-#include "Quilpostmain.h"
+#include "app/Quilpostmain.h"
+#include "platform/CodeSite.h"
+#include "service/Protocolmod.h"
+#include "widgets/Picturebutton.h"
 
 #include <QCheckBox>
 #include <QLabel>

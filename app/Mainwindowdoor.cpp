@@ -1,12 +1,12 @@
-#include "Mainwindowdoor.h"
+#include "app/Mainwindowdoor.h"
 
-#include "Formtoast.h"
-#include "Mergerecipientframe.h"
-#include "Moneycalculator.h"
-#include "Pictureattachment.h"
-#include "Picturebutton.h"
-#include "Quilpostmain.h"
-#include "TrayIcon.h"
+#include "app/Quilpostmain.h"
+#include "app/compose/Pictureattachment.h"
+#include "platform/TrayIcon.h"
+#include "service/Moneycalculator.h"
+#include "widgets/Formtoast.h"
+#include "widgets/Mergerecipientframe.h"
+#include "widgets/Picturebutton.h"
 
 #include <QCheckBox>
 #include <QLabel>

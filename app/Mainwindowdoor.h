@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Mainwindowaccess.h"
+#include "widgets/Mainwindowaccess.h"
 
 class TFrm_Main;
 

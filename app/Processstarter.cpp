@@ -1,6 +1,6 @@
-#include "Processstarter.h"
+#include "app/Processstarter.h"
 
-#include "Systemutil.h"
+#include "service/Systemutil.h"
 
 namespace {
 

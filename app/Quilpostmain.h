@@ -1,13 +1,13 @@
 #pragma once
 
-#include "Composevalues.h"
-#include "Denyutil.h"
-#include "Framedockmanager.h"
-#include "Inistore.h"
-#include "Mainmenuselector.h"
-#include "Moduleselector.h"
-#include "Sendflow.h"
-#include "Updatechecker.h"
+#include "app/Composevalues.h"
+#include "app/Mainmenuselector.h"
+#include "app/Sendflow.h"
+#include "app/Updatechecker.h"
+#include "recipients/Denyutil.h"
+#include "service/Inistore.h"
+#include "service/Moduleselector.h"
+#include "widgets/Framedockmanager.h"
 
 #include <QPoint>
 #include <QStringList>

@@ -1,21 +1,21 @@
 // The main window's compose area: the message memo with its byte counter and placeholder,
 // the title box, and the buttons that edit the text. The text rules live in ComposeRules;
 // this file only wires the controls to them.
-#include "Quilpostmain.h"
+#include "app/Quilpostmain.h"
 
-#include "CodeSite.h"
-#include "Dialogseam.h"
-#include "Composerules.h"
-#include "Formmsgpreview.h"
-#include "Formtoast.h"
-#include "Frmmymsg.h"
-#include "Mainwindowdoor.h"
-#include "Moduleselector.h"
-#include "Picturebutton.h"
-#include "Pictureattachment.h"
-#include "Programstart.h"
-#include "Specialcharselect.h"
-#include "Utilmodule.h"
+#include "app/Composerules.h"
+#include "app/Mainwindowdoor.h"
+#include "app/Programstart.h"
+#include "app/Specialcharselect.h"
+#include "app/compose/Formmsgpreview.h"
+#include "app/compose/Frmmymsg.h"
+#include "app/compose/Pictureattachment.h"
+#include "platform/CodeSite.h"
+#include "service/Moduleselector.h"
+#include "service/Utilmodule.h"
+#include "widgets/Dialogseam.h"
+#include "widgets/Formtoast.h"
+#include "widgets/Picturebutton.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,13 +1,13 @@
 // The main window's menus, page links, dropped files and the paste shortcut.
-#include "Quilpostmain.h"
+#include "app/Quilpostmain.h"
 
-#include "CodeSite.h"
-#include "Formdeny.h"
-#include "Inimodule.h"
-#include "Opener.h"
-#include "Picturebutton.h"
-#include "Programstart.h"
-#include "Recipientframe.h"
+#include "app/Programstart.h"
+#include "platform/CodeSite.h"
+#include "platform/Opener.h"
+#include "recipients/Formdeny.h"
+#include "service/Inimodule.h"
+#include "widgets/Picturebutton.h"
+#include "widgets/Recipientframe.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

@@ -1,16 +1,16 @@
 // The main window's part of a send: it hands the compose area and the active tab's frames
 // to the send flow and settles the balance and the attached picture afterwards.
-#include "Quilpostmain.h"
+#include "app/Quilpostmain.h"
 
-#include "CodeSite.h"
-#include "Mainwindowdoor.h"
-#include "Mergerecipientframe.h"
-#include "Moneycalculator.h"
-#include "Picturebutton.h"
-#include "Pictureattachment.h"
-#include "Protocolmod.h"
-#include "Pushrecipientframe.h"
-#include "Recipientframe.h"
+#include "app/Mainwindowdoor.h"
+#include "app/compose/Pictureattachment.h"
+#include "platform/CodeSite.h"
+#include "service/Moneycalculator.h"
+#include "service/Protocolmod.h"
+#include "widgets/Mergerecipientframe.h"
+#include "widgets/Picturebutton.h"
+#include "widgets/Pushrecipientframe.h"
+#include "widgets/Recipientframe.h"
 
 #include <QCheckBox>
 #include <QComboBox>

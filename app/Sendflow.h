@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Composevalues.h"
-#include "Responsesendmsg.h"
+#include "app/Composevalues.h"
+#include "service/Responsesendmsg.h"
 
 #include <QDate>
 #include <QDateTime>

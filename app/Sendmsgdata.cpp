@@ -1,9 +1,9 @@
-#include "Sendmsgdata.h"
+#include "app/Sendmsgdata.h"
 
-#include "AnsiCodec.h"
-#include "CodeSite.h"
-#include "Systemutil.h"
-#include "Textcipher.h"
+#include "platform/AnsiCodec.h"
+#include "platform/CodeSite.h"
+#include "service/Systemutil.h"
+#include "service/Textcipher.h"
 
 #include <QDir>
 #include <QFile>

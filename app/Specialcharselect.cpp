@@ -1,8 +1,8 @@
-#include "Specialcharselect.h"
+#include "app/Specialcharselect.h"
 
-#include "AnsiCodec.h"
-#include "CodeSite.h"
-#include "Composerules.h"
+#include "app/Composerules.h"
+#include "platform/AnsiCodec.h"
+#include "platform/CodeSite.h"
 
 #include <QFrame>
 #include <QKeyEvent>

@@ -1,15 +1,15 @@
-#include "Updatechecker.h"
+#include "app/Updatechecker.h"
 
-#include "Dialogseam.h"
+#include "widgets/Dialogseam.h"
 
-#include "CodeSite.h"
-#include "Frmupdate.h"
-#include "Protocolmanager.h"
-#include "Protocolmod.h"
-#include "Responseversion.h"
-#include "Standardtexts.h"
-#include "Systemutil.h"
-#include "Updaterules.h"
+#include "app/Frmupdate.h"
+#include "app/Updaterules.h"
+#include "platform/CodeSite.h"
+#include "service/Protocolmanager.h"
+#include "service/Protocolmod.h"
+#include "service/Responseversion.h"
+#include "service/Systemutil.h"
+#include "widgets/Standardtexts.h"
 
 #include <QMessageBox>
 

@@ -1,6 +1,6 @@
-#include "Updaterules.h"
+#include "app/Updaterules.h"
 
-#include "Versionnumber.h"
+#include "app/Versionnumber.h"
 
 UpdateAction UpdateRules::Decide(const QString& ownVersion, const QString& currentVersion,
                                  const QString& minVersion)

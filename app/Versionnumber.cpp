@@ -1,4 +1,4 @@
-#include "Versionnumber.h"
+#include "app/Versionnumber.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "Programstart.h"
+#include "app/Programstart.h"
 
 int main(int argc, char* argv[])
 {

@@ -13,11 +13,11 @@
 // (rows: the address grid's recipients, or the merge grid's rows; boxes: the merge tab's
 // columns, one column box each)
 //   ./import_bounds [case]
-#include "Addressgridmodel.h"
-#include "Excelutil.h"
-#include "Mergesheet.h"
-#include "Stringgridmodel.h"
-#include "WorkbookFixture.h"
+#include "recipients/Addressgridmodel.h"
+#include "recipients/Excelutil.h"
+#include "recipients/Mergesheet.h"
+#include "recipients/Stringgridmodel.h"
+#include "tests/xlsxreader/WorkbookFixture.h"
 
 #include <QApplication>
 #include <QDir>

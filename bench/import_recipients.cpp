@@ -15,11 +15,11 @@
 // 100,000 to 1,000,000 rows. An import that comes up short is reported as an error of its
 // benchmark; the others go on.
 //   ./import_recipients [--benchmark_filter=...] [--benchmark_repetitions=9]
-#include "Addressgridmodel.h"
-#include "Excelutil.h"
-#include "Filechoice.h"
-#include "Tabulon.h"
-#include "XlsKit.h"
+#include "recipients/Addressgridmodel.h"
+#include "recipients/Excelutil.h"
+#include "recipients/Filechoice.h"
+#include "xls/XlsKit.h"
+#include "xlsxreader/Tabulon.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,11 +2,11 @@
 // send file's JSON and write it encrypted, as a large account meets it (a 500,000-number
 // cache). The load is the fixed part; filtering and the send file grow with the recipients.
 // Everything runs on the calling thread.  ./send_prepare [--benchmark_filter=...]
-#include "Denyutil.h"
-#include "Protocolmod.h"
-#include "Responsegetdenylist.h"
-#include "Sendflow.h"
-#include "Sendmsgdata.h"
+#include "app/Sendflow.h"
+#include "app/Sendmsgdata.h"
+#include "recipients/Denyutil.h"
+#include "service/Protocolmod.h"
+#include "service/Responsegetdenylist.h"
 
 #include <QCoreApplication>
 #include <QDir>

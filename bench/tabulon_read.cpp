@@ -3,7 +3,7 @@
 // Prints one line: "cells=<n> nonempty=<n> units=<n> load_s=<s> walk_s=<s> cpu_s=<s>
 // peak_rss_mb=<mb>" (cpu_s: user and system time of the whole process).
 
-#include "Tabulon.h"
+#include "xlsxreader/Tabulon.h"
 
 #include <sys/resource.h>
 

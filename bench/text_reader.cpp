@@ -2,7 +2,7 @@
 // number per row, UTF-8 without a mark): every record of the file read as CSV, and every
 // line, beside the same file read and split by std::getline (the floor).
 //   ./text_reader [--benchmark_repetitions=5 --benchmark_report_aggregates_only=true]
-#include "Textfilereader.h"
+#include "recipients/Textfilereader.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // The UTF-8 decoder beside Qt's on the same bytes in memory: a list of Korean names and
 // mobile numbers (short ASCII runs between three-byte sequences), and plain ASCII.
 //   ./utf8_decode [--benchmark_repetitions=5 --benchmark_report_aggregates_only=true]
-#include "AnsiCodec.h"
+#include "platform/AnsiCodec.h"
 
 #include <QStringDecoder>
 

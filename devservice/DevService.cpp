@@ -1,7 +1,7 @@
-#include "DevService.h"
+#include "devservice/DevService.h"
 
-#include "DemoData.h"
-#include "DevServiceImpl.h"
+#include "devservice/DemoData.h"
+#include "devservice/DevServiceImpl.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SendJob.h"
-#include "ServiceData.h"
+#include "devservice/SendJob.h"
+#include "devservice/ServiceData.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,11 +1,11 @@
-#include "DevServiceImpl.h"
+#include "devservice/DevServiceImpl.h"
 
-#include "FormDecoder.h"
-#include "MapService.h"
-#include "ServiceContext.h"
-#include "ServiceEndpoints.h"
-#include "ServiceLists.h"
-#include "WebPages.h"
+#include "devservice/FormDecoder.h"
+#include "devservice/MapService.h"
+#include "devservice/ServiceContext.h"
+#include "devservice/ServiceEndpoints.h"
+#include "devservice/ServiceLists.h"
+#include "devservice/WebPages.h"
 
 #include <httplib.h>
 

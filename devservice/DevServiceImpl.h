@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DevService.h"
-#include "FaultInjector.h"
-#include "PlainFrontend.h"
+#include "devservice/DevService.h"
+#include "devservice/FaultInjector.h"
+#include "devservice/PlainFrontend.h"
 
 #include <mutex>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "FaultInjector.h"
+#include "devservice/FaultInjector.h"
 
 #include <httplib.h>
 

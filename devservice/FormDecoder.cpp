@@ -1,4 +1,4 @@
-#include "FormDecoder.h"
+#include "devservice/FormDecoder.h"
 
 #include <QUrl>
 

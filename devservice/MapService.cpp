@@ -1,6 +1,6 @@
-#include "MapService.h"
+#include "devservice/MapService.h"
 
-#include "FormDecoder.h"
+#include "devservice/FormDecoder.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

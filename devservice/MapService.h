@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ServiceData.h"
+#include "devservice/ServiceData.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "PlainFrontend.h"
+#include "devservice/PlainFrontend.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

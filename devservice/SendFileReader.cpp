@@ -1,7 +1,7 @@
-#include "SendFileReader.h"
+#include "devservice/SendFileReader.h"
 
-#include "LenientJson.h"
-#include "Textcipher.h"
+#include "devservice/LenientJson.h"
+#include "service/Textcipher.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

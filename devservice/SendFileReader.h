@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SendJob.h"
+#include "devservice/SendJob.h"
 
 #include <QByteArray>
 

@@ -1,4 +1,4 @@
-#include "ServiceContext.h"
+#include "devservice/ServiceContext.h"
 
 #include <QDateTime>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DevService.h"
+#include "devservice/DevService.h"
 
 #include <QJsonObject>
 

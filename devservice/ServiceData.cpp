@@ -1,4 +1,4 @@
-#include "ServiceData.h"
+#include "devservice/ServiceData.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

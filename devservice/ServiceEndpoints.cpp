@@ -1,6 +1,6 @@
-#include "ServiceEndpoints.h"
+#include "devservice/ServiceEndpoints.h"
 
-#include "SendFileReader.h"
+#include "devservice/SendFileReader.h"
 
 #include <QRandomGenerator>
 #include <QSet>

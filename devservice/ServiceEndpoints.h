@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ServiceContext.h"
+#include "devservice/ServiceContext.h"
 
 namespace devservice {
 

@@ -1,4 +1,4 @@
-#include "ServiceLists.h"
+#include "devservice/ServiceLists.h"
 
 #include <QDate>
 #include <QJsonArray>

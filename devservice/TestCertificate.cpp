@@ -1,4 +1,4 @@
-#include "DevService.h"
+#include "devservice/DevService.h"
 
 #include <QDir>
 #include <QFile>

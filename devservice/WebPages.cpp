@@ -1,6 +1,6 @@
-#include "WebPages.h"
+#include "devservice/WebPages.h"
 
-#include "ServiceContext.h"
+#include "devservice/ServiceContext.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // quillon-devservice: the local stand-in of the messaging web service, for the demo.
 
-#include "DevService.h"
+#include "devservice/DevService.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

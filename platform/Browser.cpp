@@ -1,6 +1,6 @@
-#include "Browser.h"
+#include "platform/Browser.h"
 
-#include "WebEngineModule.h"
+#include "platform/WebEngineModule.h"
 
 #include <utility>
 

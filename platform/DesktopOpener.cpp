@@ -1,6 +1,6 @@
-#include "DesktopOpener.h"
+#include "platform/DesktopOpener.h"
 
-#include "CodeSite.h"
+#include "platform/CodeSite.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Opener.h"
+#include "platform/Opener.h"
 
 // Opens through QDesktopServices: web pages (http and https only) in the user's browser,
 // existing local folders in the file manager.

@@ -1,7 +1,7 @@
-#include "MapPageView.h"
+#include "platform/MapPageView.h"
 
-#include "CodeSite.h"
-#include "MapBridge.h"
+#include "platform/CodeSite.h"
+#include "platform/MapBridge.h"
 
 #include <QWebChannel>
 #include <QWebEnginePage>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WebEngineParts.h"
+#include "platform/WebEngineParts.h"
 
 #include <QObject>
 #include <QPointer>

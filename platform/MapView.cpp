@@ -1,6 +1,6 @@
-#include "MapView.h"
+#include "platform/MapView.h"
 
-#include "WebEngineMapView.h"
+#include "platform/WebEngineMapView.h"
 
 namespace {
 

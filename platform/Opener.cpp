@@ -1,7 +1,7 @@
-#include "Opener.h"
+#include "platform/Opener.h"
 
-#include "CodeSite.h"
-#include "DesktopOpener.h"
+#include "platform/CodeSite.h"
+#include "platform/DesktopOpener.h"
 
 namespace {
 IOpener*& Installed()

@@ -1,6 +1,6 @@
-#include "PeResourceReader.h"
+#include "platform/PeResourceReader.h"
 
-#include "CodeSite.h"
+#include "platform/CodeSite.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
-#include "SystemTrayIcon.h"
+#include "platform/SystemTrayIcon.h"
 
-#include "CodeSite.h"
+#include "platform/CodeSite.h"
 
 SystemTrayIcon::SystemTrayIcon(QObject* parent) : ITrayIcon(parent)
 {

@@ -1,4 +1,4 @@
-#include "Texttrim.h"
+#include "platform/Texttrim.h"
 
 QStringView TrimBlanks(QStringView text)
 {

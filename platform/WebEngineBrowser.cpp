@@ -1,6 +1,6 @@
-#include "WebEngineBrowser.h"
+#include "platform/WebEngineBrowser.h"
 
-#include "CodeSite.h"
+#include "platform/CodeSite.h"
 
 #include <QWebEngineHttpRequest>
 

@@ -1,7 +1,7 @@
 // The web engine module's one export.
-#include "MapPageView.h"
-#include "WebEngineBrowser.h"
-#include "WebEngineParts.h"
+#include "platform/MapPageView.h"
+#include "platform/WebEngineBrowser.h"
+#include "platform/WebEngineParts.h"
 
 namespace QtWebEngineCore {
 // The engine's own set-up, which it runs inside the application's constructor when it is

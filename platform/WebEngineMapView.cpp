@@ -1,8 +1,8 @@
-#include "WebEngineMapView.h"
+#include "platform/WebEngineMapView.h"
 
-#include "CodeSite.h"
-#include "WebEngineModule.h"
-#include "WebEngineParts.h"
+#include "platform/CodeSite.h"
+#include "platform/WebEngineModule.h"
+#include "platform/WebEngineParts.h"
 
 #include <QWidget>
 

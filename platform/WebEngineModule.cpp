@@ -1,8 +1,8 @@
-#include "WebEngineModule.h"
+#include "platform/WebEngineModule.h"
 
-#include "Browser.h"
-#include "CodeSite.h"
-#include "WebEngineParts.h"
+#include "platform/Browser.h"
+#include "platform/CodeSite.h"
+#include "platform/WebEngineParts.h"
 
 #include <QCoreApplication>
 #include <QLibrary>

@@ -1,8 +1,8 @@
-#include "Addressgridmodel.h"
-#include "Takennumbers.h"
-#include "Texttrim.h"
+#include "recipients/Addressgridmodel.h"
+#include "platform/Texttrim.h"
+#include "recipients/Takennumbers.h"
 
-#include "Jsonfields.h"
+#include "service/Jsonfields.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Gridwheel.h"
-#include "Importedrows.h"
-#include "Textpool.h"
+#include "recipients/Gridwheel.h"
+#include "recipients/Importedrows.h"
+#include "recipients/Textpool.h"
 
 #include <QAbstractTableModel>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "Addressgridview.h"
+#include "recipients/Addressgridview.h"
 
-#include "Addressgridmodel.h"
+#include "recipients/Addressgridmodel.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

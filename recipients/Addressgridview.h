@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Cellgridview.h"
+#include "recipients/Cellgridview.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "Cellgridview.h"
+#include "recipients/Cellgridview.h"
 
 #include <QHeaderView>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "Checklistmodel.h"
+#include "recipients/Checklistmodel.h"
 
 #include <algorithm>
 #include <functional>

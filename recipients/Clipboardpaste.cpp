@@ -1,13 +1,13 @@
 // The clipboard paste's logic: lines in, rows of the paste grid and the counts out.
-#include "Clipboardpaste.h"
+#include "recipients/Clipboardpaste.h"
 
-#include "Eventpump.h"
-#include "Importlimits.h"
-#include "Importtext.h"
-#include "LoneSurrogates.h"
-#include "Pastegrid.h"
-#include "Takennumbers.h"
-#include "Texttrim.h"
+#include "platform/LoneSurrogates.h"
+#include "platform/Texttrim.h"
+#include "recipients/Eventpump.h"
+#include "recipients/Importlimits.h"
+#include "recipients/Importtext.h"
+#include "recipients/Pastegrid.h"
+#include "recipients/Takennumbers.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Importsummary.h"
+#include "recipients/Importsummary.h"
 
 #include <QString>
 #include <QStringView>

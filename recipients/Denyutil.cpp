@@ -1,14 +1,14 @@
-#include "Denyutil.h"
+#include "recipients/Denyutil.h"
 
-#include "AnsiCodec.h"
-#include "CodeSite.h"
-#include "Deployment.h"
-#include "Inimodule.h"
-#include "Protocolmanager.h"
-#include "Protocolmod.h"
-#include "Responsegetdenylist.h"
-#include "Systemutil.h"
-#include "Textcipher.h"
+#include "platform/AnsiCodec.h"
+#include "platform/CodeSite.h"
+#include "service/Deployment.h"
+#include "service/Inimodule.h"
+#include "service/Protocolmanager.h"
+#include "service/Protocolmod.h"
+#include "service/Responsegetdenylist.h"
+#include "service/Systemutil.h"
+#include "service/Textcipher.h"
 
 #include <QFile>
 #include <QFileInfo>

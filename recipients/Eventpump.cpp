@@ -1,4 +1,4 @@
-#include "Eventpump.h"
+#include "recipients/Eventpump.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
-#include "Excelautomation.h"
+#include "recipients/Excelautomation.h"
 
-#include "CodeSite.h"
-#include "XlsCsvWriter.h"
+#include "platform/CodeSite.h"
+#include "xls/XlsCsvWriter.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "Excelconverte.h"
+#include "recipients/Excelconverte.h"
 
-#include "CodeSite.h"
-#include "Deployment.h"
-#include "Excelautomation.h"
-#include "Sheetrowsource.h"
-#include "Tabulonbinding.h"
-#include "XlsReader.h"
+#include "platform/CodeSite.h"
+#include "recipients/Excelautomation.h"
+#include "recipients/Sheetrowsource.h"
+#include "recipients/Tabulonbinding.h"
+#include "service/Deployment.h"
+#include "xls/XlsReader.h"
 
 #include <QDir>
 #include <QElapsedTimer>

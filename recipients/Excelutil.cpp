@@ -1,20 +1,20 @@
 // The spreadsheet object: the file choice, the progress overlay, the balance and the duplicate
 // rule of the main window, and the messages around the jobs of the pieces without widgets.
-#include "Excelutil.h"
+#include "recipients/Excelutil.h"
 
-#include "Clipboardpaste.h"
-#include "CodeSite.h"
-#include "Eventpump.h"
-#include "Excelconverte.h"
-#include "Filechoice.h"
-#include "Importlimits.h"
-#include "Importtext.h"
-#include "Inimodule.h"
-#include "Mainwindowaccess.h"
-#include "Mergecolumns.h"
-#include "Recipientimport.h"
-#include "Systemutil.h"
-#include "Workbookexport.h"
+#include "platform/CodeSite.h"
+#include "recipients/Clipboardpaste.h"
+#include "recipients/Eventpump.h"
+#include "recipients/Excelconverte.h"
+#include "recipients/Filechoice.h"
+#include "recipients/Importlimits.h"
+#include "recipients/Importtext.h"
+#include "recipients/Mergecolumns.h"
+#include "recipients/Recipientimport.h"
+#include "recipients/Workbookexport.h"
+#include "service/Inimodule.h"
+#include "service/Systemutil.h"
+#include "widgets/Mainwindowaccess.h"
 
 #include <QCheckBox>
 #include <QClipboard>

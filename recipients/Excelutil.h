@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Filelogger.h"
-#include "Mergesheet.h"
-#include "Sheetreader.h"
-#include "Tabulon.h"
+#include "recipients/Filelogger.h"
+#include "recipients/Mergesheet.h"
+#include "recipients/Sheetreader.h"
+#include "xlsxreader/Tabulon.h"
 
 #include <QList>
 #include <QString>

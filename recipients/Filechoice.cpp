@@ -1,9 +1,9 @@
-#include "Filechoice.h"
+#include "recipients/Filechoice.h"
 
-#include "CodeSite.h"
-#include "Filedialogs.h"
-#include "Inimodule.h"
-#include "Mainwindowaccess.h"
+#include "platform/CodeSite.h"
+#include "service/Inimodule.h"
+#include "widgets/Filedialogs.h"
+#include "widgets/Mainwindowaccess.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

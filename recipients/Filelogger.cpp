@@ -1,7 +1,7 @@
-#include "Filelogger.h"
+#include "recipients/Filelogger.h"
 
-#include "CodeSite.h"
-#include "Systemutil.h"
+#include "platform/CodeSite.h"
+#include "service/Systemutil.h"
 
 #include <QDateTime>
 #include <QLocale>

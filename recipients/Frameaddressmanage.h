@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Recipientframe.h"
+#include "widgets/Recipientframe.h"
 
 #include <QFrame>
 #include <QString>

@@ -1,14 +1,14 @@
-#include "Frameaddrrow.h"
-#include "Texttrim.h"
+#include "recipients/Frameaddrrow.h"
+#include "platform/Texttrim.h"
 
-#include "Addressgridmodel.h"
-#include "CodeSite.h"
-#include "Controlmaker.h"
-#include "Dragmover.h"
-#include "Frameaddressmanage.h"
-#include "Jsonfields.h"
-#include "Mainwindowaccess.h"
-#include "Picturebutton.h"
+#include "platform/CodeSite.h"
+#include "recipients/Addressgridmodel.h"
+#include "recipients/Frameaddressmanage.h"
+#include "service/Jsonfields.h"
+#include "widgets/Controlmaker.h"
+#include "widgets/Dragmover.h"
+#include "widgets/Mainwindowaccess.h"
+#include "widgets/Picturebutton.h"
 
 #include <QFocusEvent>
 #include <QFrame>

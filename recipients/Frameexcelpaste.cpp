@@ -1,15 +1,15 @@
-#include "Frameexcelpaste.h"
+#include "recipients/Frameexcelpaste.h"
 
-#include "CodeSite.h"
-#include "Excelutil.h"
-#include "Controlmaker.h"
-#include "Framedockmanager.h"
-#include "Framestyle.h"
-#include "Mainwindowaccess.h"
-#include "Picturebutton.h"
-#include "Stringgridmodel.h"
-#include "Stringgridview.h"
-#include "Texttrim.h"
+#include "platform/CodeSite.h"
+#include "platform/Texttrim.h"
+#include "recipients/Excelutil.h"
+#include "recipients/Framestyle.h"
+#include "recipients/Stringgridmodel.h"
+#include "recipients/Stringgridview.h"
+#include "widgets/Controlmaker.h"
+#include "widgets/Framedockmanager.h"
+#include "widgets/Mainwindowaccess.h"
+#include "widgets/Picturebutton.h"
 
 #include <QLabel>
 #include <QScopedValueRollback>

@@ -1,16 +1,16 @@
-#include "Frameexcelsendmode.h"
+#include "recipients/Frameexcelsendmode.h"
 
-#include "CodeSite.h"
-#include "Controlmaker.h"
-#include "Eventpump.h"
-#include "Framedockmanager.h"
-#include "Framestyle.h"
-#include "Mainwindowaccess.h"
-#include "Mergesheet.h"
-#include "Picturebutton.h"
-#include "Stringgridmodel.h"
-#include "Stringgridview.h"
-#include "Texttrim.h"
+#include "platform/CodeSite.h"
+#include "platform/Texttrim.h"
+#include "recipients/Eventpump.h"
+#include "recipients/Framestyle.h"
+#include "recipients/Mergesheet.h"
+#include "recipients/Stringgridmodel.h"
+#include "recipients/Stringgridview.h"
+#include "widgets/Controlmaker.h"
+#include "widgets/Framedockmanager.h"
+#include "widgets/Mainwindowaccess.h"
+#include "widgets/Picturebutton.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Excelutil.h"
-#include "Mergerecipientframe.h"
-#include "Recipientframe.h"
+#include "recipients/Excelutil.h"
+#include "widgets/Mergerecipientframe.h"
+#include "widgets/Recipientframe.h"
 
 #include <QFrame>
 #include <QList>

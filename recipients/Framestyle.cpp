@@ -1,6 +1,6 @@
-#include "Framestyle.h"
+#include "recipients/Framestyle.h"
 
-#include "Controlmaker.h"
+#include "widgets/Controlmaker.h"
 
 #include <QFrame>
 #include <QLabel>

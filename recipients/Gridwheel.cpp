@@ -1,4 +1,4 @@
-#include "Gridwheel.h"
+#include "recipients/Gridwheel.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "Importedrows.h"
+#include "recipients/Importedrows.h"
 
-#include "Takennumbers.h"
-#include "Texttrim.h"
+#include "platform/Texttrim.h"
+#include "recipients/Takennumbers.h"
 
 QString PackedAddress::Phone(const TextPool& texts) const
 {

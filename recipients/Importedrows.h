@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Textpool.h"
+#include "recipients/Textpool.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,8 +1,8 @@
-#include "Importtext.h"
+#include "recipients/Importtext.h"
 
-#include "AnsiCodec.h"
-#include "Importlimits.h"
-#include "Texttrim.h"
+#include "platform/AnsiCodec.h"
+#include "platform/Texttrim.h"
+#include "recipients/Importlimits.h"
 
 namespace ImportText {
 

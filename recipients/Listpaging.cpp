@@ -1,6 +1,6 @@
-#include "Listpaging.h"
+#include "recipients/Listpaging.h"
 
-#include "Moneycalculator.h"
+#include "service/Moneycalculator.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 // The merge columns' tokens in the compose text and the check of the receiver column.
-#include "Mergecolumns.h"
+#include "recipients/Mergecolumns.h"
 
-#include "Eventpump.h"
-#include "Importtext.h"
-#include "Stringgridmodel.h"
-#include "Takennumbers.h"
-#include "Texttrim.h"
+#include "platform/Texttrim.h"
+#include "recipients/Eventpump.h"
+#include "recipients/Importtext.h"
+#include "recipients/Stringgridmodel.h"
+#include "recipients/Takennumbers.h"
 
 #include <optional>
 #include <vector>

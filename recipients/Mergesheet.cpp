@@ -1,11 +1,11 @@
 // The merge send's workbook read into a value: the titles, the data rows the balance pays for
 // and what its message notes. The merge frame makes its controls of it.
-#include "Mergesheet.h"
+#include "recipients/Mergesheet.h"
 
-#include "Eventpump.h"
-#include "Importlimits.h"
-#include "Sheetrowsource.h"
-#include "Texttrim.h"
+#include "platform/Texttrim.h"
+#include "recipients/Eventpump.h"
+#include "recipients/Importlimits.h"
+#include "recipients/Sheetrowsource.h"
 
 #include <algorithm>
 

@@ -1,14 +1,14 @@
 // The recipient import into the address grid: workbooks and text files. Rows are taken one at
 // a time from their reader and only the accepted ones are kept; the grid receives them in
 // batches.
-#include "Recipientimport.h"
+#include "recipients/Recipientimport.h"
 
-#include "Addressgridmodel.h"
-#include "Importlimits.h"
-#include "Importtext.h"
-#include "Sheetrowsource.h"
-#include "Textfilereader.h"
-#include "Texttrim.h"
+#include "platform/Texttrim.h"
+#include "recipients/Addressgridmodel.h"
+#include "recipients/Importlimits.h"
+#include "recipients/Importtext.h"
+#include "recipients/Sheetrowsource.h"
+#include "recipients/Textfilereader.h"
 
 #include <algorithm>
 #include <array>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Eventpump.h"
-#include "Importedrows.h"
-#include "Importlimits.h"
-#include "Importsummary.h"
-#include "Takennumbers.h"
+#include "recipients/Eventpump.h"
+#include "recipients/Importedrows.h"
+#include "recipients/Importlimits.h"
+#include "recipients/Importsummary.h"
+#include "recipients/Takennumbers.h"
 
 #include <QList>
 #include <QString>

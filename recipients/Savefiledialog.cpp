@@ -1,7 +1,7 @@
-#include "Savefiledialog.h"
+#include "recipients/Savefiledialog.h"
 
-#include "Dialogseam.h"
-#include "Filedialogs.h"
+#include "widgets/Dialogseam.h"
+#include "widgets/Filedialogs.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,13 +1,13 @@
 // The chain of readers of a sheet: Excel while it holds the workbook open, else the readers
 // of the program's own and the converter, chosen by the file's name.
-#include "Sheetreader.h"
+#include "recipients/Sheetreader.h"
 
-#include "CodeSite.h"
-#include "Excelautomation.h"
-#include "Excelconverte.h"
-#include "Filelogger.h"
-#include "XlsReader.h"
-#include "Xlssheetrows.h"
+#include "platform/CodeSite.h"
+#include "recipients/Excelautomation.h"
+#include "recipients/Excelconverte.h"
+#include "recipients/Filelogger.h"
+#include "recipients/Xlssheetrows.h"
+#include "xls/XlsReader.h"
 
 #include <QFileInfo>
 

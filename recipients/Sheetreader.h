@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Sheetrowsource.h"
+#include "recipients/Sheetrowsource.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "Sheetrowsource.h"
+#include "recipients/Sheetrowsource.h"
 
-#include "CodeSite.h"
+#include "platform/CodeSite.h"
 
 bool SplitCells(QStringView line, QChar separator, int maxCells, QList<QStringView>& cells, int& valueCells)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Tabulonbinding.h"
-#include "Textfilereader.h"
+#include "recipients/Tabulonbinding.h"
+#include "recipients/Textfilereader.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "Stringgridmodel.h"
+#include "recipients/Stringgridmodel.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Pastegrid.h"
+#include "recipients/Pastegrid.h"
 
 #include <QAbstractTableModel>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "Stringgridview.h"
+#include "recipients/Stringgridview.h"
 
-#include "Gridwheel.h"
+#include "recipients/Gridwheel.h"
 
 #include <QHeaderView>
 #include <QScrollBar>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Cellgridview.h"
+#include "recipients/Cellgridview.h"
 
 // A plain string grid as the paste and merge frames show theirs: no headers, rows of 22
 // pixels, bold black texts centred in their cells, every cell editable in place, and the

@@ -1,7 +1,7 @@
-#include "Tabulonbinding.h"
+#include "recipients/Tabulonbinding.h"
 
-#include "CodeSite.h"
-#include "Systemutil.h"
+#include "platform/CodeSite.h"
+#include "service/Systemutil.h"
 
 #include <QFile>
 

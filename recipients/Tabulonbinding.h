@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tabulon.h"
+#include "xlsxreader/Tabulon.h"
 
 #include <QString>
 

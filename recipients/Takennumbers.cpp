@@ -1,4 +1,4 @@
-#include "Takennumbers.h"
+#include "recipients/Takennumbers.h"
 
 #include <bit>
 

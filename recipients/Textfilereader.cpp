@@ -1,6 +1,6 @@
-#include "Textfilereader.h"
+#include "recipients/Textfilereader.h"
 
-#include "LoneSurrogates.h"
+#include "platform/LoneSurrogates.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AnsiCodec.h"
-#include "Importlimits.h"
+#include "platform/AnsiCodec.h"
+#include "recipients/Importlimits.h"
 
 #include <QByteArray>
 #include <QIODevice>

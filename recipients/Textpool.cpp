@@ -1,4 +1,4 @@
-#include "Textpool.h"
+#include "recipients/Textpool.h"
 
 namespace {
 // Below this much garbage a compaction costs more than it returns.

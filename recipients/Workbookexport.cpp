@@ -1,8 +1,8 @@
 // The exports of the address book and the opt-out list, through Excel or the XLS kit.
-#include "Workbookexport.h"
+#include "recipients/Workbookexport.h"
 
-#include "Excelautomation.h"
-#include "XlsKit.h"
+#include "recipients/Excelautomation.h"
+#include "xls/XlsKit.h"
 
 #include <QCoreApplication>
 

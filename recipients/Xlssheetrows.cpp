@@ -1,7 +1,7 @@
-#include "Xlssheetrows.h"
+#include "recipients/Xlssheetrows.h"
 
-#include "CodeSite.h"
-#include "Importlimits.h"
+#include "platform/CodeSite.h"
+#include "recipients/Importlimits.h"
 
 std::unique_ptr<XlsSheetRows> XlsSheetRows::Open(const QString& fileName, int maxCells)
 {

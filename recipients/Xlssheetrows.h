@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Sheetrowsource.h"
-#include "XlsReader.h"
+#include "recipients/Sheetrowsource.h"
+#include "xls/XlsReader.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "EditionTheme.h"
+#include "resources/EditionTheme.h"
 
 QList<EditionTheme> EditionTheme::All()
 {

@@ -1,4 +1,4 @@
-#include "PictureCatalog.h"
+#include "resources/PictureCatalog.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 //   quillon_picturegen <edition> <output folder> <font file>...
 //
 // Writes <NAME>.png for every picture and pictures.rc ("NAME RCDATA "NAME.png"" lines).
-#include "EditionTheme.h"
-#include "PictureCatalog.h"
-#include "PicturePainter.h"
+#include "resources/EditionTheme.h"
+#include "resources/PictureCatalog.h"
+#include "resources/PicturePainter.h"
 
 #include <QDir>
 #include <QFile>

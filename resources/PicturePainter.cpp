@@ -1,4 +1,4 @@
-#include "PicturePainter.h"
+#include "resources/PicturePainter.h"
 
 #include <QFont>
 #include <QFontMetricsF>

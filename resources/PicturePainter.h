@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EditionTheme.h"
-#include "PictureCatalog.h"
+#include "resources/EditionTheme.h"
+#include "resources/PictureCatalog.h"
 
 #include <QImage>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "Deployment.h"
+#include "service/Deployment.h"
 
-#include "DeploymentDefaults.h"
-#include "Systemutil.h"
+#include "service/DeploymentDefaults.h"
+#include "service/Systemutil.h"
 
 #include <QFileInfo>
 #include <QHash>

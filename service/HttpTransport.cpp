@@ -1,9 +1,9 @@
-#include "HttpTransport.h"
+#include "service/HttpTransport.h"
 
-#include "AnsiCodec.h"
-#include "CodeSite.h"
-#include "Deployment.h"
-#include "Systemutil.h"
+#include "platform/AnsiCodec.h"
+#include "platform/CodeSite.h"
+#include "service/Deployment.h"
+#include "service/Systemutil.h"
 
 #include <QElapsedTimer>
 #include <QFile>

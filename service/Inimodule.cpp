@@ -1,10 +1,10 @@
-#include "Inimodule.h"
+#include "service/Inimodule.h"
 
-#include "AnsiCodec.h"
-#include "CodeSite.h"
-#include "Inistore.h"
-#include "Systemutil.h"
-#include "Textcipher.h"
+#include "platform/AnsiCodec.h"
+#include "platform/CodeSite.h"
+#include "service/Inistore.h"
+#include "service/Systemutil.h"
+#include "service/Textcipher.h"
 
 #include <QFileInfo>
 

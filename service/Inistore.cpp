@@ -1,10 +1,10 @@
-#include "Inistore.h"
+#include "service/Inistore.h"
 
-#include "Texttrim.h"
+#include "platform/Texttrim.h"
 
-#include "AnsiCodec.h"
-#include "CodeSite.h"
-#include "Systemutil.h"
+#include "platform/AnsiCodec.h"
+#include "platform/CodeSite.h"
+#include "service/Systemutil.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CodeSite.h"
-#include "Jsonfields.h"
+#include "platform/CodeSite.h"
+#include "service/Jsonfields.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "Jsonfields.h"
+#include "service/Jsonfields.h"
 
-#include "AnsiCodec.h"
+#include "platform/AnsiCodec.h"
 
 #include <QJsonArray>
 #include <QLocale>

@@ -1,9 +1,9 @@
-#include "Moduleselector.h"
+#include "service/Moduleselector.h"
 
-#include "Deployment.h"
-#include "Systemutil.h"
-#include "CodeSite.h"
-#include "Utilmodule.h"
+#include "platform/CodeSite.h"
+#include "service/Deployment.h"
+#include "service/Systemutil.h"
+#include "service/Utilmodule.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
-#include "Moneycalculator.h"
+#include "service/Moneycalculator.h"
 
-#include "Protocolmod.h"
-#include "Responselogin.h"
+#include "service/Protocolmod.h"
+#include "service/Responselogin.h"
 
 #include <climits>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HttpTransport.h"
+#include "service/HttpTransport.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "Packedphones.h"
+#include "service/Packedphones.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Responsesendmsg.h"
+#include "service/Responsesendmsg.h"
 
 #include <QString>
 #include <QStringList>

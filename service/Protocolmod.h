@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HttpTransport.h"
-#include "Netjob.h"
+#include "service/HttpTransport.h"
+#include "service/Netjob.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "Request.h"
+#include "service/Request.h"
 
-#include "AnsiCodec.h"
+#include "platform/AnsiCodec.h"
 
 #include <QJsonDocument>
 

@@ -1,7 +1,7 @@
-#include "Responsegetdenylist.h"
+#include "service/Responsegetdenylist.h"
 
-#include "CodeSite.h"
-#include "Jsonfields.h"
+#include "platform/CodeSite.h"
+#include "service/Jsonfields.h"
 
 #include <QJsonArray>
 

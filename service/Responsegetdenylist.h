@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Iparse.h"
-#include "Packedphones.h"
-#include "Resaddressdata.h"
+#include "service/Iparse.h"
+#include "service/Packedphones.h"
+#include "service/Resaddressdata.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "Responsegetdiarylist.h"
+#include "service/Responsegetdiarylist.h"
 
-#include "CodeSite.h"
-#include "Jsonfields.h"
+#include "platform/CodeSite.h"
+#include "service/Jsonfields.h"
 
 #include <QJsonArray>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Iparse.h"
-#include "Resaddressdata.h"
+#include "service/Iparse.h"
+#include "service/Resaddressdata.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
-#include "Responsegetgrouplist.h"
+#include "service/Responsegetgrouplist.h"
 
-#include "CodeSite.h"
-#include "Jsonfields.h"
+#include "platform/CodeSite.h"
+#include "service/Jsonfields.h"
 
 #include <QJsonArray>
 

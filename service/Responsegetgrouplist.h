@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Groupdata.h"
-#include "Iparse.h"
+#include "service/Groupdata.h"
+#include "service/Iparse.h"
 
 #include <QList>
 

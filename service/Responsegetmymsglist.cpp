@@ -1,7 +1,7 @@
-#include "Responsegetmymsglist.h"
+#include "service/Responsegetmymsglist.h"
 
-#include "CodeSite.h"
-#include "Jsonfields.h"
+#include "platform/CodeSite.h"
+#include "service/Jsonfields.h"
 
 #include <QJsonArray>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Iparse.h"
-#include "Mymsgdata.h"
+#include "service/Iparse.h"
+#include "service/Mymsgdata.h"
 
 #include <QList>
 

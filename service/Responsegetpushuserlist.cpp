@@ -1,7 +1,7 @@
-#include "Responsegetpushuserlist.h"
+#include "service/Responsegetpushuserlist.h"
 
-#include "CodeSite.h"
-#include "Jsonfields.h"
+#include "platform/CodeSite.h"
+#include "service/Jsonfields.h"
 
 #include <QJsonArray>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Iparse.h"
-#include "Respushuserdata.h"
+#include "service/Iparse.h"
+#include "service/Respushuserdata.h"
 
 #include <QList>
 

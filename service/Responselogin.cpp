@@ -1,10 +1,10 @@
-#include "Responselogin.h"
+#include "service/Responselogin.h"
 
-#include "Texttrim.h"
+#include "platform/Texttrim.h"
 
-#include "CodeSite.h"
-#include "Jsonfields.h"
-#include "Moduleselector.h"
+#include "platform/CodeSite.h"
+#include "service/Jsonfields.h"
+#include "service/Moduleselector.h"
 
 using namespace JsonFields;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Iparse.h"
+#include "service/Iparse.h"
 
 // The login reply and the session of the whole program: the user code sent with every
 // request, the session id header, the send-file cipher key and IV, the balance and prices,

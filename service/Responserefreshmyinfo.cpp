@@ -1,7 +1,7 @@
-#include "Responserefreshmyinfo.h"
+#include "service/Responserefreshmyinfo.h"
 
-#include "CodeSite.h"
-#include "Jsonfields.h"
+#include "platform/CodeSite.h"
+#include "service/Jsonfields.h"
 
 using namespace JsonFields;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Iparse.h"
+#include "service/Iparse.h"
 
 // Kept by the data module for the account refresh; no request fills it today.
 class ResponseRefreshMyinfo : public IParse

@@ -1,7 +1,7 @@
-#include "Responsesenderphonelist.h"
+#include "service/Responsesenderphonelist.h"
 
-#include "CodeSite.h"
-#include "Jsonfields.h"
+#include "platform/CodeSite.h"
+#include "service/Jsonfields.h"
 
 #include <QJsonArray>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Iparse.h"
-#include "Senderphonedata.h"
+#include "service/Iparse.h"
+#include "service/Senderphonedata.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
-#include "Responsesendimg.h"
+#include "service/Responsesendimg.h"
 
-#include "CodeSite.h"
-#include "Jsonfields.h"
+#include "platform/CodeSite.h"
+#include "service/Jsonfields.h"
 
 using namespace JsonFields;
 

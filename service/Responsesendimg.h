@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Iparse.h"
+#include "service/Iparse.h"
 
 // The uploaded MMS picture: the service's file name for it and its address.
 class ResponseSendImg : public IParse

@@ -1,7 +1,7 @@
-#include "Responsesendmsg.h"
+#include "service/Responsesendmsg.h"
 
-#include "CodeSite.h"
-#include "Jsonfields.h"
+#include "platform/CodeSite.h"
+#include "service/Jsonfields.h"
 
 using namespace JsonFields;
 

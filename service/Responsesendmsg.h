@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Iparse.h"
+#include "service/Iparse.h"
 
 // The result of a send: the counts the service reports as it sent them (accepted, failed,
 // not a number, opted out, duplicated) and a forbidden word it found.

@@ -1,9 +1,9 @@
-#include "Responsetolvologin.h"
+#include "service/Responsetolvologin.h"
 
-#include "Texttrim.h"
+#include "platform/Texttrim.h"
 
-#include "CodeSite.h"
-#include "Jsonfields.h"
+#include "platform/CodeSite.h"
+#include "service/Jsonfields.h"
 
 using namespace JsonFields;
 

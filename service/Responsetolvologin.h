@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Iparse.h"
+#include "service/Iparse.h"
 
 // The login to the companion manager service.
 class ResponseTolvoLogin : public IParse

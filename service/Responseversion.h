@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Iparse.h"
+#include "service/Iparse.h"
 
 // The version check: the newest version and the oldest one the service still accepts.
 class ResponseVersion : public IParse

@@ -1,7 +1,7 @@
-#include "Systemutil.h"
+#include "service/Systemutil.h"
 
-#include "CodeSite.h"
-#include "DeploymentDefaults.h"
+#include "platform/CodeSite.h"
+#include "service/DeploymentDefaults.h"
 
 #include <QCoreApplication>
 #include <QDir>

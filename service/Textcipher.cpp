@@ -1,6 +1,6 @@
-#include "Textcipher.h"
+#include "service/Textcipher.h"
 
-#include "Deployment.h"
+#include "service/Deployment.h"
 
 #include <cryptopp/aes.h>
 #include <cryptopp/modes.h>

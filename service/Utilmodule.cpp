@@ -1,12 +1,12 @@
-#include "Utilmodule.h"
+#include "service/Utilmodule.h"
 
-#include "Texttrim.h"
+#include "platform/Texttrim.h"
 
-#include "AnsiCodec.h"
-#include "CodeSite.h"
-#include "HttpTransport.h"
-#include "PeResourceReader.h"
-#include "Systemutil.h"
+#include "platform/AnsiCodec.h"
+#include "platform/CodeSite.h"
+#include "platform/PeResourceReader.h"
+#include "service/HttpTransport.h"
+#include "service/Systemutil.h"
 
 #include <QDir>
 #include <QFile>

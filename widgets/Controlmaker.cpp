@@ -1,8 +1,8 @@
-#include "Controlmaker.h"
+#include "widgets/Controlmaker.h"
 
-#include "CodeSite.h"
-#include "Picturebutton.h"
-#include "Utilmodule.h"
+#include "platform/CodeSite.h"
+#include "service/Utilmodule.h"
+#include "widgets/Picturebutton.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -1,4 +1,4 @@
-#include "Dialogseam.h"
+#include "widgets/Dialogseam.h"
 
 #include <QDialog>
 

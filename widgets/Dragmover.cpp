@@ -1,4 +1,4 @@
-#include "Dragmover.h"
+#include "widgets/Dragmover.h"
 
 #include <QMouseEvent>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "Edgesizer.h"
+#include "widgets/Edgesizer.h"
 
 #include <QMouseEvent>
 #include <QWidget>

@@ -1,7 +1,7 @@
-#include "Filedialogs.h"
+#include "widgets/Filedialogs.h"
 
-#include "Dialogseam.h"
-#include "Systemutil.h"
+#include "service/Systemutil.h"
+#include "widgets/Dialogseam.h"
 
 #include <QDir>
 #include <QFileDialog>

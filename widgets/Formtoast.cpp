@@ -1,8 +1,8 @@
-#include "Formtoast.h"
+#include "widgets/Formtoast.h"
 
-#include "CodeSite.h"
-#include "Dialogseam.h"
-#include "Moduleselector.h"
+#include "platform/CodeSite.h"
+#include "service/Moduleselector.h"
+#include "widgets/Dialogseam.h"
 
 #include <QFrame>
 #include <algorithm>

@@ -1,8 +1,8 @@
-#include "Framedockmanager.h"
+#include "widgets/Framedockmanager.h"
 
-#include "CodeSite.h"
-#include "Framewebview.h"
-#include "Progress.h"
+#include "platform/CodeSite.h"
+#include "widgets/Framewebview.h"
+#include "widgets/Progress.h"
 
 #include <QFrame>
 

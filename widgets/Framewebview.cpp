@@ -1,9 +1,9 @@
-#include "Framewebview.h"
+#include "widgets/Framewebview.h"
 
-#include "Browser.h"
-#include "CodeSite.h"
-#include "Moduleselector.h"
-#include "Webpost.h"
+#include "platform/Browser.h"
+#include "platform/CodeSite.h"
+#include "service/Moduleselector.h"
+#include "widgets/Webpost.h"
 
 #include <QUrl>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
-#include "Mainwindowaccess.h"
+#include "widgets/Mainwindowaccess.h"
 
-#include "Utilmodule.h"
+#include "service/Utilmodule.h"
 
 #include <climits>
 

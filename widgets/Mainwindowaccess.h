@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Sendtab.h"
+#include "widgets/Sendtab.h"
 
 #include <QString>
 #include <QStringList>

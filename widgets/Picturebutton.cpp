@@ -1,7 +1,7 @@
-#include "Picturebutton.h"
+#include "widgets/Picturebutton.h"
 
-#include "CodeSite.h"
-#include "Utilmodule.h"
+#include "platform/CodeSite.h"
+#include "service/Utilmodule.h"
 
 #include <QMouseEvent>
 

@@ -1,6 +1,6 @@
-#include "Progress.h"
+#include "widgets/Progress.h"
 
-#include "CodeSite.h"
+#include "platform/CodeSite.h"
 
 #include <QLabel>
 #include <QPainter>

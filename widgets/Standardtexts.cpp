@@ -1,6 +1,6 @@
-#include "Standardtexts.h"
+#include "widgets/Standardtexts.h"
 
-#include "CodeSite.h"
+#include "platform/CodeSite.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "Webpost.h"
+#include "widgets/Webpost.h"
 
-#include "Browser.h"
+#include "platform/Browser.h"
 
 #include <QUrl>
 

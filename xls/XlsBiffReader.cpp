@@ -1,7 +1,7 @@
-#include "XlsBiffReader.h"
+#include "xls/XlsBiffReader.h"
 
-#include "LoneSurrogates.h"
-#include "XlsBiffRecords.h"
+#include "platform/LoneSurrogates.h"
+#include "xls/XlsBiffRecords.h"
 
 #include <QtEndian>
 

@@ -1,4 +1,4 @@
-#include "XlsBiffStream.h"
+#include "xls/XlsBiffStream.h"
 
 #include <QtEndian>
 

@@ -1,4 +1,4 @@
-#include "XlsCodePage.h"
+#include "xls/XlsCodePage.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
-#include "XlsCompoundFile.h"
+#include "xls/XlsCompoundFile.h"
 
-#include "XlsCompoundFileFormat.h"
+#include "xls/XlsCompoundFileFormat.h"
 
 #include <QtEndian>
 

@@ -4,7 +4,7 @@
 // a header, the "Workbook" stream in regular sectors, one directory sector with "Root Entry" and
 // "Workbook", the FAT and, for files past about 7 MB, DIFAT sectors.
 
-#include "XlsCompoundFileFormat.h"
+#include "xls/XlsCompoundFileFormat.h"
 
 #include <QByteArray>
 

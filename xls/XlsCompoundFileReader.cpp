@@ -1,7 +1,7 @@
-#include "XlsCompoundFileReader.h"
+#include "xls/XlsCompoundFileReader.h"
 
-#include "XlsCompoundFileFormat.h"
-#include "XlsReadLimits.h"
+#include "xls/XlsCompoundFileFormat.h"
+#include "xls/XlsReadLimits.h"
 
 #include <QtEndian>
 

@@ -1,8 +1,8 @@
-#include "XlsCsvWriter.h"
+#include "xls/XlsCsvWriter.h"
 
-#include "AnsiCodec.h"
-#include "XlsReader.h"
-#include "XlsWriter.h"
+#include "platform/AnsiCodec.h"
+#include "xls/XlsReader.h"
+#include "xls/XlsWriter.h"
 
 namespace XlsKit
 {

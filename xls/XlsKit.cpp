@@ -1,7 +1,7 @@
-#include "XlsKit.h"
+#include "xls/XlsKit.h"
 
-#include "XlsWriter.h"
-#include "XlsxKit.h"
+#include "xls/XlsWriter.h"
+#include "xls/XlsxKit.h"
 
 namespace XlsKit
 {

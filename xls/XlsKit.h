@@ -20,7 +20,7 @@
 // sheet 1,048,576 rows and 16,384 columns; a cell at most 32,767 characters. A sheet past a
 // limit is refused with a message; nothing is truncated.
 
-#include "XlsSheet.h"
+#include "xls/XlsSheet.h"
 
 #include <QList>
 #include <QString>

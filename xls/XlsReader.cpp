@@ -1,11 +1,11 @@
-#include "XlsReader.h"
+#include "xls/XlsReader.h"
 
-#include "XlsBiffReader.h"
-#include "XlsBiffRecords.h"
-#include "XlsCompoundFileFormat.h"
-#include "XlsCompoundFileReader.h"
-#include "XlsReadLimits.h"
-#include "XlsWorkbookReader.h"
+#include "xls/XlsBiffReader.h"
+#include "xls/XlsBiffRecords.h"
+#include "xls/XlsCompoundFileFormat.h"
+#include "xls/XlsCompoundFileReader.h"
+#include "xls/XlsReadLimits.h"
+#include "xls/XlsWorkbookReader.h"
 
 #include <QFile>
 #include <QLocale>

@@ -1,7 +1,7 @@
-#include "XlsSharedStrings.h"
+#include "xls/XlsSharedStrings.h"
 
-#include "XlsBiffRecords.h"
-#include "XlsBiffStream.h"
+#include "xls/XlsBiffRecords.h"
+#include "xls/XlsBiffStream.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "XlsSheet.h"
+#include "xls/XlsSheet.h"
 
 namespace XlsKit
 {

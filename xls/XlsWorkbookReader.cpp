@@ -1,7 +1,7 @@
-#include "XlsWorkbookReader.h"
+#include "xls/XlsWorkbookReader.h"
 
-#include "XlsBiffRecords.h"
-#include "XlsReadLimits.h"
+#include "xls/XlsBiffRecords.h"
+#include "xls/XlsReadLimits.h"
 
 #include <QtEndian>
 

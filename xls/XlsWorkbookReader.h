@@ -4,9 +4,9 @@
 // SST with its CONTINUE records) and the cells of the first worksheet, from a workbook stream
 // already taken out of its compound file.
 
-#include "XlsBiffReader.h"
-#include "XlsCodePage.h"
-#include "XlsReader.h"
+#include "xls/XlsBiffReader.h"
+#include "xls/XlsCodePage.h"
+#include "xls/XlsReader.h"
 
 #include <QByteArrayView>
 #include <QString>

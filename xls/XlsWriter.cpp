@@ -1,9 +1,9 @@
-#include "XlsWriter.h"
+#include "xls/XlsWriter.h"
 
-#include "XlsBiffRecords.h"
-#include "XlsBiffStream.h"
-#include "XlsCompoundFile.h"
-#include "XlsSharedStrings.h"
+#include "xls/XlsBiffRecords.h"
+#include "xls/XlsBiffStream.h"
+#include "xls/XlsCompoundFile.h"
+#include "xls/XlsSharedStrings.h"
 
 #include <QHash>
 #include <QSaveFile>

@@ -6,7 +6,7 @@
 // number format. A BIFF8 sheet has at most 65,536 rows and 256 columns; a larger sheet is
 // refused, never cut short.
 
-#include "XlsSheet.h"
+#include "xls/XlsSheet.h"
 
 #include <QByteArray>
 #include <QString>

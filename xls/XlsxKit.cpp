@@ -1,6 +1,6 @@
-#include "XlsxKit.h"
+#include "xls/XlsxKit.h"
 
-#include "XlsWriter.h"
+#include "xls/XlsWriter.h"
 
 #include <QFile>
 #include <QHash>

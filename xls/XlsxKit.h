@@ -4,7 +4,7 @@
 // text cells with the given name and number formats. libxlsxwriter builds the package in a
 // private temporary folder; the finished file then replaces the target in one rename.
 
-#include "XlsSheet.h"
+#include "xls/XlsSheet.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Limits.h"
+#include "xlsxreader/Limits.h"
 
 #include <cstdint>
 

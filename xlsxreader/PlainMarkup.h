@@ -6,7 +6,7 @@
 // mistake): the caller then leaves those bytes to the scanner, which reads them in full and
 // reports what is wrong. So content read here reads the same as through the scanner.
 
-#include "XmlChars.h"
+#include "xlsxreader/XmlChars.h"
 
 #include <cstring>
 #include <string_view>

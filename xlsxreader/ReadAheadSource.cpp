@@ -1,6 +1,6 @@
-#include "ReadAheadSource.h"
+#include "xlsxreader/ReadAheadSource.h"
 
-#include "ZipArchive.h"
+#include "xlsxreader/ZipArchive.h"
 
 #include <algorithm>
 #include <cstring>

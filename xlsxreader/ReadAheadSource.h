@@ -4,7 +4,7 @@
 // deflated member is inflated while the part before is still being scanned, so the two overlap
 // instead of adding up.
 
-#include "XmlScanner.h"
+#include "xlsxreader/XmlScanner.h"
 
 #include <condition_variable>
 #include <cstddef>

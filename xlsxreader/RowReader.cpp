@@ -1,8 +1,8 @@
-#include "RowReader.h"
+#include "xlsxreader/RowReader.h"
 
-#include "Limits.h"
-#include "PlainMarkup.h"
-#include "StringItem.h"
+#include "xlsxreader/Limits.h"
+#include "xlsxreader/PlainMarkup.h"
+#include "xlsxreader/StringItem.h"
 
 #include <charconv>
 

@@ -4,9 +4,9 @@
 // plain row that stands whole in the scanner's buffer, straight from the bytes (the common case,
 // several times faster). Both read a row alike; the scanner reads whatever is not plain.
 
-#include "Budget.h"
-#include "TextBuffer.h"
-#include "XmlScanner.h"
+#include "xlsxreader/Budget.h"
+#include "xlsxreader/TextBuffer.h"
+#include "xlsxreader/XmlScanner.h"
 
 #include <cstdint>
 #include <string>

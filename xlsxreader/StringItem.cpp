@@ -1,6 +1,6 @@
-#include "StringItem.h"
+#include "xlsxreader/StringItem.h"
 
-#include "PlainMarkup.h"
+#include "xlsxreader/PlainMarkup.h"
 
 namespace xlsx
 {

@@ -3,8 +3,8 @@
 // The texts of string items: a shared string ("si") or an inline string ("is") is the text of
 // its "t" children and of the "t" children of its runs ("r"), joined in document order.
 
-#include "TextBuffer.h"
-#include "XmlScanner.h"
+#include "xlsxreader/TextBuffer.h"
+#include "xlsxreader/XmlScanner.h"
 
 #include <string>
 #include <string_view>

@@ -1,9 +1,9 @@
 // The exported interface: eleven plain C functions over the workbook reader. Everything else
 // in the library is hidden (Tabulon.map, -fvisibility=hidden).
 
-#include "Tabulon.h"
+#include "xlsxreader/Tabulon.h"
 
-#include "Workbook.h"
+#include "xlsxreader/Workbook.h"
 
 #include <memory>
 #include <new>

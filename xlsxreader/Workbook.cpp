@@ -1,13 +1,13 @@
-#include "Workbook.h"
+#include "xlsxreader/Workbook.h"
 
-#include "Budget.h"
-#include "ZipArchive.h"
-#include "Limits.h"
-#include "PlainMarkup.h"
-#include "ReadAheadSource.h"
-#include "RowReader.h"
-#include "StringItem.h"
-#include "XmlScanner.h"
+#include "xlsxreader/Budget.h"
+#include "xlsxreader/Limits.h"
+#include "xlsxreader/PlainMarkup.h"
+#include "xlsxreader/ReadAheadSource.h"
+#include "xlsxreader/RowReader.h"
+#include "xlsxreader/StringItem.h"
+#include "xlsxreader/XmlScanner.h"
+#include "xlsxreader/ZipArchive.h"
 
 #include <sys/mman.h>
 #include <tinyxml2.h>

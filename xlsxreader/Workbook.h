@@ -3,7 +3,7 @@
 // The workbook reader: the in-memory model of a workbook and the loader that fills it from an
 // .xlsx file (a ZIP archive of SpreadsheetML parts). The model is read-only once loaded.
 
-#include "RowReader.h"
+#include "xlsxreader/RowReader.h"
 
 #include <cstdint>
 #include <map>

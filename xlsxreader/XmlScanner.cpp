@@ -1,7 +1,7 @@
-#include "XmlScanner.h"
+#include "xlsxreader/XmlScanner.h"
 
-#include "Limits.h"
-#include "XmlChars.h"
+#include "xlsxreader/Limits.h"
+#include "xlsxreader/XmlChars.h"
 
 #include <algorithm>
 #include <cstring>

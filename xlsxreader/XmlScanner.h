@@ -6,8 +6,8 @@
 // parts: tags nest and match, one root element, attributes are quoted. Character entities
 // and character references are decoded, line ends become "\n", other whitespace is kept.
 
+#include "xlsxreader/TextBuffer.h"
 #include <cstddef>
-#include "TextBuffer.h"
 
 #include <cstdint>
 #include <memory>

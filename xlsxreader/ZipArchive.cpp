@@ -1,6 +1,6 @@
-#include "ZipArchive.h"
+#include "xlsxreader/ZipArchive.h"
 
-#include "Limits.h"
+#include "xlsxreader/Limits.h"
 
 #include <zlib.h>
 

@@ -5,7 +5,7 @@
 // Every size, offset and length read from the file is checked against the file before it is
 // used; a file that fails such a check is not mounted.
 
-#include "Limits.h"
+#include "xlsxreader/Limits.h"
 
 #include <cstdint>
 #include <cstdio>

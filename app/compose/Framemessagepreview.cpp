@@ -1,7 +1,7 @@
-#include "Framemessagepreview.h"
+#include "app/compose/Framemessagepreview.h"
 
-#include "Composerules.h"
-#include "Mainwindowaccess.h"
+#include "app/Composerules.h"
+#include "widgets/Mainwindowaccess.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

@@ -1,16 +1,16 @@
-#include "Framemsg.h"
+#include "app/compose/Framemsg.h"
 
-#include "CodeSite.h"
-#include "Controlmaker.h"
-#include "Composerules.h"
-#include "Frmmymsg.h"
-#include "Mainmenuselector.h"
-#include "Mainwindowaccess.h"
-#include "Mergerecipientframe.h"
-#include "Picturebutton.h"
-#include "Protocolmanager.h"
-#include "Protocolmod.h"
-#include "Responsegetmymsglist.h"
+#include "app/Composerules.h"
+#include "app/Mainmenuselector.h"
+#include "app/compose/Frmmymsg.h"
+#include "platform/CodeSite.h"
+#include "service/Protocolmanager.h"
+#include "service/Protocolmod.h"
+#include "service/Responsegetmymsglist.h"
+#include "widgets/Controlmaker.h"
+#include "widgets/Mainwindowaccess.h"
+#include "widgets/Mergerecipientframe.h"
+#include "widgets/Picturebutton.h"
 
 #include <QLabel>
 #include <QLineEdit>

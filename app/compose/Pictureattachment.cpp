@@ -1,15 +1,15 @@
-#include "Pictureattachment.h"
+#include "app/compose/Pictureattachment.h"
 
-#include "CodeSite.h"
-#include "Filedialogs.h"
-#include "Formtoast.h"
-#include "Mainwindowaccess.h"
-#include "Picturecopies.h"
-#include "Protocolmanager.h"
-#include "Protocolmod.h"
-#include "Responselogin.h"
-#include "Responsesendimg.h"
-#include "Systemutil.h"
+#include "app/compose/Picturecopies.h"
+#include "platform/CodeSite.h"
+#include "service/Protocolmanager.h"
+#include "service/Protocolmod.h"
+#include "service/Responselogin.h"
+#include "service/Responsesendimg.h"
+#include "service/Systemutil.h"
+#include "widgets/Filedialogs.h"
+#include "widgets/Formtoast.h"
+#include "widgets/Mainwindowaccess.h"
 
 #include <QFile>
 #include <QFileInfo>

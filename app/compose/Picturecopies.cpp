@@ -1,7 +1,7 @@
-#include "Picturecopies.h"
+#include "app/compose/Picturecopies.h"
 
-#include "CodeSite.h"
-#include "Systemutil.h"
+#include "platform/CodeSite.h"
+#include "service/Systemutil.h"
 
 #include <QDir>
 #include <QFile>

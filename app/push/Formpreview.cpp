@@ -1,7 +1,7 @@
-#include "Formpreview.h"
+#include "app/push/Formpreview.h"
 
-#include "CodeSite.h"
-#include "Formtoast.h"
+#include "platform/CodeSite.h"
+#include "widgets/Formtoast.h"
 
 #include <QLabel>
 #include <QPainter>

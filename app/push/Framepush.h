@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Pushrecipientframe.h"
+#include "widgets/Pushrecipientframe.h"
 
 #include <QFrame>
 #include <QList>

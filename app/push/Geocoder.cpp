@@ -1,7 +1,7 @@
-#include "Geocoder.h"
+#include "app/push/Geocoder.h"
 
-#include "CodeSite.h"
-#include "HttpTransport.h"
+#include "platform/CodeSite.h"
+#include "service/HttpTransport.h"
 
 #include <QFutureWatcher>
 #include <QJsonArray>

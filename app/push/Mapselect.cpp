@@ -1,16 +1,16 @@
-#include "Mapselect.h"
+#include "app/push/Mapselect.h"
 
-#include "CodeSite.h"
-#include "Controlmaker.h"
-#include "Deployment.h"
-#include "Dragmover.h"
-#include "Formtoast.h"
-#include "Geocoder.h"
-#include "Inimodule.h"
-#include "MapView.h"
-#include "Picturebutton.h"
-#include "Texttrim.h"
-#include "Utilmodule.h"
+#include "app/push/Geocoder.h"
+#include "platform/CodeSite.h"
+#include "platform/MapView.h"
+#include "platform/Texttrim.h"
+#include "service/Deployment.h"
+#include "service/Inimodule.h"
+#include "service/Utilmodule.h"
+#include "widgets/Controlmaker.h"
+#include "widgets/Dragmover.h"
+#include "widgets/Formtoast.h"
+#include "widgets/Picturebutton.h"
 
 #include <QEvent>
 #include <QFrame>

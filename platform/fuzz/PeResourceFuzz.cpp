@@ -1,7 +1,7 @@
 // libFuzzer entry for the PE resource reader: any bytes must be refused with a reason or read
 // cleanly, never read out of bounds; every resource it lists and finds is bytes of the file.
 // The same entry replays the regression corpus under ctest.
-#include "PeResourceReader.h"
+#include "platform/PeResourceReader.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,7 +2,7 @@
 // its own size, so that a read past it is reported), must give the text and the judgement of
 // Qt's decoder, and the check alone (nothing written) must agree. The same entry replays the corpus under ctest,
 // also under AddressSanitizer.
-#include "AnsiCodec.h"
+#include "platform/AnsiCodec.h"
 
 #include <QStringDecoder>
 

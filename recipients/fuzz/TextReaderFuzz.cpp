@@ -3,8 +3,8 @@
 // the size of the parts the file is read in, and whether the text of the check of its
 // encoding is kept or the file read again. The UTF-8 check must agree with Qt's decoder.
 // The same entry replays the regression corpus under ctest, also under AddressSanitizer.
-#include "AnsiCodec.h"
-#include "Textfilereader.h"
+#include "platform/AnsiCodec.h"
+#include "recipients/Textfilereader.h"
 
 #include <QByteArray>
 #include <QStringDecoder>

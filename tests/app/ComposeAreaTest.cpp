@@ -1,11 +1,11 @@
-#include "SendWindowFixture.h"
+#include "tests/app/SendWindowFixture.h"
 
-#include "Composerules.h"
-#include "Formtoast.h"
-#include "Mainmenuselector.h"
-#include "Moduleselector.h"
-#include "Picturebutton.h"
-#include "Specialcharselect.h"
+#include "app/Composerules.h"
+#include "app/Mainmenuselector.h"
+#include "app/Specialcharselect.h"
+#include "service/Moduleselector.h"
+#include "widgets/Formtoast.h"
+#include "widgets/Picturebutton.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "Composerules.h"
+#include "app/Composerules.h"
 
-#include "Moduleselector.h"
+#include "service/Moduleselector.h"
 
 #include <string>
 

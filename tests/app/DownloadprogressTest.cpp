@@ -1,6 +1,6 @@
 // The window of the resource-library download at start, against the devservice on 127.0.0.1.
-#include "DevService.h"
-#include "Downloadprogress.h"
+#include "app/Downloadprogress.h"
+#include "devservice/DevService.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,14 +1,14 @@
 // The file dialogs on a desktop whose language is not Korean: this test program runs under
 // LANG=C (set before its application object exists), loads Qt's translations as the
 // program's start does, and opens the dialogs through the real windows' buttons.
-#include "GuiTestBase.h"
-#include "QtPrinters.h"
+#include "tests/app/QtPrinters.h"
+#include "tests/common/GuiTestBase.h"
 
-#include "Frameaddressmanage.h"
-#include "Mainmenuselector.h"
-#include "Picturebutton.h"
-#include "Quilpostmain.h"
-#include "Standardtexts.h"
+#include "app/Mainmenuselector.h"
+#include "app/Quilpostmain.h"
+#include "recipients/Frameaddressmanage.h"
+#include "widgets/Picturebutton.h"
+#include "widgets/Standardtexts.h"
 
 #include <QPushButton>
 #include <QComboBox>

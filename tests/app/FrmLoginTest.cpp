@@ -1,14 +1,14 @@
-#include "LoginFixture.h"
+#include "tests/app/LoginFixture.h"
 
-#include "EventWait.h"
-#include "Formtoast.h"
-#include "Frmlogin.h"
-#include "Loginrules.h"
-#include "Picturebutton.h"
-#include "Responselogin.h"
+#include "app/Frmlogin.h"
+#include "app/Loginrules.h"
+#include "service/Responselogin.h"
+#include "tests/common/EventWait.h"
+#include "widgets/Formtoast.h"
+#include "widgets/Picturebutton.h"
 
-#include "Browser.h"
-#include "Frmweb.h"
+#include "app/Frmweb.h"
+#include "platform/Browser.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "GuiTestBase.h"
+#include "tests/common/GuiTestBase.h"
 
-#include "Dialogseam.h"
-#include "Inimodule.h"
-#include "Inistore.h"
-#include "Processstarter.h"
-#include "Protocolmanager.h"
-#include "Protocolmod.h"
-#include "QtPrinters.h"
-#include "Systemutil.h"
+#include "app/Processstarter.h"
+#include "service/Inimodule.h"
+#include "service/Inistore.h"
+#include "service/Protocolmanager.h"
+#include "service/Protocolmod.h"
+#include "service/Systemutil.h"
+#include "tests/app/QtPrinters.h"
+#include "widgets/Dialogseam.h"
 
 #include <QDialog>
 #include <QAbstractButton>

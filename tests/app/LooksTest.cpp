@@ -1,16 +1,16 @@
-#include "GuiTestBase.h"
+#include "tests/common/GuiTestBase.h"
 
-#include "EventWait.h"
-#include "Formtoast.h"
-#include "Frameaddressmanage.h"
-#include "Frameaddrrow.h"
-#include "Picturebutton.h"
-#include "Progress.h"
-#include "Protocolmod.h"
-#include "Quilpostmain.h"
-#include "Responselogin.h"
-#include "Sendflow.h"
-#include "Specialcharselect.h"
+#include "app/Quilpostmain.h"
+#include "app/Sendflow.h"
+#include "app/Specialcharselect.h"
+#include "recipients/Frameaddressmanage.h"
+#include "recipients/Frameaddrrow.h"
+#include "service/Protocolmod.h"
+#include "service/Responselogin.h"
+#include "tests/common/EventWait.h"
+#include "widgets/Formtoast.h"
+#include "widgets/Picturebutton.h"
+#include "widgets/Progress.h"
 
 #include <QCheckBox>
 #include <QComboBox>

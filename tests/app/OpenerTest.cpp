@@ -1,5 +1,5 @@
-#include "DesktopOpener.h"
-#include "Opener.h"
+#include "platform/Opener.h"
+#include "platform/DesktopOpener.h"
 
 #include <QStringList>
 

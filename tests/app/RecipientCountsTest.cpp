@@ -3,18 +3,18 @@
 // merge tab's recipients (the receiver column chosen again, a number edited in the grid,
 // the list cleared), the short-balance warning comes when the balance is used up exactly,
 // and a send outside the merge tab asks first when the message still holds merge fields.
-#include "GuiTestBase.h"
-#include "QtPrinters.h"
+#include "tests/app/QtPrinters.h"
+#include "tests/common/GuiTestBase.h"
 
-#include "Formtoast.h"
-#include "Frameaddressmanage.h"
-#include "Frameexcelpaste.h"
-#include "Frameexcelsendmode.h"
-#include "Picturebutton.h"
-#include "Quilpostmain.h"
-#include "Sendflow.h"
-#include "Stringgridmodel.h"
-#include "Stringgridview.h"
+#include "app/Quilpostmain.h"
+#include "app/Sendflow.h"
+#include "recipients/Frameaddressmanage.h"
+#include "recipients/Frameexcelpaste.h"
+#include "recipients/Frameexcelsendmode.h"
+#include "recipients/Stringgridmodel.h"
+#include "recipients/Stringgridview.h"
+#include "widgets/Formtoast.h"
+#include "widgets/Picturebutton.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
-#include "Frmupdate.h"
-#include "Loginrules.h"
-#include "Updaterules.h"
-#include "Versionnumber.h"
-#include "QtPrinters.h"
+#include "app/Frmupdate.h"
+#include "app/Loginrules.h"
+#include "app/Updaterules.h"
+#include "app/Versionnumber.h"
+#include "tests/app/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
-#include "SendWindowFixture.h"
+#include "tests/app/SendWindowFixture.h"
 
-#include "FakeMergeFrame.h"
-#include "Formtoast.h"
+#include "tests/common/FakeMergeFrame.h"
+#include "widgets/Formtoast.h"
 
-#include "Composerules.h"
-#include "Inimodule.h"
-#include "Mainmenuselector.h"
-#include "Picturebutton.h"
-#include "Responsesendmsg.h"
-#include "Sendflow.h"
+#include "app/Composerules.h"
+#include "app/Mainmenuselector.h"
+#include "app/Sendflow.h"
+#include "service/Inimodule.h"
+#include "service/Responsesendmsg.h"
+#include "widgets/Picturebutton.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,7 +17,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "TrayIcon.h"
+#include "platform/TrayIcon.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "GuiTestBase.h"
+#include "tests/common/GuiTestBase.h"
 
-#include "Frameaddressmanage.h"
-#include "Protocolmod.h"
-#include "Quilpostmain.h"
-#include "Responselogin.h"
+#include "app/Quilpostmain.h"
+#include "recipients/Frameaddressmanage.h"
+#include "service/Protocolmod.h"
+#include "service/Responselogin.h"
 
 #include <QApplication>
 #include <QJsonObject>

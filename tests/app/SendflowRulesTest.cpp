@@ -1,7 +1,7 @@
-#include "Composerules.h"
-#include "Responsesendmsg.h"
-#include "Sendflow.h"
-#include "Sendmsgdata.h"
+#include "app/Composerules.h"
+#include "app/Sendflow.h"
+#include "app/Sendmsgdata.h"
+#include "service/Responsesendmsg.h"
 
 #include <QByteArray>
 

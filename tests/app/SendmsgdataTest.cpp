@@ -1,7 +1,7 @@
-#include "Sendmsgdata.h"
+#include "app/Sendmsgdata.h"
 
-#include "Systemutil.h"
-#include "Textcipher.h"
+#include "service/Systemutil.h"
+#include "service/Textcipher.h"
 
 #include <QDir>
 #include <QFile>

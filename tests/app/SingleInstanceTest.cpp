@@ -1,6 +1,6 @@
-#include "SingleInstance.h"
+#include "platform/SingleInstance.h"
 
-#include "EventWait.h"
+#include "tests/common/EventWait.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -1,7 +1,7 @@
-#include "Specialcharselect.h"
+#include "app/Specialcharselect.h"
 
-#include "AnsiCodec.h"
-#include "Composerules.h"
+#include "app/Composerules.h"
+#include "platform/AnsiCodec.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "LoginFixture.h"
+#include "tests/app/LoginFixture.h"
 
-#include "Frmupdate.h"
-#include "Moduleselector.h"
-#include "Updatechecker.h"
+#include "app/Frmupdate.h"
+#include "app/Updatechecker.h"
+#include "service/Moduleselector.h"
 
 #include <QFileInfo>
 #include <QPushButton>

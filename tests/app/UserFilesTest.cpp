@@ -1,14 +1,14 @@
-#include "SendWindowFixture.h"
+#include "tests/app/SendWindowFixture.h"
 
-#include "Systemutil.h"
+#include "service/Systemutil.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
 
-#include "Inimodule.h"
-#include "Mainmenuselector.h"
-#include "Picturebutton.h"
+#include "app/Mainmenuselector.h"
+#include "service/Inimodule.h"
+#include "widgets/Picturebutton.h"
 
 #include <QCheckBox>
 #include <QTest>

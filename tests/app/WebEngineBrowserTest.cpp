@@ -1,8 +1,8 @@
 // Loads real pages through Qt WebEngine from a small HTTP server on 127.0.0.1, with the
 // browser made as the program makes it: the web engine module loaded on the first one.
-#include "Browser.h"
+#include "platform/Browser.h"
 
-#include "EventWait.h"
+#include "tests/common/EventWait.h"
 
 #include <QHostAddress>
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
 // Without the web engine module beside the program, the web views stay blank and the program
 // goes on: the browser and the map take what they are asked and show nothing.
-#include "Browser.h"
-#include "MapView.h"
-#include "WebEngineModule.h"
+#include "platform/Browser.h"
+#include "platform/MapView.h"
+#include "platform/WebEngineModule.h"
 
 #include <QTemporaryDir>
 #include <QUrl>

@@ -1,10 +1,10 @@
-#include "FakeBrowser.h"
-#include "Framewebview.h"
-#include "Frmevent.h"
-#include "Frmweb.h"
-#include "Inimodule.h"
-#include "Inistore.h"
-#include "Utilmodule.h"
+#include "app/Frmevent.h"
+#include "app/Frmweb.h"
+#include "service/Inimodule.h"
+#include "service/Inistore.h"
+#include "service/Utilmodule.h"
+#include "tests/common/FakeBrowser.h"
+#include "widgets/Framewebview.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Deployment.h"
+#include "service/Deployment.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Mergerecipientframe.h"
-#include "Recipientframe.h"
+#include "widgets/Mergerecipientframe.h"
+#include "widgets/Recipientframe.h"
 
 #include <QFrame>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FakeBrowser.h"
-#include "RecordingOpener.h"
-#include "TestService.h"
+#include "tests/common/FakeBrowser.h"
+#include "tests/common/RecordingOpener.h"
+#include "tests/common/TestService.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Opener.h"
+#include "platform/Opener.h"
 
 #include <QStringList>
 #include <QUrl>

@@ -1,8 +1,8 @@
-#include "TestService.h"
+#include "tests/common/TestService.h"
 
-#include "Protocolmanager.h"
-#include "Protocolmod.h"
-#include "Systemutil.h"
+#include "service/Protocolmanager.h"
+#include "service/Protocolmod.h"
+#include "service/Systemutil.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DeploymentFixture.h"
-#include "DevService.h"
+#include "devservice/DevService.h"
+#include "tests/common/DeploymentFixture.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
-#include "DevService.h"
-#include "HttpClient.h"
+#include "devservice/DevService.h"
+#include "tests/devservice/HttpClient.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DevService.h"
-#include "HttpClient.h"
+#include "devservice/DevService.h"
+#include "tests/devservice/HttpClient.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "HttpClient.h"
+#include "tests/devservice/HttpClient.h"
 
 #include <QUrl>
 

@@ -1,4 +1,4 @@
-#include "LenientJson.h"
+#include "devservice/LenientJson.h"
 
 #include <QJsonObject>
 

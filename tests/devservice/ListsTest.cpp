@@ -1,4 +1,4 @@
-#include "DevServiceFixture.h"
+#include "tests/devservice/DevServiceFixture.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The map tiles and the geocoder of the devservice, as the location picker meets them.
-#include "DevServiceFixture.h"
+#include "tests/devservice/DevServiceFixture.h"
 
-#include "MapService.h"
+#include "devservice/MapService.h"
 
 #include <QJsonArray>
 #include <QUrl>

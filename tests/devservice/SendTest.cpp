@@ -1,6 +1,6 @@
-#include "DevServiceFixture.h"
+#include "tests/devservice/DevServiceFixture.h"
 
-#include "Textcipher.h"
+#include "service/Textcipher.h"
 
 #include <QStringList>
 

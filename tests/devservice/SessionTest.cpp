@@ -1,4 +1,4 @@
-#include "DevServiceFixture.h"
+#include "tests/devservice/DevServiceFixture.h"
 
 #include <QJsonArray>
 #include <QUrl>

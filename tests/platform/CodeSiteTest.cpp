@@ -1,4 +1,4 @@
-#include "CodeSite.h"
+#include "platform/CodeSite.h"
 
 #include <QLoggingCategory>
 #include <QStringList>

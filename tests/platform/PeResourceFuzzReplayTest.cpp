@@ -2,9 +2,9 @@
 // and a deterministic sweep of damaged variants of generated files. The entry traps on a file
 // refused without a reason and on a resource that is not bytes of the file; the sanitized pass
 // (QUILLON_ASAN) reports any read out of bounds.
-#include "FuzzReplay.h"
-#include "PeResourceFixture.h"
-#include "PeResourceReader.h"
+#include "platform/PeResourceReader.h"
+#include "tests/common/FuzzReplay.h"
+#include "tests/platform/PeResourceFixture.h"
 
 #include <QByteArray>
 

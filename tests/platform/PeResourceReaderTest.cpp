@@ -1,5 +1,5 @@
-#include "PeResourceFixture.h"
-#include "PeResourceReader.h"
+#include "platform/PeResourceReader.h"
+#include "tests/platform/PeResourceFixture.h"
 
 #include <QTemporaryDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Replays the UTF-8 decoder's fuzz entry under ctest: the regression corpus, and a sweep of
 // damaged and shortened variants of a small list. The sanitizer build of this test
 // (utf8_decoder_asan_tests) reports any read or write out of bounds.
-#include "FuzzReplay.h"
+#include "tests/common/FuzzReplay.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "Addressgridmodel.h"
+#include "recipients/Addressgridmodel.h"
 
 #include <gtest/gtest.h>
 

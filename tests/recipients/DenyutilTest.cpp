@@ -1,14 +1,14 @@
-#include "Denyutil.h"
+#include "recipients/Denyutil.h"
 
-#include "TestService.h"
-#include "Inimodule.h"
-#include "Inistore.h"
-#include "Protocolmanager.h"
-#include "Protocolmod.h"
-#include "Responsegetdenylist.h"
-#include "Responselogin.h"
-#include "Systemutil.h"
-#include "Textcipher.h"
+#include "service/Inimodule.h"
+#include "service/Inistore.h"
+#include "service/Protocolmanager.h"
+#include "service/Protocolmod.h"
+#include "service/Responsegetdenylist.h"
+#include "service/Responselogin.h"
+#include "service/Systemutil.h"
+#include "service/Textcipher.h"
+#include "tests/common/TestService.h"
 
 #include <QDir>
 #include <QFile>

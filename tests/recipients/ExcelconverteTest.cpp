@@ -1,11 +1,11 @@
-#include "Excelconverte.h"
+#include "recipients/Excelconverte.h"
 
-#include "AnsiCodec.h"
-#include "Deployment.h"
-#include "Excelautomation.h"
-#include "SheetFixtures.h"
-#include "Tabulonbinding.h"
-#include "Textfilereader.h"
+#include "platform/AnsiCodec.h"
+#include "recipients/Excelautomation.h"
+#include "recipients/Tabulonbinding.h"
+#include "recipients/Textfilereader.h"
+#include "service/Deployment.h"
+#include "tests/recipients/SheetFixtures.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,15 +1,15 @@
-#include "Excelutil.h"
-#include "Filechoice.h"
+#include "recipients/Excelutil.h"
+#include "recipients/Filechoice.h"
 
-#include "Addressgridmodel.h"
-#include "AnsiCodec.h"
-#include "Deployment.h"
-#include "Importtext.h"
-#include "Inimodule.h"
-#include "Inistore.h"
-#include "SheetFixtures.h"
-#include "XlsKit.h"
-#include "Importlimits.h"
+#include "platform/AnsiCodec.h"
+#include "recipients/Addressgridmodel.h"
+#include "recipients/Importlimits.h"
+#include "recipients/Importtext.h"
+#include "service/Deployment.h"
+#include "service/Inimodule.h"
+#include "service/Inistore.h"
+#include "tests/recipients/SheetFixtures.h"
+#include "xls/XlsKit.h"
 
 #include <QTemporaryDir>
 

@@ -1,6 +1,6 @@
-#include "Excelutil.h"
+#include "recipients/Excelutil.h"
 
-#include "Pastegrid.h"
+#include "recipients/Pastegrid.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,16 +1,16 @@
-#include "Excelutil.h"
-#include "Filechoice.h"
+#include "recipients/Excelutil.h"
+#include "recipients/Filechoice.h"
 
-#include "AnsiCodec.h"
-#include "Deployment.h"
-#include "Excelautomation.h"
-#include "Inimodule.h"
-#include "Inistore.h"
-#include "SheetFixtures.h"
-#include "Systemutil.h"
-#include "XlsInspector.h"
-#include "XlsKit.h"
-#include "XlsReader.h"
+#include "platform/AnsiCodec.h"
+#include "recipients/Excelautomation.h"
+#include "service/Deployment.h"
+#include "service/Inimodule.h"
+#include "service/Inistore.h"
+#include "service/Systemutil.h"
+#include "tests/recipients/SheetFixtures.h"
+#include "tests/xls/XlsInspector.h"
+#include "xls/XlsKit.h"
+#include "xls/XlsReader.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,13 +1,13 @@
-#include "ServiceListsFixture.h"
+#include "tests/recipients/ServiceListsFixture.h"
 
-#include "Addressgridmodel.h"
-#include "Checklistmodel.h"
-#include "Formtoast.h"
-#include "Frameaddressmanage.h"
-#include "Frmaddress.h"
-#include "Inimodule.h"
-#include "Picturebutton.h"
-#include "XlsxReadBack.h"
+#include "recipients/Addressgridmodel.h"
+#include "recipients/Checklistmodel.h"
+#include "recipients/Frameaddressmanage.h"
+#include "recipients/Frmaddress.h"
+#include "service/Inimodule.h"
+#include "tests/xls/XlsxReadBack.h"
+#include "widgets/Formtoast.h"
+#include "widgets/Picturebutton.h"
 
 #include <QCheckBox>
 #include <QDir>

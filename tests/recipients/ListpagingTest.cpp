@@ -1,5 +1,5 @@
-#include "Checklistmodel.h"
-#include "Listpaging.h"
+#include "recipients/Listpaging.h"
+#include "recipients/Checklistmodel.h"
 
 #include <gtest/gtest.h>
 

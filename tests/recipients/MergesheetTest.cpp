@@ -1,8 +1,8 @@
-#include "Mergesheet.h"
+#include "recipients/Mergesheet.h"
 
-#include "Eventpump.h"
-#include "Importlimits.h"
-#include "Sheetrowsource.h"
+#include "recipients/Eventpump.h"
+#include "recipients/Importlimits.h"
+#include "recipients/Sheetrowsource.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "GuiTestBase.h"
+#include "tests/common/GuiTestBase.h"
 
-#include "Excelutil.h"
-#include "Frameexcelpaste.h"
-#include "Picturebutton.h"
-#include "Protocolmod.h"
-#include "Quilpostmain.h"
-#include "Responselogin.h"
-#include "Stringgridmodel.h"
+#include "app/Quilpostmain.h"
+#include "recipients/Excelutil.h"
+#include "recipients/Frameexcelpaste.h"
+#include "recipients/Stringgridmodel.h"
+#include "service/Protocolmod.h"
+#include "service/Responselogin.h"
+#include "widgets/Picturebutton.h"
 
 #include <QCheckBox>
 #include <QClipboard>

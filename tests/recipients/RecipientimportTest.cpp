@@ -1,8 +1,8 @@
-#include "Recipientimport.h"
+#include "recipients/Recipientimport.h"
 
-#include "Addressgridmodel.h"
-#include "SheetFixtures.h"
-#include "Sheetrowsource.h"
+#include "recipients/Addressgridmodel.h"
+#include "recipients/Sheetrowsource.h"
+#include "tests/recipients/SheetFixtures.h"
 
 #include <QTemporaryDir>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "GuiTestBase.h"
+#include "tests/common/GuiTestBase.h"
 
-#include "Protocolmod.h"
-#include "Quilpostmain.h"
-#include "Responselogin.h"
+#include "app/Quilpostmain.h"
+#include "service/Protocolmod.h"
+#include "service/Responselogin.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,8 +2,8 @@
 
 // Small spreadsheet files made in code for the reading tests.
 
-#include "Addressgridmodel.h"
-#include "WorkbookFixture.h"
+#include "recipients/Addressgridmodel.h"
+#include "tests/xlsxreader/WorkbookFixture.h"
 
 #include <QByteArray>
 #include <QDir>

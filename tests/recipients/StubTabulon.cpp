@@ -2,7 +2,7 @@
 // of one sheet "StubSheet" holding one row with the value "stub". Built twice: with every
 // export, and without GetSheetByName_ (STUB_WITHOUT_SHEET_BY_NAME) to show that a library
 // lacking one export is refused.
-#include "Tabulon.h"
+#include "xlsxreader/Tabulon.h"
 
 namespace {
 int g_book, g_sheet, g_record;

@@ -1,6 +1,6 @@
-#include "Tabulonbinding.h"
+#include "recipients/Tabulonbinding.h"
 
-#include "SheetFixtures.h"
+#include "tests/recipients/SheetFixtures.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // Replays the text reader's fuzz entry under ctest: the regression corpus, and a sweep of
 // damaged variants of small lists in every encoding the reader recognises. The sanitizer
 // build of this test (recipients_text_asan_tests) reports any read out of bounds.
-#include "AnsiCodec.h"
-#include "FuzzReplay.h"
+#include "platform/AnsiCodec.h"
+#include "tests/common/FuzzReplay.h"
 
 #include <QList>
 

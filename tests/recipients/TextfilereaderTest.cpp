@@ -1,6 +1,6 @@
-#include "AnsiCodec.h"
-#include "Takennumbers.h"
-#include "Textfilereader.h"
+#include "recipients/Textfilereader.h"
+#include "platform/AnsiCodec.h"
+#include "recipients/Takennumbers.h"
 
 #include <QTemporaryDir>
 

@@ -1,5 +1,5 @@
-#include "ExpectedPictures.h"
-#include "PeResourceReader.h"
+#include "platform/PeResourceReader.h"
+#include "tests/resources/ExpectedPictures.h"
 
 #include <QColor>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The library fetch with the real transport, against the devservice on 127.0.0.1.
-#include "DevService.h"
-#include "ExpectedPictures.h"
-#include "Utilmodule.h"
+#include "devservice/DevService.h"
+#include "service/Utilmodule.h"
+#include "tests/resources/ExpectedPictures.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "ExpectedPictures.h"
-#include "Moduleselector.h"
-#include "PeResourceFixture.h"
-#include "Systemutil.h"
-#include "Utilmodule.h"
+#include "service/Moduleselector.h"
+#include "service/Systemutil.h"
+#include "service/Utilmodule.h"
+#include "tests/platform/PeResourceFixture.h"
+#include "tests/resources/ExpectedPictures.h"
 
 #include <QDir>
 #include <QFile>

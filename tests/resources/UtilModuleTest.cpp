@@ -1,6 +1,6 @@
-#include "ExpectedPictures.h"
-#include "PeResourceFixture.h"
-#include "Utilmodule.h"
+#include "service/Utilmodule.h"
+#include "tests/platform/PeResourceFixture.h"
+#include "tests/resources/ExpectedPictures.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
-#include "AnsiCodec.h"
-#include "Inimodule.h"
-#include "Inistore.h"
+#include "service/Inimodule.h"
+#include "platform/AnsiCodec.h"
+#include "service/Inistore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "DeploymentFixture.h"
-#include "Moduleselector.h"
-#include "Systemutil.h"
+#include "service/Moduleselector.h"
+#include "service/Systemutil.h"
+#include "tests/common/DeploymentFixture.h"
 
 #include <gtest/gtest.h>
 

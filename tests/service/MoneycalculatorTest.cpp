@@ -1,4 +1,4 @@
-#include "Moneycalculator.h"
+#include "service/Moneycalculator.h"
 
 #include <climits>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "ProtocolFixture.h"
-#include "Request.h"
-#include "Responsegetgrouplist.h"
-#include "Responsesenderphonelist.h"
-#include "Responsetolvologin.h"
-#include "Responseversion.h"
+#include "service/Request.h"
+#include "service/Responsegetgrouplist.h"
+#include "service/Responsesenderphonelist.h"
+#include "service/Responsetolvologin.h"
+#include "service/Responseversion.h"
+#include "tests/service/ProtocolFixture.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "DeploymentFixture.h"
-#include "DevService.h"
-#include "Iprogressoverlay.h"
-#include "Protocolmanager.h"
-#include "Protocolmod.h"
-#include "Responselogin.h"
-#include "Systemutil.h"
-#include "TestService.h"
+#include "devservice/DevService.h"
+#include "service/Iprogressoverlay.h"
+#include "service/Protocolmanager.h"
+#include "service/Protocolmod.h"
+#include "service/Responselogin.h"
+#include "service/Systemutil.h"
+#include "tests/common/DeploymentFixture.h"
+#include "tests/common/TestService.h"
 
 #include <QObject>
 #include <QLoggingCategory>

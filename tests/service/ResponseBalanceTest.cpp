@@ -1,6 +1,6 @@
-#include "Moneycalculator.h"
-#include "Protocolmod.h"
-#include "Responselogin.h"
+#include "service/Moneycalculator.h"
+#include "service/Protocolmod.h"
+#include "service/Responselogin.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "ResponseTestUtil.h"
-#include "Responsegetdenylist.h"
-#include "Responsegetdiarylist.h"
-#include "Responsegetgrouplist.h"
-#include "Responsegetmymsglist.h"
-#include "Responsegetpushuserlist.h"
-#include "Responsesenderphonelist.h"
+#include "service/Responsegetdenylist.h"
+#include "service/Responsegetdiarylist.h"
+#include "service/Responsegetgrouplist.h"
+#include "service/Responsegetmymsglist.h"
+#include "service/Responsegetpushuserlist.h"
+#include "service/Responsesenderphonelist.h"
+#include "tests/service/ResponseTestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Responselogin.h"
-#include "ResponseTestUtil.h"
+#include "service/Responselogin.h"
+#include "tests/service/ResponseTestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Request.h"
+#include "service/Request.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "Jsonfields.h"
-#include "ResponseTestUtil.h"
-#include "Responserefreshmyinfo.h"
-#include "Responsesendimg.h"
-#include "Responsesendmsg.h"
-#include "Responsetolvologin.h"
-#include "Responseversion.h"
+#include "service/Jsonfields.h"
+#include "service/Responserefreshmyinfo.h"
+#include "service/Responsesendimg.h"
+#include "service/Responsesendmsg.h"
+#include "service/Responsetolvologin.h"
+#include "service/Responseversion.h"
+#include "tests/service/ResponseTestUtil.h"
 
 #include <QJsonValue>
 

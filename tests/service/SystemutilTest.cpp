@@ -1,4 +1,4 @@
-#include "Systemutil.h"
+#include "service/Systemutil.h"
 
 #include <QDir>
 #include <QFile>

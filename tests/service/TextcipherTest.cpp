@@ -1,4 +1,4 @@
-#include "Textcipher.h"
+#include "service/Textcipher.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "HttpTransport.h"
-#include "Moduleselector.h"
-#include "ProtocolFixture.h"
+#include "service/HttpTransport.h"
+#include "service/Moduleselector.h"
+#include "tests/service/ProtocolFixture.h"
 
 #include <QDir>
 #include <QFile>

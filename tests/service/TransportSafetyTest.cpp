@@ -1,13 +1,13 @@
 // What the transport guarantees whatever the service does: a request goes out once,
 // credentials stay with their host, and every reply and download is bounded.
-#include "HttpTransport.h"
-#include "Moduleselector.h"
-#include "ProtocolFixture.h"
-#include "Request.h"
-#include "Responsegetdenylist.h"
-#include "Responselogin.h"
-#include "Responsesenderphonelist.h"
-#include "Responsesendmsg.h"
+#include "service/HttpTransport.h"
+#include "service/Moduleselector.h"
+#include "service/Request.h"
+#include "service/Responsegetdenylist.h"
+#include "service/Responselogin.h"
+#include "service/Responsesenderphonelist.h"
+#include "service/Responsesendmsg.h"
+#include "tests/service/ProtocolFixture.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "Edgesizer.h"
-#include "EventWait.h"
+#include "widgets/Edgesizer.h"
+#include "tests/common/EventWait.h"
 
 #include <QTest>
 #include <QVBoxLayout>

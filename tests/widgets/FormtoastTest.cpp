@@ -1,6 +1,6 @@
-#include "Formtoast.h"
-#include "Dialogseam.h"
-#include "Moduleselector.h"
+#include "widgets/Formtoast.h"
+#include "service/Moduleselector.h"
+#include "widgets/Dialogseam.h"
 
 #include <QApplication>
 #include <QGuiApplication>

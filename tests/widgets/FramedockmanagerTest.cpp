@@ -1,8 +1,8 @@
-#include "FakeBrowser.h"
-#include "Framedockmanager.h"
-#include "Framewebview.h"
-#include "Moduleselector.h"
-#include "Progress.h"
+#include "widgets/Framedockmanager.h"
+#include "service/Moduleselector.h"
+#include "tests/common/FakeBrowser.h"
+#include "widgets/Framewebview.h"
+#include "widgets/Progress.h"
 
 #include <QFrame>
 #include <QCoreApplication>

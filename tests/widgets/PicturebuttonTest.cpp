@@ -1,6 +1,6 @@
-#include "Dragmover.h"
-#include "Picturebutton.h"
-#include "Utilmodule.h"
+#include "widgets/Picturebutton.h"
+#include "service/Utilmodule.h"
+#include "widgets/Dragmover.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "Standardtexts.h"
+#include "widgets/Standardtexts.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>

@@ -4,8 +4,8 @@
 // one BOUNDSHEET per sheet, EOF), then each sheet's substream (BOF, its records, EOF), with the
 // BOUNDSHEET offsets filled in. BIFF8 by default; BIFF5 streams take their texts as raw bytes.
 
-#include "XlsBiffRecords.h"
-#include "XlsBiffStream.h"
+#include "xls/XlsBiffRecords.h"
+#include "xls/XlsBiffStream.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "FreexlReadBack.h"
+#include "tests/xls/FreexlReadBack.h"
 
 #include <QFile>
 

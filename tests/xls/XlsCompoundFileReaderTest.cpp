@@ -1,9 +1,9 @@
 // The compound file side of the .xls reader: streams in regular sectors and in the mini
 // stream, both sector sizes, the DIFAT of large files, and which stream a name finds.
-#include "CompoundFileBuilder.h"
+#include "tests/xls/CompoundFileBuilder.h"
 
-#include "XlsCompoundFile.h"
-#include "XlsCompoundFileReader.h"
+#include "xls/XlsCompoundFile.h"
+#include "xls/XlsCompoundFileReader.h"
 
 #include <gtest/gtest.h>
 

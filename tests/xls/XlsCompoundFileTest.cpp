@@ -1,8 +1,8 @@
-#include "TestFiles.h"
-#include "XlsInspector.h"
+#include "tests/xls/TestFiles.h"
+#include "tests/xls/XlsInspector.h"
 
-#include "XlsCompoundFile.h"
-#include "XlsWriter.h"
+#include "xls/XlsCompoundFile.h"
+#include "xls/XlsWriter.h"
 
 #include <QtEndian>
 

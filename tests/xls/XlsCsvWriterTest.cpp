@@ -1,11 +1,11 @@
 // The first sheet of a .xls saved as CSV the way Korean Excel saves it, which is what the
 // address grid's CSV button gives where Excel would have saved the file.
-#include "TestFiles.h"
+#include "tests/xls/TestFiles.h"
 
-#include "AnsiCodec.h"
-#include "XlsCsvWriter.h"
-#include "XlsKit.h"
-#include "XlsReader.h"
+#include "platform/AnsiCodec.h"
+#include "xls/XlsCsvWriter.h"
+#include "xls/XlsKit.h"
+#include "xls/XlsReader.h"
 
 namespace
 {

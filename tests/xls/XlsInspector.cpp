@@ -1,4 +1,4 @@
-#include "XlsInspector.h"
+#include "tests/xls/XlsInspector.h"
 
 #include <QtEndian>
 

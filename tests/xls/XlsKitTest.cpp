@@ -1,7 +1,7 @@
-#include "FreexlReadBack.h"
-#include "TestFiles.h"
+#include "tests/xls/FreexlReadBack.h"
+#include "tests/xls/TestFiles.h"
 
-#include "XlsKit.h"
+#include "xls/XlsKit.h"
 
 using XlsKit::Sheet;
 

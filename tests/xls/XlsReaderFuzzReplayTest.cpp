@@ -1,7 +1,7 @@
 // Replays the .xls fuzz corpora (seeds and every input the fuzzers kept) through the fuzz
 // targets' own entry functions, which trap on a read that breaks the sheet's invariants.
-#include "FuzzReplay.h"
-#include "XlsFuzzEntries.h"
+#include "tests/common/FuzzReplay.h"
+#include "xls/fuzz/XlsFuzzEntries.h"
 
 #include <gtest/gtest.h>
 

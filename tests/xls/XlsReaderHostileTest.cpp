@@ -2,16 +2,16 @@
 // refused with a message or read without touching memory outside the file (this suite is also
 // built with AddressSanitizer as xlsreader_asan_tests, without the tests of the caps, which
 // check limits rather than memory safety).
-#include "BiffStreamBuilder.h"
-#include "CompoundFileBuilder.h"
-#include "XlsReaderTestUtil.h"
+#include "tests/xls/BiffStreamBuilder.h"
+#include "tests/xls/CompoundFileBuilder.h"
+#include "tests/xls/XlsReaderTestUtil.h"
 
-#include "FuzzReplay.h"
-#include "XlsCompoundFile.h"
-#include "XlsCompoundFileReader.h"
-#include "XlsFuzzEntries.h"
-#include "XlsReadLimits.h"
-#include "XlsWriter.h"
+#include "tests/common/FuzzReplay.h"
+#include "xls/XlsCompoundFile.h"
+#include "xls/XlsCompoundFileReader.h"
+#include "xls/XlsReadLimits.h"
+#include "xls/XlsWriter.h"
+#include "xls/fuzz/XlsFuzzEntries.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // The .xls reader on files made by other programs, on what our own writer writes, and on
 // workbook streams built record by record for the cell kinds and string splits that the
 // fixtures do not pin down exactly.
-#include "BiffStreamBuilder.h"
-#include "CompoundFileBuilder.h"
-#include "TestFiles.h"
-#include "XlsReaderTestUtil.h"
+#include "tests/xls/BiffStreamBuilder.h"
+#include "tests/xls/CompoundFileBuilder.h"
+#include "tests/xls/TestFiles.h"
+#include "tests/xls/XlsReaderTestUtil.h"
 
-#include "XlsBiffReader.h"
-#include "XlsBiffRecords.h"
-#include "XlsCompoundFileReader.h"
-#include "XlsWriter.h"
+#include "xls/XlsBiffReader.h"
+#include "xls/XlsBiffRecords.h"
+#include "xls/XlsCompoundFileReader.h"
+#include "xls/XlsWriter.h"
 
 #include <QSet>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 
 // Shared by the .xls reader tests: fixtures on disk and a sheet as a full grid of texts.
 
-#include "XlsReader.h"
+#include "xls/XlsReader.h"
 
 #include <QByteArray>
 #include <QFile>

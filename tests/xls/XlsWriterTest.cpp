@@ -1,10 +1,10 @@
-#include "FreexlReadBack.h"
-#include "TestFiles.h"
-#include "XlsInspector.h"
+#include "tests/xls/FreexlReadBack.h"
+#include "tests/xls/TestFiles.h"
+#include "tests/xls/XlsInspector.h"
 
-#include "XlsCompoundFile.h"
-#include "XlsKit.h"
-#include "XlsWriter.h"
+#include "xls/XlsCompoundFile.h"
+#include "xls/XlsKit.h"
+#include "xls/XlsWriter.h"
 
 using XlsKit::Sheet;
 

@@ -1,7 +1,7 @@
-#include "TestFiles.h"
-#include "XlsxReadBack.h"
+#include "tests/xls/TestFiles.h"
+#include "tests/xls/XlsxReadBack.h"
 
-#include "XlsKit.h"
+#include "xls/XlsKit.h"
 
 using XlsKit::Sheet;
 

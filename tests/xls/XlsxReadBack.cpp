@@ -1,4 +1,4 @@
-#include "XlsxReadBack.h"
+#include "tests/xls/XlsxReadBack.h"
 
 #include <QFile>
 #include <QXmlStreamReader>

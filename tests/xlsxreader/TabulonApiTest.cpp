@@ -1,6 +1,6 @@
 // Tabulon read through its exported C interface: workbooks made in code, values checked.
 
-#include "WorkbookFixture.h"
+#include "tests/xlsxreader/WorkbookFixture.h"
 
 #include <gtest/gtest.h>
 

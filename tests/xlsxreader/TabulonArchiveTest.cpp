@@ -1,8 +1,8 @@
 // The archive classes inside Tabulon: what the exported interface cannot show (gzip member
 // names, member lookups, stored windows, the file system's list of archives).
 
-#include "ZipArchive.h"
-#include "ZipWriter.h"
+#include "tests/xlsxreader/ZipWriter.h"
+#include "xlsxreader/ZipArchive.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // own entry functions, in the normal build. The entries trap when a workbook reads otherwise
 // through the scanner than straight from the bytes, or breaks the library's promises.
 
-#include "FuzzEntries.h"
-#include "FuzzReplay.h"
-#include "WorkbookFixture.h"
+#include "tests/common/FuzzReplay.h"
+#include "tests/xlsxreader/WorkbookFixture.h"
+#include "xlsxreader/fuzz/FuzzEntries.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // suite is also built with AddressSanitizer as tabulon_asan_tests, without the tests of the
 // caps, which need hundreds of megabytes and check limits rather than memory safety).
 
-#include "WorkbookFixture.h"
+#include "tests/xlsxreader/WorkbookFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Workbooks whose archives use ZIP64 records, read through the exported interface: one packed
 // by Info-ZIP zip (fixtures/make_zip64_xlsx.sh) and the record layouts made in code.
 
-#include "WorkbookFixture.h"
+#include "tests/xlsxreader/WorkbookFixture.h"
 
 #include <gtest/gtest.h>
 

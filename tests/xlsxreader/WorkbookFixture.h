@@ -3,8 +3,8 @@
 // Small workbooks made in code, written to a temporary file and read back through the
 // library's exported C interface.
 
-#include "Tabulon.h"
-#include "ZipWriter.h"
+#include "tests/xlsxreader/ZipWriter.h"
+#include "xlsxreader/Tabulon.h"
 
 #include <cstdio>
 #include <cstdlib>

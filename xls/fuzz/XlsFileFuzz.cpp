@@ -1,5 +1,5 @@
 // libFuzzer target: any bytes as an .xls file.
-#include "XlsFuzzEntries.h"
+#include "xls/fuzz/XlsFuzzEntries.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

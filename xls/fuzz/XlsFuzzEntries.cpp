@@ -1,7 +1,7 @@
-#include "XlsFuzzEntries.h"
+#include "xls/fuzz/XlsFuzzEntries.h"
 
-#include "XlsReadLimits.h"
-#include "XlsReader.h"
+#include "xls/XlsReadLimits.h"
+#include "xls/XlsReader.h"
 
 #include <QByteArrayView>
 #include <QString>

@@ -3,8 +3,8 @@
 // command line (the test fixtures made by other programs, which go into the file corpus as
 // they are).
 //   xls_fuzz_seeds <file-corpus> <stream-corpus> tests/xls/fixtures/*.xls
-#include "XlsCompoundFileReader.h"
-#include "XlsWriter.h"
+#include "xls/XlsCompoundFileReader.h"
+#include "xls/XlsWriter.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "FuzzEntries.h"
+#include "xlsxreader/fuzz/FuzzEntries.h"
 
-#include "ZipArchive.h"
-#include "Workbook.h"
-#include "XmlScanner.h"
-#include "ZipWriter.h"
+#include "tests/xlsxreader/ZipWriter.h"
+#include "xlsxreader/Workbook.h"
+#include "xlsxreader/XmlScanner.h"
+#include "xlsxreader/ZipArchive.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,5 +1,5 @@
 // libFuzzer target: the XML parts of a workbook, packed into a well-formed archive.
-#include "FuzzEntries.h"
+#include "xlsxreader/fuzz/FuzzEntries.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

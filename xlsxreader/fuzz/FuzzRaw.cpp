@@ -1,5 +1,5 @@
 // libFuzzer target: any bytes as a workbook file.
-#include "FuzzEntries.h"
+#include "xlsxreader/fuzz/FuzzEntries.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

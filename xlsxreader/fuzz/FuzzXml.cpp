@@ -1,5 +1,5 @@
 // libFuzzer target: one XML part, scanned whole and in pieces; both must agree.
-#include "FuzzEntries.h"
+#include "xlsxreader/fuzz/FuzzEntries.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

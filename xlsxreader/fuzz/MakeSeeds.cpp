@@ -1,8 +1,8 @@
 // Writes the seed inputs of the two fuzz targets: tabulon_fuzz_seeds <corpus folder>
 // makes <folder>/raw/seed-*, <folder>/parts/seed-* and <folder>/xml/seed-*.
 
-#include "FuzzEntries.h"
-#include "ZipWriter.h"
+#include "tests/xlsxreader/ZipWriter.h"
+#include "xlsxreader/fuzz/FuzzEntries.h"
 
 #include <filesystem>
 #include <fstream>

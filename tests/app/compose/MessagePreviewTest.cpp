@@ -1,12 +1,12 @@
-#include "SendWindowFixture.h"
+#include "tests/app/SendWindowFixture.h"
 
-#include "FakeMergeFrame.h"
-#include "Formmsgpreview.h"
-#include "Framemessagepreview.h"
-#include "Mainmenuselector.h"
-#include "Picturebutton.h"
-#include "Programstart.h"
-#include "Sendflow.h"
+#include "app/Mainmenuselector.h"
+#include "app/Programstart.h"
+#include "app/Sendflow.h"
+#include "app/compose/Formmsgpreview.h"
+#include "app/compose/Framemessagepreview.h"
+#include "tests/common/FakeMergeFrame.h"
+#include "widgets/Picturebutton.h"
 
 #include <QCheckBox>
 #include <QComboBox>

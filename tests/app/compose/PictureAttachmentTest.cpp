@@ -1,13 +1,13 @@
-#include "SendWindowFixture.h"
+#include "tests/app/SendWindowFixture.h"
 
-#include "Formtoast.h"
-#include "Mainmenuselector.h"
-#include "Pictureattachment.h"
-#include "Picturebutton.h"
-#include "Picturecopies.h"
-#include "Responsesendimg.h"
-#include "Sendflow.h"
-#include "Systemutil.h"
+#include "app/Mainmenuselector.h"
+#include "app/Sendflow.h"
+#include "app/compose/Pictureattachment.h"
+#include "app/compose/Picturecopies.h"
+#include "service/Responsesendimg.h"
+#include "service/Systemutil.h"
+#include "widgets/Formtoast.h"
+#include "widgets/Picturebutton.h"
 
 #include <QCursor>
 #include <QEnterEvent>

@@ -1,13 +1,13 @@
-#include "SendWindowFixture.h"
+#include "tests/app/SendWindowFixture.h"
 
-#include "FakeMergeFrame.h"
-#include "Formtoast.h"
-#include "Framemsg.h"
-#include "Frmmymsg.h"
-#include "Mainmenuselector.h"
-#include "Picturebutton.h"
-#include "Programstart.h"
-#include "TrayIcon.h"
+#include "app/Mainmenuselector.h"
+#include "app/Programstart.h"
+#include "app/compose/Framemsg.h"
+#include "app/compose/Frmmymsg.h"
+#include "platform/TrayIcon.h"
+#include "tests/common/FakeMergeFrame.h"
+#include "widgets/Formtoast.h"
+#include "widgets/Picturebutton.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MapView.h"
+#include "platform/MapView.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,19 +1,19 @@
 // The push frame docked in the logged-in main window, against the devservice: the member
 // list and its pages, the selection, the options with the manager link, the location and
 // the preview.
-#include "PushFixture.h"
+#include "tests/app/push/PushFixture.h"
 
-#include "EventWait.h"
-#include "FakeMapView.h"
+#include "tests/app/push/FakeMapView.h"
+#include "tests/common/EventWait.h"
 
-#include "Formpreview.h"
-#include "Formtoast.h"
-#include "Frmtolvologin.h"
-#include "Mapselect.h"
-#include "Picturebutton.h"
-#include "Responsetolvologin.h"
-#include "Sendmsgdata.h"
-#include "Systemutil.h"
+#include "app/Sendmsgdata.h"
+#include "app/push/Formpreview.h"
+#include "app/push/Frmtolvologin.h"
+#include "app/push/Mapselect.h"
+#include "service/Responsetolvologin.h"
+#include "service/Systemutil.h"
+#include "widgets/Formtoast.h"
+#include "widgets/Picturebutton.h"
 
 #include <QCheckBox>
 #include <QComboBox>

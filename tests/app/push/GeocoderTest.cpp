@@ -1,10 +1,10 @@
 // The geocoder of the location picker: its request addresses, its reading of answers, and
 // lookups against the devservice's geocoder over verified https.
-#include "Geocoder.h"
+#include "app/push/Geocoder.h"
 
-#include "Deployment.h"
-#include "EventWait.h"
-#include "TestService.h"
+#include "service/Deployment.h"
+#include "tests/common/EventWait.h"
+#include "tests/common/TestService.h"
 
 #include <QSignalSpy>
 

@@ -1,12 +1,12 @@
 // The location picker with the real map page on Qt WebEngine: Leaflet from the program's
 // resources, squares from the devservice, the web channel both ways.
-#include "GuiTestBase.h"
+#include "tests/common/GuiTestBase.h"
 
-#include "EventWait.h"
-#include "Mapselect.h"
-#include "Picturebutton.h"
-#include "Quilpostmain.h"
-#include "WebEngineMapView.h"
+#include "app/Quilpostmain.h"
+#include "app/push/Mapselect.h"
+#include "platform/WebEngineMapView.h"
+#include "tests/common/EventWait.h"
+#include "widgets/Picturebutton.h"
 
 #include <QLabel>
 #include <QLineEdit>

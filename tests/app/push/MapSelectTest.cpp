@@ -1,17 +1,17 @@
 // The location picker with a recording map in place of the web page and the devservice's
 // geocoder: the saved centre, the marker timer, search, selection and cancelling.
-#include "GuiTestBase.h"
+#include "tests/common/GuiTestBase.h"
 
-#include "EventWait.h"
-#include "FakeMapView.h"
+#include "tests/app/push/FakeMapView.h"
+#include "tests/common/EventWait.h"
 
-#include "Deployment.h"
-#include "Formtoast.h"
-#include "Geocoder.h"
-#include "Inimodule.h"
-#include "Mapselect.h"
-#include "Picturebutton.h"
-#include "Quilpostmain.h"
+#include "app/Quilpostmain.h"
+#include "app/push/Geocoder.h"
+#include "app/push/Mapselect.h"
+#include "service/Deployment.h"
+#include "service/Inimodule.h"
+#include "widgets/Formtoast.h"
+#include "widgets/Picturebutton.h"
 
 #include <QLabel>
 #include <QLineEdit>

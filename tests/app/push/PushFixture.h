@@ -1,12 +1,12 @@
 #pragma once
 
-#include "GuiTestBase.h"
+#include "tests/common/GuiTestBase.h"
 
-#include "Framepush.h"
-#include "Mainmenuselector.h"
-#include "Protocolmod.h"
-#include "Quilpostmain.h"
-#include "Responselogin.h"
+#include "app/Mainmenuselector.h"
+#include "app/Quilpostmain.h"
+#include "app/push/Framepush.h"
+#include "service/Protocolmod.h"
+#include "service/Responselogin.h"
 
 #include <QJsonObject>
 #include <QTableWidget>

@@ -1,11 +1,11 @@
 // A push sent with the push frame's own button, through the send flow to the devservice,
 // which decrypts the send file: the options, the location and the member codes paired with
 // the recipients.
-#include "PushFixture.h"
+#include "tests/app/push/PushFixture.h"
 
-#include "Formtoast.h"
-#include "Picturebutton.h"
-#include "Sendflow.h"
+#include "app/Sendflow.h"
+#include "widgets/Formtoast.h"
+#include "widgets/Picturebutton.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,15 +1,15 @@
 // The manager login window against the devservice's manager service: its checks, the
 // refusals with their questions in every edition, and the link it makes.
-#include "GuiTestBase.h"
+#include "tests/common/GuiTestBase.h"
 
-#include "EventWait.h"
-#include "Formtoast.h"
-#include "Frmtolvologin.h"
-#include "Loginrules.h"
-#include "Picturebutton.h"
-#include "Protocolmod.h"
-#include "Quilpostmain.h"
-#include "Responsetolvologin.h"
+#include "app/Loginrules.h"
+#include "app/Quilpostmain.h"
+#include "app/push/Frmtolvologin.h"
+#include "service/Protocolmod.h"
+#include "service/Responsetolvologin.h"
+#include "tests/common/EventWait.h"
+#include "widgets/Formtoast.h"
+#include "widgets/Picturebutton.h"
 
 #include <QLabel>
 #include <QLineEdit>
