@@ -165,7 +165,7 @@ TEST(TabulonArchive, LoaderRecognisesNamesAndHeads)
     EXPECT_FALSE(loader->CanLoadFile(nullptr));
 }
 
-TEST(TabulonArchive, FileSystemKeepsItsArchivesInOrder)
+TEST(TabulonArchive, ZipArchiveKeepsItsArchivesInOrder)
 {
     const std::string a = ZipWriter().Add("same.txt", "from a").Finish();
     const std::string b = ZipWriter().Add("same.txt", "from b").Finish();
