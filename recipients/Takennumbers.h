@@ -4,8 +4,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstddef>
+#include <memory>
 #include <optional>
-#include <vector>
 
 // The numbers taken during one import, so that a number met again is a duplicate. Each is
 // looked up once, when it is added. A number of digits only (what a phone number is once
@@ -49,7 +50,19 @@ private:
     size_t Home(quint64 value) const { return size_t((value * 0x9E3779B97F4A7C15ULL) >> m_shift); }
     void Grow(size_t slotCount);
 
-    std::vector<quint64> m_slots; // 0: empty; the size a power of two, at most half used
+    // The slots' memory, zeroed, straight from the system: a table of a million numbers is
+    // 16 MB looked at in one random place per row, and in pages of 4 KB nearly every look-up
+    // would first miss the address translation (costing more than the look-up itself on a
+    // virtual machine). A large table therefore asks for huge pages (see Takennumbers.cpp).
+    struct Unmap
+    {
+        size_t bytes; // mapped; 0 for a table from the heap (and in a default one)
+        void operator()(quint64* table) const;
+    };
+    static std::unique_ptr<quint64[], Unmap> ZeroedSlots(size_t slotCount);
+
+    std::unique_ptr<quint64[], Unmap> m_slots; // 0: empty; a power of two of them, at most half used
+    size_t m_slotCount = 0;
     int m_shift = 64; // 64 less the bits of the slot count
     qsizetype m_count = 0;
     QSet<QString> m_texts;
