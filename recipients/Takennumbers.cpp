@@ -98,10 +98,10 @@ qsizetype TakenNumbers::IntegerDigits(quint64 value)
 
 size_t TakenNumbers::SlotOf(quint64 value) const
 {
-    const size_t mask = m_slotCount - 1;
     size_t slot = Home(value);
     while (m_slots[slot] != 0 && m_slots[slot] != value)
-        slot = (slot + 1) & mask;
+        if (++slot == m_slotCount)
+            slot = 0;
     return slot;
 }
 
@@ -109,7 +109,6 @@ void TakenNumbers::Grow(size_t slotCount)
 {
     std::unique_ptr<quint64[], Unmap> old = std::exchange(m_slots, ZeroedSlots(slotCount));
     const size_t oldCount = std::exchange(m_slotCount, slotCount);
-    m_shift = 64 - std::countr_zero(slotCount);
     for (size_t at = 0; at < oldCount; ++at)
         if (old[at] != 0)
             m_slots[SlotOf(old[at])] = old[at];
@@ -132,7 +131,7 @@ bool TakenNumbers::Insert(const QString& number)
 
 bool TakenNumbers::InsertInteger(quint64 value)
 {
-    if (size_t(m_count + 1) * 2 > m_slotCount)
+    if (size_t(m_count + 1) * 4 > m_slotCount * 3)
         Grow(std::max<size_t>(m_slotCount * 2, 1024));
     const size_t slot = SlotOf(value);
     if (m_slots[slot] != 0)
@@ -152,9 +151,7 @@ bool TakenNumbers::Contains(const QString& number) const
 
 void TakenNumbers::Reserve(qsizetype numbers)
 {
-    size_t slotCount = 1024;
-    while (slotCount < size_t(numbers) * 2)
-        slotCount *= 2;
+    const size_t slotCount = std::max<size_t>(size_t(numbers) * 4 / 3 + 1, 1024);
     if (slotCount > m_slotCount)
         Grow(slotCount);
 }
@@ -163,7 +160,6 @@ void TakenNumbers::Clear()
 {
     m_slots.reset();
     m_slotCount = 0;
-    m_shift = 64;
     m_count = 0;
     m_texts.clear();
 }

@@ -46,8 +46,12 @@ private:
     // The slot that holds value, or the empty slot where it belongs.
     size_t SlotOf(quint64 value) const;
     // Where the search for value starts: Fibonacci hashing, in which every bit of the number
-    // reaches the top bits of the product that pick the slot (one multiplication per row).
-    size_t Home(quint64 value) const { return size_t((value * 0x9E3779B97F4A7C15ULL) >> m_shift); }
+    // reaches the top bits of the product, and those bits scaled to the slot count (any count,
+    // so that the table is sized to its numbers, not to the next power of two).
+    size_t Home(quint64 value) const
+    {
+        return size_t(static_cast<unsigned __int128>(value * 0x9E3779B97F4A7C15ULL) * m_slotCount >> 64);
+    }
     void Grow(size_t slotCount);
 
     // The slots' memory, zeroed, straight from the system: a table of a million numbers is
@@ -61,9 +65,10 @@ private:
     };
     static std::unique_ptr<quint64[], Unmap> ZeroedSlots(size_t slotCount);
 
-    std::unique_ptr<quint64[], Unmap> m_slots; // 0: empty; a power of two of them, at most half used
+    // 0: empty. At most three quarters used: a denser table is fewer pages to miss, while the
+    // runs of used slots a look-up walks stay within a cache line or two.
+    std::unique_ptr<quint64[], Unmap> m_slots;
     size_t m_slotCount = 0;
-    int m_shift = 64; // 64 less the bits of the slot count
     qsizetype m_count = 0;
     QSet<QString> m_texts;
 };
