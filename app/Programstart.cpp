@@ -1,6 +1,7 @@
 #include "Programstart.h"
 
 #include "CodeSite.h"
+#include "Curllibrary.h"
 #include "Downloadprogress.h"
 #include "Formdeny.h"
 #include "Formmsgpreview.h"
@@ -98,6 +99,8 @@ void DestroyWindows()
 
 int RunProgram(int argc, char* argv[])
 {
+    // The transfer library loads while the first window is being built.
+    CurlLibrary::BackgroundLoad transferLibrary;
     SetProgramPath(QString::fromLocal8Bit(argv[0]));
     // No OpenGL set-up here: the web engine module makes the context its pages share with the
     // windows when the first web view is made (WebEngineModule), not before the login window.
