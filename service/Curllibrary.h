@@ -41,7 +41,8 @@ struct Api
 const Api* Get();
 
 // Runs Get() on a thread of its own, so that the first transfer finds the library ready;
-// make it first thing in main. Its end waits for that thread: the process must not end
+// make it early in the start, but not while the main thread loads libraries itself (the two
+// would take turns at the loader). Its end waits for that thread: the process must not end
 // while the library is being loaded and set up.
 class BackgroundLoad
 {
