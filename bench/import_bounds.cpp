@@ -120,7 +120,7 @@ public:
     {
         boxes = sheet.columnCount;
         grid.SetColumnCount(sheet.columnCount);
-        grid.SetRows(sheet.TakeGridRows());
+        grid.SetRows(sheet.TakeGrid());
     }
 
     StringGridModel grid{3};

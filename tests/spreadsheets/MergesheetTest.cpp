@@ -10,6 +10,18 @@ namespace {
 
 using Rows = QList<QStringList>;
 
+Rows RowsOf(const TextGrid& grid)
+{
+    Rows rows;
+    for (int r = 0; r < grid.RowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < grid.CellCount(r); ++c)
+            row.append(grid.View(r, c).toString());
+        rows.append(row);
+    }
+    return rows;
+}
+
 // A row that holds nothing is no recipient: it keeps its place between recipients without
 // costing a message, the balance stops the load at the next recipient it cannot pay for, and
 // empty rows after the last recipient are no rows. Cells come trimmed and rows end with their
@@ -42,8 +54,9 @@ TEST(MergeSheet, EmptyRowsCostNoMessageAndTheBalanceStopsAtTheNextRecipient)
         EXPECT_EQ(sheet.problem, MergeSheet::Problem::None);
         EXPECT_EQ(sheet.balanceShort, c.balanceShort);
         EXPECT_EQ(sheet.columnCount, 3);
-        EXPECT_EQ(sheet.TakeGridRows(), c.grid);
-        EXPECT_TRUE(sheet.rows.isEmpty());
+        EXPECT_EQ(sheet.titles, titles);
+        EXPECT_EQ(RowsOf(sheet.TakeGrid()), c.grid);
+        EXPECT_EQ(sheet.grid.RowCount(), 0);
     }
 }
 
