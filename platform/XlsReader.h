@@ -57,6 +57,8 @@ struct XlsFirstSheet
         quint32 size = 0;
     };
     Text AddText(QStringView text);
+    // Room for that many characters of text without moving the buffer.
+    void ReserveText(qsizetype characters) { text_.reserve(size_t(characters)); }
     // Puts the text in the cell; an empty text after the row's last cell changes nothing.
     void Place(int row, int column, Text text);
     void SetCell(int row, int column, QStringView text) { Place(row, column, AddText(text)); }

@@ -98,6 +98,10 @@ bool BiffWorkbookReader::Read(QByteArrayView stream, XlsFirstSheet* sheet, QStri
     sheet_ = sheet;
     *sheet = XlsFirstSheet();
     decoder_ = std::make_unique<CodePageDecoder>(kDefaultCodePage);
+    // No text takes less than a byte of the stream, nor a number fewer bytes than its digits
+    // (but a row of numbers in one record): room that is never written costs no memory, and a
+    // buffer moved at every doubling costs a copy of all of it.
+    sheet->ReserveText(qsizetype(std::min<quint64>(quint64(stream.size()), ReadLimits::kMaxTextUnits)));
     if (!ReadGlobals(error) || !ReadSheet(error))
         return false;
     sheet->rowCount = lastRow_ + 1;
