@@ -70,8 +70,9 @@ bool ReadCompound(QByteArrayView file, XlsFirstSheet* sheet, QString* error)
     // Excel 97 and later name the stream "Workbook", Excel 5 to 95 "Book".
     const QString name = compound.HasStream(QStringLiteral("Workbook")) ? QStringLiteral("Workbook")
                                                                        : QStringLiteral("Book");
-    QByteArray stream;
-    return compound.ReadStream(name, &stream, error) && ReadStream(stream, sheet, error);
+    QByteArray copy;
+    QByteArrayView stream;
+    return compound.StreamView(name, &copy, &stream, error) && ReadStream(stream, sheet, error);
 }
 
 // A FILEPASS record among the workbook globals (Excel writes it right after their BOF).
