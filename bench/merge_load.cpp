@@ -13,6 +13,7 @@
 // the 1,000,000-row CSV) and .xls / CSV, with the machine's load.
 //   ./merge_load [--runs 5] [--rows 1000000]
 #include "Addressgridmodel.h"
+#include "Benchprocess.h"
 #include "Excelutil.h"
 #include "Mergecolumns.h"
 #include "Mergesheet.h"
@@ -35,17 +36,6 @@
 namespace {
 
 constexpr int kXlsRows = 65535;
-
-double PeakResidentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
 
 QString Name(int i) { return QStringLiteral("홍길동%1").arg(i); }
 QString Mobile(int i)
@@ -178,12 +168,7 @@ int Option(int argc, char** argv, const char* name, int fallback)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    QDir(home.path()).mkpath(QStringLiteral("Documents"));
-    qputenv("HOME", home.path().toLocal8Bit());
-    qunsetenv("XDG_CONFIG_HOME");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchHome home;
     QApplication app(argc, argv);
     if (argc == 4 && std::strcmp(argv[1], "--run") == 0)
         return RunSide(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));

@@ -1,6 +1,7 @@
 // The merge grid's storage against a plain list of rows: every edit, growth and removal of
 // rows, and the compactions they set off, must leave every text where it was.
 #include "Textgrid.h"
+#include "TextgridRows.h"
 
 #include <gtest/gtest.h>
 
@@ -9,27 +10,6 @@
 namespace {
 
 using Rows = QList<QStringList>;
-
-// The rows as they read, none ending with an empty cell (a cell written empty stays held).
-Rows Trimmed(Rows rows)
-{
-    for (QStringList& row : rows)
-        while (!row.isEmpty() && row.constLast().isEmpty())
-            row.removeLast();
-    return rows;
-}
-
-Rows RowsOf(const TextGrid& grid)
-{
-    Rows rows;
-    for (int r = 0; r < grid.RowCount(); ++r) {
-        QStringList row;
-        for (int c = 0; c < grid.CellCount(r); ++c)
-            row.append(grid.View(r, c).toString());
-        rows.append(row);
-    }
-    return Trimmed(rows);
-}
 
 TEST(TextGrid, EditsGrowAndCutRowsWithoutMovingOtherTexts)
 {
@@ -128,9 +108,9 @@ TEST(TextGrid, FollowsAListOfRowsThroughCompactions)
                     row.resize(columns);
         }
         if (step % 1000 == 0)
-            ASSERT_EQ(RowsOf(grid), Trimmed(rows)) << "step " << step;
+            ASSERT_EQ(RowsOf(grid), TrimmedRows(rows)) << "step " << step;
     }
-    EXPECT_EQ(RowsOf(grid), Trimmed(rows));
+    EXPECT_EQ(RowsOf(grid), TrimmedRows(rows));
 }
 
 TEST(TextGrid, RoomMadeAheadKeepsTheRows)

@@ -3,24 +3,13 @@
 #include "Eventpump.h"
 #include "Importlimits.h"
 #include "Sheetrowsource.h"
+#include "TextgridRows.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using Rows = QList<QStringList>;
-
-Rows RowsOf(const TextGrid& grid)
-{
-    Rows rows;
-    for (int r = 0; r < grid.RowCount(); ++r) {
-        QStringList row;
-        for (int c = 0; c < grid.CellCount(r); ++c)
-            row.append(grid.View(r, c).toString());
-        rows.append(row);
-    }
-    return rows;
-}
 
 // A row that holds nothing is no recipient: it keeps its place between recipients without
 // costing a message, the balance stops the load at the next recipient it cannot pay for, and
