@@ -136,7 +136,7 @@ protected:
 
 TEST_F(MapPageOffline, SaysTheMapCouldNotBeLoaded)
 {
-    ASSERT_TRUE(QTest::qWaitFor([this] { return picker->LabelMapError->isVisible(); }, kPageWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return picker->LabelMapError->isVisible(); }, kEventWaitMs));
     EXPECT_EQ(picker->LabelMapError->text(), TFormMapSelect::MapUnavailableText());
     EXPECT_GT(server.RequestCount(QStringLiteral("tile")), 0);
     EXPECT_DOUBLE_EQ(picker->m_latitude, 37.5628375);
@@ -145,7 +145,7 @@ TEST_F(MapPageOffline, SaysTheMapCouldNotBeLoaded)
     Service().clearFaults();
     picker->EditSearch->setText(QStringLiteral("경복궁"));
     QTest::mouseClick(picker->ButtonSearchAddress, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !picker->LabelMapError->isVisible(); }, kPageWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !picker->LabelMapError->isVisible(); }, kEventWaitMs));
 }
 
 } // namespace
