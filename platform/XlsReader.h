@@ -56,6 +56,7 @@ struct XlsFirstSheet
         quint32 at = 0;
         quint32 size = 0;
     };
+    // `text` must not be a view of this sheet's own texts.
     Text AddText(QStringView text);
     // Room for that many characters of text without moving the buffer.
     void ReserveText(qsizetype characters) { text_.reserve(size_t(characters)); }

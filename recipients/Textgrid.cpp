@@ -37,6 +37,10 @@ QStringView TextGrid::View(int row, int column) const
 
 TextGrid::Cell TextGrid::Stored(QStringView text)
 {
+    // A view of this grid's own texts would not survive the pool's growth: it is copied first.
+    const QStringView pool = m_text.View({0, m_text.Size()});
+    if (!text.isEmpty() && text.utf16() >= pool.utf16() && text.utf16() < pool.utf16() + pool.size())
+        return Stored(QStringView(text.toString()));
     if (m_text.Size() + text.size() > kMostPlaces) {
         Compact();
         if (m_text.Size() + text.size() > kMostPlaces)

@@ -44,6 +44,17 @@ TEST(TextGrid, EditsGrowAndCutRowsWithoutMovingOtherTexts)
     EXPECT_EQ(RowsOf(grid), (Rows{{}, {QStringLiteral("y")}}));
 }
 
+// A cell written with a view of another cell of the same grid, while the pool grows.
+TEST(TextGrid, ACellCopiedFromTheGridItself)
+{
+    TextGrid grid;
+    grid.AppendRow(QStringList{QStringLiteral("복사할 글")});
+    grid.Resize(2000);
+    for (int r = 1; r < 2000; ++r)
+        grid.Set(r, r % 3, grid.View(r - 1, (r - 1) % 3));
+    EXPECT_EQ(grid.View(1999, 1999 % 3), QStringLiteral("복사할 글"));
+}
+
 // Random edits, growth, cuts and removals of rows against a list of rows, many enough that
 // the dropped texts and cells are compacted away again and again.
 TEST(TextGrid, FollowsAListOfRowsThroughCompactions)
