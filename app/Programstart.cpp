@@ -1,6 +1,7 @@
 #include "app/Programstart.h"
 
 #include "app/Downloadprogress.h"
+#include "app/Fontconfigwarmup.h"
 #include "app/Frmevent.h"
 #include "app/Frmweb.h"
 #include "app/Quilpostmain.h"
@@ -11,6 +12,7 @@
 #include "platform/CodeSite.h"
 #include "platform/SingleInstance.h"
 #include "recipients/Formdeny.h"
+#include "service/Curllibrary.h"
 #include "service/Iprogressoverlay.h"
 #include "service/Moduleselector.h"
 #include "service/Protocolmanager.h"
@@ -98,10 +100,15 @@ void DestroyWindows()
 
 int RunProgram(int argc, char* argv[])
 {
+    // The font set-up is read while the application starts and the first window is built.
+    FontconfigWarmup fonts;
     SetProgramPath(QString::fromLocal8Bit(argv[0]));
     // No OpenGL set-up here: the web engine module makes the context its pages share with the
     // windows when the first web view is made (WebEngineModule), not before the login window.
     QApplication app(argc, argv);
+    // The transfer library loads while the first window is built: not before the application
+    // has loaded its platform plugin, which would wait for the loader meanwhile.
+    CurlLibrary::BackgroundLoad transferLibrary;
     app.setQuitOnLastWindowClosed(false);
     StandardTexts::InstallQtTranslations();
     SingleInstance instance(QStringLiteral("Quillon_Brixel"));
