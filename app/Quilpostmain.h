@@ -6,7 +6,6 @@
 #include "Inistore.h"
 #include "Mainmenuselector.h"
 #include "Moduleselector.h"
-#include "Sendflow.h"
 #include "Updatechecker.h"
 
 #include <QPoint>
@@ -31,7 +30,8 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QTimer;
-class SendMsgData;
+struct SendOutcome;
+struct SendSources;
 class QToolButton;
 class TFormMsgPreview;
 class TFrmMyMsg;

@@ -14,6 +14,7 @@
 #include "Picturebutton.h"
 #include "Pictureattachment.h"
 #include "Programstart.h"
+#include "Sendflow.h"
 #include "Specialcharselect.h"
 #include "Utilmodule.h"
 

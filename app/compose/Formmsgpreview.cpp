@@ -5,13 +5,13 @@
 #include "Controlmaker.h"
 #include "Dragmover.h"
 #include "Framemessagepreview.h"
-#include "Mainmenuselector.h"
 #include "Mainwindowaccess.h"
 #include "Mergerecipientframe.h"
 #include "Picturebutton.h"
 #include "Pushrecipientframe.h"
 #include "Sendflow.h"
 #include "Sendmsgdata.h"
+#include "Sendtype.h"
 #include "Texttrim.h"
 #include "Utilmodule.h"
 
@@ -156,7 +156,7 @@ TFormMsgPreview::Outcome TFormMsgPreview::ShowPreview(const ComposeValues& compo
     CodeSiteMethod method("TFrm_Main::ImagePreviewClick");
     MainWindowAccess& main = MainWindowAccess::Get();
     SendFlow flow(main, compose, sources);
-    const bool push = compose.sendType == MainMenuSelector::kPush;
+    const bool push = compose.sendType == SendType::kPush;
     const bool mergeTab = !push && compose.sendTab == SendTab::ExcelMerge;
     SendMsgData job;
     const QStringList lines = flow.BuildRecipientList(job);
@@ -176,7 +176,7 @@ TFormMsgPreview::Outcome TFormMsgPreview::ShowPreview(const ComposeValues& compo
         main.ShowToast(QStringLiteral("보내는 사람 번호는 8자리 이상 11자리 이내로 입력 바랍니다."));
         return Outcome::BadSender;
     }
-    SetInfo(MainMenuSelector::SendTypeName(compose.sendType), count, compose.reserved, compose.split,
+    SetInfo(SendTypeName(compose.sendType), count, compose.reserved, compose.split,
             compose.sender, ReservationText(compose), compose.denyTicked);
     // Each recipient's merge values come from its own grid row, as the send takes them.
     const bool merge = mergeTab && !compose.mergeColumns.isEmpty() && sources.merge;
