@@ -185,7 +185,7 @@ TEST_F(FileDialogLocaleTest, PictureDialogShowsItsPatternAndTakesJpegsInAnyLette
         Touch(QDir(documents).filePath(QString::fromUtf8(name)));
     main->m_menuSelector.SelectSendType(MainMenuSelector::kMms);
     Answer(QString(), 2);
-    QTest::mouseClick(main->btnAttachImage, Qt::LeftButton);
+    QTest::mouseClick(Control<PictureButton>("btnAttachImage"), Qt::LeftButton);
     ASSERT_EQ(seen.size(), 1);
     const Seen& s = seen.first();
     ExpectKorean(s);
