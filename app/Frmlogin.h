@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Moduleselector.h"
+#include "Titlebar.h"
 
 #include <QDialog>
 #include <QString>
@@ -64,6 +65,7 @@ private:
     ModuleSelector m_moduleSelector;
     TFrmToast* m_toast = nullptr;
     bool m_busy = false;
+    TitleBar m_titleBar;
 
     QFrame* PanelTop = nullptr;
     QLabel* ImageTopFrame = nullptr;

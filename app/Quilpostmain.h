@@ -6,6 +6,7 @@
 #include "Inistore.h"
 #include "Mainmenuselector.h"
 #include "Moduleselector.h"
+#include "Titlebar.h"
 #include "Updatechecker.h"
 
 #include <QPoint>
@@ -233,11 +234,12 @@ private:
     bool m_memoSetByProgram = false;
     int m_inputToggleTag = 0;
     bool m_sending = false;
+    TitleBar m_titleBar;
 
     // Controls, named as the window's designer named them; each bears its name as its object
     // name. Only the main window's own parts reach them: other windows go through the door.
     QFrame* PanelTop = nullptr;
-    PictureButton* ImageTopFrame = nullptr;
+    QLabel* ImageTopFrame = nullptr;
     PictureButton* ImageMini = nullptr;
     PictureButton* ImageExit = nullptr;
     PictureButton* ImageTopLog = nullptr;

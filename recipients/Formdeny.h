@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Titlebar.h"
+
 #include <QWidget>
 
 class CheckListModel;
@@ -98,6 +100,7 @@ private:
     void EditDenyNumberKeyDown(int key);
     void EditSearchWordKeyDown(int key);
 
+    TitleBar m_titleBar;
     CheckListModel* m_model = nullptr;
     bool m_busy = false; // a search or a delete runs
 };

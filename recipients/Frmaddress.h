@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Titlebar.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -119,6 +121,7 @@ private:
     QString TopCode() const;
     QString MidCode() const;
 
+    TitleBar m_titleBar;
     CheckListModel* m_model = nullptr;
 };
 

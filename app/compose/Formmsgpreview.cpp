@@ -13,6 +13,7 @@
 #include "Sendmsgdata.h"
 #include "Sendtype.h"
 #include "Texttrim.h"
+#include "Titlebar.h"
 #include "Utilmodule.h"
 
 #include <QFrame>
@@ -73,19 +74,20 @@ TFormMsgPreview::~TFormMsgPreview() { ClearPreviews(); }
 
 void TFormMsgPreview::BuildControls()
 {
-    PanelTop = new QFrame(this);
-    PanelTop->setObjectName(QStringLiteral("PanelTop"));
-    PanelTop->setGeometry(0, 0, kWidth, 37);
-    ImageTopFrame = MakeLabel(PanelTop, "ImageTopFrame", QString(), QRect(0, 0, kWidth, 37));
-    ImageTopLogo = MakeLabel(PanelTop, "ImageTopLog", QString(), QRect(0, 0, 130, 37));
-    Label2 = MakeLabel(PanelTop, "Label2", QStringLiteral("문자 미리보기 화면"), QRect(140, 10, 200, 18));
-    QFont titleFont = Label2->font();
-    titleFont.setBold(true);
-    Label2->setFont(titleFont);
-    ImageExit = new PictureButton(PanelTop);
-    ImageExit->setObjectName(QStringLiteral("ImageExit"));
-    ImageExit->setToolTip(QStringLiteral("창 닫기"));
-    ImageExit->setGeometry(kWidth - 32, 7, 24, 24);
+    TitleBar::Design design;
+    design.title = QStringLiteral("문자 미리보기 화면");
+    design.whiteTitle = false;
+    design.mini = false;
+    design.exitHint = QStringLiteral("창 닫기");
+    TitleBar::Places places;
+    places.width = kWidth;
+    places.exit = QRect(kWidth - 32, 7, 24, 24);
+    m_titleBar = TitleBar::Place(this, design, places);
+    PanelTop = m_titleBar.panel;
+    ImageTopFrame = m_titleBar.frame;
+    ImageTopLogo = m_titleBar.logo;
+    Label2 = m_titleBar.title;
+    ImageExit = m_titleBar.exit;
 
     PanelMsgList = new QScrollArea(this);
     PanelMsgList->setObjectName(QStringLiteral("PanelMsgList"));
@@ -110,8 +112,7 @@ void TFormMsgPreview::BuildControls()
     ImageNoSendMsg->setToolTip(QStringLiteral("창닫기"));
     ImageNoSendMsg->setGeometry(kWidth - 88, 132, 72, 28);
 
-    for (QWidget* handle : {static_cast<QWidget*>(ImageTopFrame), static_cast<QWidget*>(ImageTopLogo),
-                            static_cast<QWidget*>(PanelTop), static_cast<QWidget*>(ImageBottom)})
+    for (QWidget* handle : {static_cast<QWidget*>(PanelTop), static_cast<QWidget*>(ImageBottom)})
         DragMover::Install(handle);
     connect(ImageExit, &PictureButton::clicked, this, &TFormMsgPreview::ImageNoSendMsgClick);
     connect(ImageNoSendMsg, &PictureButton::clicked, this, &TFormMsgPreview::ImageNoSendMsgClick);
@@ -120,12 +121,9 @@ void TFormMsgPreview::BuildControls()
 void TFormMsgPreview::FormCreate()
 {
     CodeSiteMethod method("TFormMsgPreview::FormCreate");
-    ImageExit->SetPictures(QStringLiteral("BTN_CLOSE_NOR"), QStringLiteral("BTN_CLOSE_PRS"));
+    m_titleBar.LoadPictures(QStringLiteral("TFormMsgPreview::FormCreate"));
     ImageNoSendMsg->SetPictures(QStringLiteral("BTN_LEAVE_NOR"), QStringLiteral("BTN_LEAVE_PRS"));
-    SetPicture(ImageTopLogo, "BG_TOP_LOGO");
-    SetPicture(ImageTopFrame, "BG_MAIN_TOP");
     SetPicture(ImageBottom, "BG_LOGIN_BOTTOM");
-    ImageTopFrame->lower();
     ImageBottom->lower();
     // The note stands on the bottom bar's picture.
     QPalette onBar = Label1->palette();

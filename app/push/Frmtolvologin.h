@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Titlebar.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -78,5 +80,6 @@ private:
     void LoadPictures();
 
     TFrmToast* m_toast = nullptr;
+    TitleBar m_titleBar;
     bool m_busy = false;
 };

@@ -10,6 +10,7 @@
 #include "MapView.h"
 #include "Picturebutton.h"
 #include "Texttrim.h"
+#include "Titlebar.h"
 #include "Utilmodule.h"
 
 #include <QEvent>
@@ -54,7 +55,6 @@ using ControlMaker::MakeButton;
 using ControlMaker::MakeEdit;
 using ControlMaker::MakeLabel;
 using ControlMaker::MakePanel;
-using ControlMaker::SetPicture;
 
 TFormMapSelect::TFormMapSelect(QWidget* owner) : QDialog(owner, Qt::Window | Qt::FramelessWindowHint)
 {
@@ -94,16 +94,22 @@ QString TFormMapSelect::PointAddressUnreachableText()
 
 void TFormMapSelect::BuildControls()
 {
-    PanelTop = MakePanel(this, "PanelTop", QRect(0, 0, 563, 37));
-    ImageTopFrame = MakeLabel(PanelTop, "ImageTopFrame", QString(), QRect(0, 0, 563, 37));
-    ImageTopLog = MakeLabel(PanelTop, "ImageTopLog", QString(), QRect(0, 0, 130, 37));
-    Label2 = MakeLabel(PanelTop, "Label2", QStringLiteral("위치 선택"), QRect(140, 10, 120, 18));
-    QFont bold = Label2->font();
-    bold.setBold(true);
-    Label2->setFont(bold);
-    Label2->setStyleSheet(QStringLiteral("color: white;"));
-    ImageMini = MakeButton(PanelTop, "ImageMini", QStringLiteral("창 최소화"), QRect(500, 6, 25, 25));
-    ImageExit = MakeButton(PanelTop, "ImageExit", QStringLiteral("창 닫기"), QRect(532, 6, 25, 25));
+    TitleBar::Design design;
+    design.title = QStringLiteral("위치 선택");
+    design.miniHint = QStringLiteral("창 최소화");
+    design.exitHint = QStringLiteral("창 닫기");
+    TitleBar::Places places;
+    places.width = 563;
+    places.title = QRect(140, 10, 120, 18);
+    places.mini = QRect(500, 6, 25, 25);
+    places.exit = QRect(532, 6, 25, 25);
+    m_titleBar = TitleBar::Place(this, design, places);
+    PanelTop = m_titleBar.panel;
+    ImageTopFrame = m_titleBar.frame;
+    ImageTopLog = m_titleBar.logo;
+    Label2 = m_titleBar.title;
+    ImageMini = m_titleBar.mini;
+    ImageExit = m_titleBar.exit;
 
     EditSearch = MakeEdit(this, "EditSearch", QStringLiteral("주소 검색"), QRect(10, 46, 440, 28));
     EditSearch->setToolTip(QStringLiteral("주소 검색"));
@@ -147,9 +153,7 @@ void TFormMapSelect::BuildControls()
     GMGeoCode1 = new Geocoder(Deployment::GeocoderUrl(), this);
     GMGeoCode1->setObjectName(QStringLiteral("GMGeoCode1"));
 
-    for (QWidget* handle : {static_cast<QWidget*>(ImageTopFrame), static_cast<QWidget*>(ImageTopLog),
-                            static_cast<QWidget*>(PanelBottom)})
-        DragMover::Install(handle);
+    DragMover::Install(PanelBottom);
     connect(GMMap1, &IMapView::AfterPageLoaded, this, &TFormMapSelect::GMMap1AfterPageLoaded);
     connect(GMMap1, &IMapView::CenterChanged, this, &TFormMapSelect::GMMap1CenterChanged);
     connect(GMMap1, &IMapView::Clicked, this, &TFormMapSelect::GMMap1Click);
@@ -191,12 +195,9 @@ void TFormMapSelect::FormCreate()
 void TFormMapSelect::LoadPictures()
 {
     const QString where = QStringLiteral("TFormMapSelect::LoadPictures");
-    ImageExit->SetPictureBase(QStringLiteral("BTN_CLOSE"));
-    ImageMini->SetPictureBase(QStringLiteral("BTN_MINI"));
+    m_titleBar.LoadPictures(where);
     ImageSelect->SetPictureBase(QStringLiteral("BTN_SELECT"));
     ImageCancel->SetPictureBase(QStringLiteral("BTN_LEAVE"));
-    SetPicture(ImageTopFrame, "BG_MAIN_TOP", where);
-    SetPicture(ImageTopLog, "BG_TOP_LOGO", where);
 }
 
 void TFormMapSelect::GMMap1AfterPageLoaded(bool first)

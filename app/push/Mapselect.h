@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Titlebar.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -103,5 +105,6 @@ private:
     enum class Lookup { None, Search, Select };
 
     TFrmToast* m_toast = nullptr;
+    TitleBar m_titleBar;
     Lookup m_lookup = Lookup::None;
 };
