@@ -7,20 +7,19 @@
 //   merge-wide-header, merge-iv65536, merge-xfd1: the merge tab's fixtures of the tests
 //                 (tests/recipients/fixtures): a CSV of 1 MB whose title row goes on with
 //                 1,000,000 empty columns, a .xls with a stray value at IV65536, an .xlsx with
-//                 one at XFD1, each loaded into the merge grid with its column boxes
+//                 one at XFD1, each loaded into the merge grid (a column box counted per column)
 // Each case runs in a process of its own (so that its peak is its own) and prints one line:
 //   case=<name> file_kb=<n> seconds=<s> peak_rss_mb=<mb> before_mb=<mb> rows=<n> [boxes=<n>] message=<text>
 // (rows: the address grid's recipients, or the merge grid's rows; boxes: the merge tab's
-// column boxes)
+// columns, one column box each)
 //   ./import_bounds [case]
 #include "Addressgridmodel.h"
 #include "Excelutil.h"
+#include "Mergesheet.h"
 #include "Stringgridmodel.h"
 #include "WorkbookFixture.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -111,16 +110,29 @@ Outcome ImportIntoAddressGrid(const QString& path)
     return {grid.GetAddressCount()};
 }
 
+// The merge frame's side of a load: the sheet into a grid as the frame keeps it, one check box
+// counted per column.
+class MergeTab : public IMergeSheetTarget
+{
+public:
+    void ClearColumns() override { boxes = 0; }
+    void ShowSheet(MergeSheet sheet) override
+    {
+        boxes = sheet.columnCount;
+        grid.SetColumnCount(sheet.columnCount);
+        grid.SetRows(sheet.TakeGridRows());
+    }
+
+    StringGridModel grid{3};
+    int boxes = 0;
+};
+
 Outcome LoadIntoMergeTab(const QString& path)
 {
-    QWidget boxArea;
-    QComboBox senders;
-    QComboBox receivers;
-    StringGridModel grid(3);
-    QList<QCheckBox*> boxes;
+    MergeTab tab;
     CExcelUtil util;
-    util.OpenExcelForSendMode(boxes, grid, path, &senders, &receivers, &boxArea);
-    return {grid.RowCount(), int(boxes.size())};
+    util.OpenExcelForSendMode(tab, path);
+    return {tab.grid.RowCount(), tab.boxes};
 }
 
 int RunCase(const QString& name, const QString& path)

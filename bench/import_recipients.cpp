@@ -17,6 +17,7 @@
 //   ./import_recipients [--benchmark_filter=...] [--benchmark_repetitions=9]
 #include "Addressgridmodel.h"
 #include "Excelutil.h"
+#include "Filechoice.h"
 #include "Tabulon.h"
 #include "XlsKit.h"
 
@@ -98,7 +99,7 @@ QString Fixture(const QString& suffix, int rows)
 // One import into a fresh grid as the spreadsheet button does it; the recipients it holds.
 int ImportOnce(const QString& path)
 {
-    CExcelUtil::SetFileChooser([path](const QString&, const QString&) { return path; });
+    FileChoice::SetChooser([path](const QString&, const QString&) { return path; });
     AddressGridModel grid;
     CExcelUtil util;
     util.LoadExcelToAddressGrid(grid, QString(), false);

@@ -41,12 +41,13 @@ bool PeResourceReader::Open(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Fail(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
-    if (file.size() > kMaxFileSize)
+    const qint64 size = file.size();
+    if (size > kMaxFileSize)
         return Fail(QStringLiteral("%1 is too large for a resource library").arg(path));
-    // Room for what the file holds and one byte more (a file grown past the limit since is
-    // still caught): a read makes room for all it is asked for, and 64 MB of fresh memory
-    // for every picture cost the start-up milliseconds each.
-    const QByteArray data = file.read(std::min(file.size(), kMaxFileSize) + 1);
+    // As much as the file holds and one byte more, so that a file grown past the limit since
+    // is still caught: a read makes room for all it is asked for first, and 64 MB of fresh
+    // memory for every picture taken from the library cost milliseconds each.
+    const QByteArray data = file.read(std::min(size, kMaxFileSize) + 1);
     if (file.error() != QFileDevice::NoError)
         return Fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
     return OpenData(data);

@@ -1,124 +1,116 @@
+// The spreadsheet object: the file choice, the progress overlay, the balance and the duplicate
+// rule of the main window, and the messages around the jobs of the pieces without widgets.
 #include "Excelutil.h"
 
+#include "Clipboardpaste.h"
 #include "CodeSite.h"
-#include "Excelautomation.h"
+#include "Eventpump.h"
 #include "Excelconverte.h"
-#include "Filedialogs.h"
+#include "Filechoice.h"
+#include "Importlimits.h"
+#include "Importtext.h"
 #include "Inimodule.h"
 #include "Mainwindowaccess.h"
-#include "Sheetrowsource.h"
+#include "Mergecolumns.h"
+#include "Recipientimport.h"
 #include "Systemutil.h"
-#include "Tabulonbinding.h"
-#include "XlsKit.h"
-#include "XlsReader.h"
+#include "Workbookexport.h"
 
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
-#include <QLocale>
+#include <QGuiApplication>
 
-
-#include <cerrno>
-#include <cmath>
-#include <cstring>
+#include <exception>
 
 const QString CExcelUtil::kXlsUnreadable = QStringLiteral(
     "엑셀이 열려 있거나 옳바르지 않은 엑셀 파일입니다.\n해당 파일에 엑셀프로그램을 닫으시고 재 시도 바랍니다.");
-const QString CExcelUtil::kWrongFormat = QStringLiteral(
-    "잘못된 형식에 엑셀 파일일수 있습니다.\n엑셀파일을 확인 후 다시 시도 바랍니다.");
+const QString CExcelUtil::kWrongFormat =
+    QStringLiteral("잘못된 형식에 엑셀 파일일수 있습니다.\n엑셀파일을 확인 후 다시 시도 바랍니다.");
 const QString CExcelUtil::kExportFailed = QStringLiteral("엑셀 파일을 저장하지 못했습니다.");
-const QString CExcelUtil::kPasswordProtected = QStringLiteral(
-    "암호가 설정된 엑셀 파일은 열 수 없습니다.\n엑셀에서 암호를 해제하고 저장한 후 다시 시도 바랍니다.");
+const QString CExcelUtil::kPasswordProtected =
+    QStringLiteral("암호가 설정된 엑셀 파일은 열 수 없습니다.\n엑셀에서 암호를 해제하고 저장한 후 다시 시도 바랍니다.");
 const QString CExcelUtil::kEmptySheet = QStringLiteral(
     "엑셀 파일의 첫 번째 시트에 불러올 내용이 없습니다.\n불러올 목록을 첫 번째 시트에 두고 다시 시도 바랍니다.");
+const QString CExcelUtil::kBalanceShort =
+    QStringLiteral("잔액이 부족하여 모든 연락처를 불러오지 못했습니다.\n\n충전 후 사용해주세요.");
+const QString CExcelUtil::kWorkbookDone = QStringLiteral("엑셀정보 불러오기를 마쳤습니다.");
+const QString CExcelUtil::kTextDone = QStringLiteral("텍스트파일 불러오기 완료.");
+const QString CExcelUtil::kPasteDone = QStringLiteral("엑셀 붙여넣기 주소록 추가 완료.");
+const QString CExcelUtil::kMergeLoaded = QStringLiteral(
+    "엑셀파일 불러오기를 완료 했습니다.\n\n하단 수신번호 선택하시면\n중복 전화번호 및 잘못된 번호 검사를 실시합니다.");
+const QString CExcelUtil::kMergeUnsupported =
+    QStringLiteral("지원되지 않는 문서형식입니다. 문서를 확인하신후 이용하여 주십시요.");
+const QString CExcelUtil::kMergeBadWorkbook =
+    QStringLiteral("올바르지않은 엑셀파일 입니다. 엑셀파일을 확인하신후 다시 이용하여 주십시요.");
+const QString CExcelUtil::kMergeCleaned = QStringLiteral("엑셀파일 정리를 완료 했습니다.");
+const QString CExcelUtil::kCutNote =
+    QStringLiteral("\n\n※ 너무 긴 내용이 있는 %1건은 앞부분만 읽었습니다.\n(한 칸 최대 %2자, 한 줄 최대 %3자)");
+const QString CExcelUtil::kFullNote = QStringLiteral("\n\n※ 한 번에 불러올 수 있는 양을 넘어 여기까지만 불러왔습니다.");
+const QString CExcelUtil::kReplacedNote =
+    QStringLiteral("\n\n※ 파일에서 읽을 수 없는 글자 %1개는 '\uFFFD'로 바꾸어 읽었습니다.");
+const QString CExcelUtil::kColumnsCutNote =
+    QStringLiteral("\n\n※ 값이 있는 열이 %1개로 너무 많아 앞의 %2개 열만 불러왔습니다.");
+const char* const CExcelUtil::kColumnNameProperty = "columnName";
 
 namespace {
 
-CExcelUtil::FileChooser g_chooser;
 CExcelUtil::MessageHook g_messageHook;
+CExcelUtil::BalanceCap g_balanceCap;
 
-QString ChooseWithDialog(const QString& filter, const QString& folder)
-{
-    return FileDialogs::AskOpenFile(MainWindowAccess::Get().Window(), QStringLiteral("OpenDialogExcel"), QString(),
-                                    filter, folder);
-}
+int CurrentBalanceCap() { return g_balanceCap ? g_balanceCap() : MainWindowAccess::Get().SendableLimit(); }
 
-QString FolderOf(const QString& path)
+// The progress overlay over the main window while a long loop runs, hidden however it ends.
+class ProgressShown
 {
-    if (path.isEmpty())
-        return {};
-    return QFileInfo(path).absolutePath();
+public:
+    ProgressShown() { MainWindowAccess::Get().ShowProgress(MainWindowAccess::Get().Window()); }
+    ~ProgressShown() { MainWindowAccess::Get().HideProgress(); }
+    ProgressShown(const ProgressShown&) = delete;
+    ProgressShown& operator=(const ProgressShown&) = delete;
+};
+
+// The clipboard is emptied when a paste that held lines ends, however it ends.
+class ClipboardCleared
+{
+public:
+    explicit ClipboardCleared(QClipboard* clipboard) : m_clipboard(clipboard) {}
+    ~ClipboardCleared() { m_clipboard->clear(); }
+    ClipboardCleared(const ClipboardCleared&) = delete;
+    ClipboardCleared& operator=(const ClipboardCleared&) = delete;
+
+private:
+    QClipboard* m_clipboard;
+};
+
+// "#,##0" whatever the locale.
+QString Grouped(qsizetype n)
+{
+    QString digits = QString::number(n);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, u',');
+    return digits;
 }
 
 } // namespace
 
-// ---- FileLogger ----
-
-bool FileLogger::Open(const QString& path)
-{
-    m_file.setFileName(path);
-    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    m_open = m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text, ownerOnly);
-    if (!m_open)
-        return false;
-    // A file of an earlier run keeps its mode when truncated: it is narrowed as well.
-    if (!MakeOwnerOnly(m_file)) {
-        m_file.close();
-        m_open = false;
-        return false;
-    }
-    WriteLine(QStringLiteral("Za Vide Rividi, version ") + QStringLiteral("1.0.5.6"));
-    WriteLine(QStringLiteral("Log file created"));
-    WriteLine(QString());
-    return true;
-}
-
-void FileLogger::WriteLine(const QString& line)
-{
-    if (!m_open)
-        return;
-    m_file.write(line.toUtf8());
-    m_file.write("\n");
-    m_file.flush();
-}
-
-void FileLogger::Close()
-{
-    if (!m_open)
-        return;
-    WriteLine(QString());
-    WriteLine(QString());
-    WriteLine(QString::number(m_warnings) + QStringLiteral(" warnings"));
-    WriteLine(QString::number(m_errors) + QStringLiteral(" errors"));
-    m_file.close();
-    m_open = false;
-}
-
-// ---- CExcelUtil: construction, log, Excel ----
-
-void CExcelUtil::SetFileChooser(FileChooser chooser) { g_chooser = std::move(chooser); }
-
-QString CExcelUtil::ChooseFile(const QString& filter, const QString& folder)
-{
-    return g_chooser ? g_chooser(filter, folder) : ChooseWithDialog(filter, folder);
-}
 void CExcelUtil::SetMessageHook(MessageHook hook) { g_messageHook = std::move(hook); }
 
-QString CExcelUtil::LogFileName(const QDateTime& time)
-{
-    const QLocale locale = QLocale::system();
-    const QString ampm = time.time().hour() < 12 ? locale.amText() : locale.pmText();
-    const QString stamp = QStringLiteral("(") + ampm + QStringLiteral(")_") + time.toString(QStringLiteral("HH"));
-    return QStringLiteral("QuillonLog_%1.txt").arg(stamp);
-}
+void CExcelUtil::SetBalanceCap(BalanceCap cap) { g_balanceCap = std::move(cap); }
+
+// ---- construction, log, Excel, file choice ----
 
 CExcelUtil::CExcelUtil()
 {
     m_logger.m_warnings = 0;
     m_logger.m_errors = 0;
     InitExcelObject();
-    const QString path = GetMyDocumentsPath(LogFileName(QDateTime::currentDateTime()));
-    if (!m_logger.Open(path))
-    {
+    const QString path = GetMyDocumentsPath(FileLogger::FileName(QDateTime::currentDateTime()));
+    if (!m_logger.Open(path)) {
         CodeSite::SendError(QStringLiteral("Failed to file logger open file"));
         CodeSite::SendError(path);
     }
@@ -128,82 +120,42 @@ CExcelUtil::~CExcelUtil()
 {
     CodeSite::SendMsg(QStringLiteral("CExcelUtil::~CExcelUtil()"));
     CloseExcelFile();
-    m_takenPhones.Clear();
     m_rows.clear();
     m_logger.Close();
 }
 
-void CExcelUtil::InitExcelObject()
-{
-    m_excel = &ExcelAutomation::Instance();
-    m_excelOpen = false;
-}
+void CExcelUtil::InitExcelObject() { m_reader.InitExcelObject(); }
 
-void CExcelUtil::WriteLog(const QString& text)
-{
-    // The line starts with the system's text for "access denied", as the log always did.
-    const QString system = QString::fromLocal8Bit(std::strerror(EACCES));
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("[yyyyMMdd_HH:mm:ss] "));
-    const QString line = system + QLatin1Char(':') + stamp + text;
-    m_logger.WriteLine(line);
-    CodeSite::SendMsg(line);
-}
+void CExcelUtil::WriteLog(const QString& text) { m_logger.Log(text); }
 
 void CExcelUtil::OpenExcelFile(const QString& fileName, bool visible)
 {
     CodeSiteMethod method("CExcelUtil::OpenExcelFile");
     Q_UNUSED(visible); // Excel always runs hidden for the program
-    CodeSite::Send(QStringLiteral("CExcelUtil::OpenExcelFile() fileName :"), fileName);
-    if (!m_excel)
-        InitExcelObject();
-    WriteLog(QStringLiteral("Pre connect..."));
-    if (!m_excel->OpenWorkbook(fileName))
-    {
-        WriteLog(QStringLiteral("Connect Exception ..."));
-        WriteLog(QStringLiteral("Not install Exception..."));
-        CloseExcelFile();
-        m_isLibraryLoadMode = true;
-        return;
-    }
-    WriteLog(QStringLiteral("After set_Visible..."));
-    WriteLog(QStringLiteral("After set_DisplayAlerts..."));
-    WriteLog(QStringLiteral("After ConnectTo...: ") + fileName);
-    WriteLog(QStringLiteral("After ConnectTo get_Item one..."));
-    m_excelOpen = true;
-    m_isLibraryLoadMode = false;
+    m_isLibraryLoadMode = !m_reader.OpenExcelFile(fileName);
 }
 
-void CExcelUtil::CloseExcelFile()
-{
-    CodeSite::EnterMethod(QStringLiteral("CExcelUtil::CloseExcelFile(_)"));
-    if (m_excel && m_excelOpen)
-        m_excel->Close();
-    m_excelOpen = false;
-    m_excel = nullptr;
-    CodeSite::ExitMethod(QStringLiteral("CExcelUtil::CloseExcelFile()"));
-}
+void CExcelUtil::CloseExcelFile() { m_reader.CloseExcelFile(); }
 
 QString CExcelUtil::OpenFile(bool spreadsheet)
 {
     CodeSiteMethod method("CExcelUtil::OpenFile");
-    const QString filter = spreadsheet ? QStringLiteral("EXCEL files (*.xls *.xlsx *.csv *.txt)")
-                                       : QStringLiteral("Text files (*.txt)");
-    const QString key = spreadsheet ? QStringLiteral("ExcelPath") : QStringLiteral("TextFilePath");
-    const QString folder = IniMod ? FolderOf(IniMod->ReadPreference(key, QString())) : QString();
-    const QString chosen = ChooseFile(filter, folder);
-    if (chosen.isEmpty())
-    {
-        CodeSite::SendWarning(QStringLiteral("OpenDialogExcel canceled..."));
-        return {};
-    }
-    QCoreApplication::processEvents();
-    if (!QFileInfo::exists(chosen))
-    {
-        CodeSite::SendError(QStringLiteral("Not Found File = ") + chosen);
-        return {};
-    }
-    return chosen;
+    return FileChoice::Open(spreadsheet);
 }
+
+QString CExcelUtil::OpenWorkbook(const QString& fileName)
+{
+    m_isLibraryLoadMode = false;
+    const QString path = fileName.isEmpty() ? OpenFile(true) : fileName;
+    if (path.isEmpty())
+        return {};
+    OpenExcelFile(path, false);
+    if (IniMod)
+        IniMod->WritePreference(QStringLiteral("ExcelPath"), QFileInfo(path).absolutePath() + QDir::separator());
+    return path;
+}
+
+// ---- messages ----
 
 void CExcelUtil::ShowMessage(const QString& text) const
 {
@@ -213,166 +165,91 @@ void CExcelUtil::ShowMessage(const QString& text) const
         MainWindowAccess::Get().ShowToast(text);
 }
 
-QString CExcelUtil::XlsNumberText(double value)
+void CExcelUtil::Tell(SheetTrouble trouble) const
 {
-    // A phone column stored as numbers must keep its digits, never become "1.01e+09".
-    return XlsKit::NumberText(value);
+    switch (trouble) {
+    case SheetTrouble::None:
+        return;
+    case SheetTrouble::XlsUnreadable:
+        ShowMessage(kXlsUnreadable);
+        return;
+    case SheetTrouble::WrongFormat:
+        ShowMessage(kWrongFormat);
+        return;
+    case SheetTrouble::PasswordProtected:
+        ShowMessage(kPasswordProtected);
+        return;
+    case SheetTrouble::EmptySheet:
+        ShowMessage(kEmptySheet);
+        return;
+    }
 }
 
-bool CExcelUtil::IsXlsName(const QString& fileName)
+void CExcelUtil::ReportBalanceShort() const
 {
-    return QFileInfo(fileName).fileName().endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive);
+    ShowMessage(kBalanceShort);
+    MainWindowAccess::Get().RefreshBalance(false);
+}
+
+void CExcelUtil::ReportExportFailed(const QString& error) const
+{
+    // The kit's reason is for the log; the user reads Korean only.
+    CodeSite::SendError(QStringLiteral("CExcelUtil::Export ") + error);
+    ShowMessage(kExportFailed);
+}
+
+QString CExcelUtil::WithNotes(const QString& summary, const ImportNotes& notes)
+{
+    QString text = summary;
+    if (notes.cutRows > 0)
+        text +=
+            kCutNote.arg(notes.cutRows).arg(Grouped(ImportLimits::kMaxCellChars), Grouped(ImportLimits::kMaxLineChars));
+    if (notes.full)
+        text += kFullNote;
+    if (notes.replaced > 0)
+        text += kReplacedNote.arg(Grouped(notes.replaced));
+    if (notes.valueColumns > notes.keptColumns)
+        text += kColumnsCutNote.arg(Grouped(notes.valueColumns), Grouped(notes.keptColumns));
+    return text;
+}
+
+QString CExcelUtil::Summary(const QString& head, const char* format, const ImportSummary& summary)
+{
+    return WithNotes(
+        head + QString::asprintf(format, summary.total, summary.accepted, summary.Invalid(), summary.duplicates),
+        summary.notes);
 }
 
 // ---- reading ----
 
-namespace {
-
-// The first sheet of an .xls workbook as the XLS kit's reader gives it (every text of the
-// sheet, within the reader's own caps), to its last row and column that hold a value, the
-// first columns only when fewer are wanted: blank cells far out (a formatted cell at IV65536)
-// make no rows and no columns.
-class XlsSheetRows : public SheetRowSource
+OpenedSheet CExcelUtil::OpenRows(const QString& fileName, bool isXls, int maxCells,
+                                 const std::function<void()>& partHook)
 {
-public:
-    // Null when the reader refuses the file; its reason goes to the log.
-    static std::unique_ptr<XlsSheetRows> Open(const QString& fileName, int maxCells)
-    {
-        std::unique_ptr<XlsSheetRows> rows(new XlsSheetRows(maxCells));
-        QString error;
-        if (!XlsKit::XlsReader::ReadFile(fileName, &rows->m_sheet, &error))
-        {
-            CodeSite::SendError(QStringLiteral("CExcelUtil::PrePareExcel ") + error);
-            return nullptr;
-        }
-        rows->m_rowCount = rows->m_sheet.ValueRowCount();
-        rows->m_columnCount = rows->m_valueColumns = rows->m_sheet.ValueColumnCount();
-        return rows;
+    OpenedSheet opened = m_reader.OpenRows(fileName, isXls, maxCells, partHook);
+    if (opened.throughExcel) {
+        m_sheetCount = opened.sheetCount;
+        m_lineCount = opened.cellCount;
     }
-
-    bool NextRow(QList<QStringView>& cells) override
-    {
-        cells.clear();
-        if (m_next >= m_rowCount)
-            return false;
-        const int index = m_next++;
-        const QStringList& row = m_sheet.rows.at(index);
-        int columns = m_sheet.RowValueCount(index);
-        if (m_maxCells > 0)
-            columns = std::min(columns, m_maxCells);
-        bool cut = false;
-        for (int c = 0; c < columns; ++c)
-        {
-            const QStringView text = row.at(c);
-            cut |= text.size() > ImportLimits::kMaxCellChars;
-            cells.append(text.left(ImportLimits::kMaxCellChars));
-        }
-        m_cutRows += cut;
-        return true;
-    }
-    int ReportedRows() const override { return m_rowCount; }
-
-private:
-    explicit XlsSheetRows(int maxCells) : m_maxCells(maxCells) {}
-
-    XlsKit::XlsFirstSheet m_sheet;
-    int m_maxCells;
-    int m_rowCount = 0;
-    int m_next = 0;
-};
-
-} // namespace
+    return opened;
+}
 
 QStringList& CExcelUtil::PrePareExcel(const QString& fileName, bool isXls)
 {
     CodeSiteMethod method("CExcelUtil::PrePareExcel");
     m_rows.clear();
-    const bool throughExcel = !m_isLibraryLoadMode && m_excelOpen;
-    const std::unique_ptr<SheetRowSource> rows = OpenRows(fileName, isXls, 0);
-    if (!rows)
+    const OpenedSheet opened = OpenRows(fileName, isXls, 0);
+    if (!opened.rows) {
+        Tell(opened.trouble);
         return m_rows;
-    QList<QStringView> cells;
-    qsizetype held = 0;
-    while (held < ImportLimits::kMaxImportChars && rows->NextRow(cells))
-    {
-        m_rows.append(JoinCells(cells));
-        held += m_rows.last().size();
     }
-    if (m_rows.isEmpty() && !rows->EmptyMessage().isEmpty())
-        ShowMessage(rows->EmptyMessage());
-    if (!throughExcel)
+    m_rows = ReadLines(*opened.rows);
+    if (m_rows.isEmpty())
+        Tell(opened.ifEmpty);
+    if (!opened.throughExcel)
         m_lineCount = int(m_rows.size()); // through Excel it is the range's cell count
-    m_rowCount = rows->ReportedRows();
-    m_columnCount = rows->ColumnCount();
+    m_rowCount = opened.rows->ReportedRows();
+    m_columnCount = opened.rows->ColumnCount();
     return m_rows;
-}
-
-std::unique_ptr<SheetRowSource> CExcelUtil::OpenRows(const QString& fileName, bool isXls, int maxCells,
-                                                     const std::function<void()>& partHook)
-{
-    if (m_isLibraryLoadMode || !m_excelOpen)
-        return OpenLibraryRows(fileName, isXls, maxCells, partHook);
-    CodeSite::SendMsg(QStringLiteral("CExcelUtil::PrePareExcel open excel mode"));
-    ExcelAutomation::UsedRange range;
-    if (!m_excel->ReadUsedRange(range))
-        return nullptr;
-    m_sheetCount = range.sheetCount;
-    m_lineCount = range.cellCount;
-    // The count only: the log never holds what the cells say.
-    CodeSite::Send(QStringLiteral("CExcelUtil::PrePareExcel lines"), range.lines.size());
-    return std::make_unique<LinesSheetRows>(range.lines, range.rowCount, range.columnCount, maxCells);
-}
-
-std::unique_ptr<SheetRowSource> CExcelUtil::OpenLibraryRows(const QString& fileName, bool isXls, int maxCells,
-                                                            const std::function<void()>& partHook)
-{
-    CodeSite::SendMsg(QStringLiteral("CExcelUtil::PrePareExcel m_isLibraryLoadMode is true "));
-    CloseExcelFile();
-    if (isXls)
-    {
-        std::unique_ptr<SheetRowSource> rows = XlsSheetRows::Open(fileName, maxCells);
-        if (!rows)
-            ShowMessage(XlsKit::XlsReader::IsPasswordProtected(fileName) ? kPasswordProtected : kXlsUnreadable);
-        else
-            rows->SetEmptyMessage(kEmptySheet);
-        return rows;
-    }
-    if (QFileInfo(fileName).fileName().endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive))
-    {
-        auto reader = std::make_unique<TextFileReader>();
-        reader->SetPartHook(partHook);
-        if (!reader->Open(fileName))
-        {
-            ShowMessage(kWrongFormat);
-            return nullptr;
-        }
-        auto rows = std::make_unique<TextSheetRows>(std::move(reader), maxCells);
-        rows->SetEmptyMessage(kWrongFormat);
-        return rows;
-    }
-    if (std::unique_ptr<XlsxSheetRows> rows = XlsxSheetRows::Open(fileName, maxCells))
-    {
-        CodeSite::Send(QStringLiteral("CExcelUtil::PrePareExcel sheet count = "), rows->SheetCount());
-        CodeSite::SendNote(QStringLiteral("CExcelUtil::PrePareExcel tRecord Count = ")
-                           + QString::number(rows->ReportedRows()));
-        rows->SetEmptyMessage(kEmptySheet);
-        return rows;
-    }
-    CodeSite::SendNote(QStringLiteral("CExcelUtil::PrePareExcel failed CWorkBook open "));
-    // An encrypted workbook is no zip: no converter reads it either.
-    if (XlsKit::XlsReader::IsPasswordProtected(fileName))
-    {
-        ShowMessage(kPasswordProtected);
-        return nullptr;
-    }
-    std::unique_ptr<SheetRowSource> rows = CExcelConverte().OpenRows(fileName, maxCells, partHook);
-    if (!rows)
-    {
-        ShowMessage(kWrongFormat);
-        return nullptr;
-    }
-    rows->SetEmptyMessage(kWrongFormat);
-    return rows;
 }
 
 void CExcelUtil::LoadXlsxByConverter(const QString& fileName)
@@ -383,69 +260,201 @@ void CExcelUtil::LoadXlsxByConverter(const QString& fileName)
     m_rowCount = rows;
 }
 
-bool CExcelUtil::IsEmptyRow(const TabulonRecord* record)
+bool CExcelUtil::IsEmptyRow(const TabulonRecord* record) { return RecordValueCount(record) == 0; }
+
+QString CExcelUtil::ConvertExcelToCsv(const QString& fileName)
 {
-    return RecordValueCount(record) == 0;
+    CodeSiteMethod method("CExcelUtil::ConvertExcelToCsv");
+    OpenExcelFile(fileName, false);
+    return CExcelConverte().ConvertToCsv(fileName, m_reader.Excel());
 }
 
-// ---- number check and exports ----
+// ---- recipient import ----
 
-bool CExcelUtil::IsMobileNumber(QStringView phone)
+void CExcelUtil::LoadExcelToAddressGrid(AddressGridModel& grid, const QString& fileName, bool skipOpen)
 {
-    // 010, 011, 016 to 019 and 070, compared in place: imports ask once per row.
-    if (phone.size() < 3 || phone.at(0) != u'0')
-        return false;
-    const QChar second = phone.at(1);
-    const QChar third = phone.at(2);
-    if (second == u'7')
-        return third == u'0';
-    return second == u'1' && (third == u'0' || third == u'1' || (third >= u'6' && third <= u'9'));
+    CodeSiteMethod method("CExcelUtil::LoadExcelToAddressGrid");
+    m_isLibraryLoadMode = false;
+    const QString path = skipOpen ? fileName : OpenWorkbook(fileName);
+    if (!skipOpen && path.isEmpty())
+        return;
+    ProgressShown progress;
+    m_sheetCount = m_columnCount = m_rowCount = m_lineCount = 0;
+    RecipientImport import(grid);
+    // Only the first two cells of a row are ever used.
+    const OpenedSheet opened = OpenRows(path, SheetReader::IsXlsName(path), 2, import.PartHook());
+    CloseExcelFile();
+    if (!opened.rows) {
+        Tell(opened.trouble);
+        return;
+    }
+    const ImportSummary summary =
+        import.Workbook(*opened.rows, CurrentBalanceCap(), MainWindowAccess::Get().IsDuplicateSendAllowed());
+    switch (summary.end) {
+    case ImportSummary::End::NoRows:
+        Tell(opened.ifEmpty);
+        return;
+    case ImportSummary::End::BalanceShort:
+        ReportBalanceShort();
+        return;
+    case ImportSummary::End::Done:
+        m_lineCount = summary.total;
+        ShowMessage(Summary(kWorkbookDone,
+                            "\n\n[전체  : %d 건] [정상 : %d 건]\n[잘못된번호 : %d 건] [중복된 번호 : %d 건]", summary));
+        return;
+    }
+}
+
+void CExcelUtil::LoadTextFile(AddressGridModel& grid, const QString& fileName)
+{
+    CodeSiteMethod method("CExcelUtil::LoadTextFile");
+    const QString path = fileName.isEmpty() ? OpenFile(false) : fileName;
+    ProgressShown progress;
+    if (path.isEmpty())
+        return;
+    const QString mode = IniMod ? IniMod->ReadPreference(QStringLiteral("select_splitmode"), QString()) : QString();
+    const QChar separator = mode == QStringLiteral("0") ? u'\t' : u',';
+    RecipientImport import(grid);
+    const ImportSummary summary =
+        import.TextFile(path, separator, CurrentBalanceCap(), MainWindowAccess::Get().IsDuplicateSendAllowed());
+    if (summary.end == ImportSummary::End::BalanceShort) {
+        ReportBalanceShort();
+        return;
+    }
+    ShowMessage(Summary(kTextDone, "\n[전체:%d], [정상:%d][잘못된번호:%d] [중복번호:%d]", summary));
+    if (IniMod)
+        IniMod->WritePreference(QStringLiteral("TextFilePath"), QFileInfo(path).absoluteFilePath());
+}
+
+int CExcelUtil::PasteFromClipboard(PasteGrid& grid)
+{
+    CodeSiteMethod method("CExcelUtil::PasteFromClipboard");
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QString text = clipboard->text();
+    if (!ClipboardPaste::HasLine(text))
+        return 0;
+    ClipboardCleared cleared(clipboard);
+    ProgressShown progress;
+    int order = 0;
+    const ImportSummary summary = ClipboardPaste::Paste(grid, text, CurrentBalanceCap(), order);
+    ShowMessage(Summary(kPasteDone, "\n[전체:%d], [정상:%d][잘못된번호:%d] [중복번호:%d]", summary));
+    return order;
+}
+
+// ---- merge send ----
+
+int CExcelUtil::OpenExcelForSendMode(IMergeSheetTarget& target, const QString& fileName)
+{
+    CodeSiteMethod method("CExcelUtil::OpenExcelForSendMode");
+    const QString path = OpenWorkbook(fileName);
+    if (path.isEmpty())
+        return 0;
+    // The merge columns and the compose text keep the tokens of an earlier workbook.
+    target.ClearColumns();
+    ProgressShown progress;
+    try {
+        m_sheetCount = m_columnCount = m_rowCount = m_lineCount = 0;
+        std::optional<MergeSheet> sheet = ReadSendModeSheet(path);
+        CloseExcelFile();
+        if (!sheet)
+            return 0;
+        const bool balanceShort = sheet->balanceShort;
+        const ImportNotes notes = sheet->notes;
+        target.ShowSheet(std::move(*sheet));
+        m_rows.clear();
+        if (balanceShort) {
+            // The rows the balance pays for stay in the grid.
+            ReportBalanceShort();
+            return 1;
+        }
+        ShowMessage(WithNotes(kMergeLoaded, notes));
+        return 1;
+    } catch (const std::exception& e) {
+        CodeSite::SendException(QStringLiteral("CExcelUtil::OpenExcelForSendMode"), e);
+        CloseExcelFile();
+        ShowMessage(kMergeBadWorkbook);
+        return 0;
+    }
+}
+
+std::optional<MergeSheet> CExcelUtil::ReadSendModeSheet(const QString& path)
+{
+    EventPump pump(0);
+    // No more columns than the merge takes are ever read; the source still tells how wide
+    // the sheet is.
+    const OpenedSheet opened =
+        OpenRows(path, SheetReader::IsXlsName(path), ImportLimits::kMaxMergeColumns, pump.LookHook());
+    if (!opened.rows) {
+        Tell(opened.trouble);
+        return std::nullopt;
+    }
+    MergeSheet sheet = MergeSheet::Read(*opened.rows, CurrentBalanceCap(), pump);
+    if (sheet.problem == MergeSheet::Problem::NoRows) {
+        Tell(opened.ifEmpty);
+        return std::nullopt;
+    }
+    m_rowCount = sheet.reportedRows;
+    m_lineCount = sheet.readRows;
+    if (sheet.problem == MergeSheet::Problem::RowsMismatch) {
+        ShowMessage(kMergeUnsupported);
+        QCoreApplication::processEvents();
+        return std::nullopt;
+    }
+    m_columnCount = sheet.columnCount;
+    return sheet;
+}
+
+void CExcelUtil::OnColumnVariableClick(QCheckBox* box)
+{
+    CodeSiteMethod method("CExcelUtil::OnColumnVariableClick");
+    const QString title = box->property(kColumnNameProperty).toString();
+    if (title.isEmpty()) {
+        box->setChecked(false);
+        return;
+    }
+    MainWindowAccess& main = MainWindowAccess::Get();
+    main.ClearMemoPlaceholder();
+    const MergeColumns::Edit edit = box->isChecked()
+                                        ? MergeColumns::Ticked(main.MemoText(), main.MergeColumns(), title)
+                                        : MergeColumns::Unticked(main.MemoText(), main.MergeColumns(), title);
+    main.SetMemoText(edit.memo);
+    main.SetMergeColumns(edit.columns);
+}
+
+void CExcelUtil::CleanReceiverColumn(StringGridModel& grid, const QComboBox& receiverColumns,
+                                     const QCheckBox& duplicate)
+{
+    CodeSiteMethod method("CExcelUtil::CleanReceiverColumn");
+    const MergeColumns::ReceiverCheck check =
+        MergeColumns::CleanReceiverColumn(grid, receiverColumns.currentIndex(), duplicate.isChecked());
+    ShowMessage(kMergeCleaned
+                + QString::asprintf("\n\n[전체 : %d건], [정상 : %d건] [중복번호 : %d건] [잘못된 번호 : %d건]",
+                                    check.total, check.Valid(), check.duplicates, check.invalid));
+}
+
+// ---- number checks and exports ----
+
+bool CExcelUtil::IsMobileNumber(QStringView phone) { return ImportText::IsMobileNumber(phone); }
+
+bool CExcelUtil::IsNumeric(const QString& text) { return ImportText::IsNumeric(text); }
+
+void CExcelUtil::SplitFirstField(QString& line, QString& field, QChar separator)
+{
+    ImportText::SplitFirstField(line, field, separator);
 }
 
 void CExcelUtil::ExportAddressBook(const QList<QStringList>& listRows, const QString& fileName)
 {
     CodeSiteMethod method("CExcelUtil::ExportAddressBook");
-    QList<QStringList> rows{{QStringLiteral("순번"), QStringLiteral("이름"), QStringLiteral("전화번호"),
-                             QStringLiteral("메모1"), QStringLiteral("메모2")}};
-    for (qsizetype i = 0; i < listRows.size(); ++i)
-    {
-        QCoreApplication::processEvents(); // a long list keeps the window responsive
-        const QStringList& sub = listRows.at(i);
-        // Sub-items 2 to 5: name, contact number, memo 1, memo 2 (the group is not written).
-        rows.append({QString::number(i + 1), sub.value(2), sub.value(3), sub.value(4), sub.value(5)});
-    }
-    Export(fileName, QStringLiteral("주소록 엑셀내보내기"), rows, {});
+    QString error;
+    if (!WorkbookExport::AddressBook(listRows, fileName, &error))
+        ReportExportFailed(error);
 }
 
 void CExcelUtil::ExportDenyList(const QList<QStringList>& listRows, const QString& fileName)
 {
     CodeSiteMethod method("CExcelUtil::ExportDenyList");
-    QList<QStringList> rows{{QStringLiteral("순번"), QStringLiteral("수신거부 번호"), QStringLiteral("등록날짜")}};
-    for (qsizetype i = 0; i < listRows.size(); ++i)
-    {
-        QCoreApplication::processEvents();
-        const QStringList& sub = listRows.at(i);
-        rows.append({QString::number(i + 1), sub.value(1), sub.value(2)});
-    }
-    Export(fileName, QStringLiteral("수신거부 목록"), rows,
-           {QStringLiteral("0"), QStringLiteral("@"), QStringLiteral("@")});
-}
-
-void CExcelUtil::Export(const QString& fileName, const QString& excelSheetName, const QList<QStringList>& rows,
-                        const QStringList& kitColumnFormats)
-{
-    ExcelAutomation& excel = ExcelAutomation::Instance();
-    if (excel.ExportSheet(fileName, excelSheetName, rows))
-        return;
-    XlsKit::Sheet sheet;
-    sheet.rows = rows;
-    sheet.titleRows = 1;
-    sheet.columnFormats = kitColumnFormats;
     QString error;
-    if (!XlsKit::WriteWorkbook(fileName, sheet, &error))
-    {
-        // The kit's reason is for the log; the user reads Korean only.
-        CodeSite::SendError(QStringLiteral("CExcelUtil::Export ") + error);
-        ShowMessage(kExportFailed);
-    }
+    if (!WorkbookExport::DenyList(listRows, fileName, &error))
+        ReportExportFailed(error);
 }

@@ -1,64 +1,52 @@
 #pragma once
 
-#include "Importedrows.h"
+#include "Filelogger.h"
+#include "Mergesheet.h"
+#include "Sheetreader.h"
 #include "Tabulon.h"
-#include "Takennumbers.h"
 
-#include <QDateTime>
-#include <QFile>
 #include <QList>
-#include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <functional>
-#include <memory>
 #include <optional>
-#include <utility>
 
 class AddressGridModel;
-class ExcelAutomation;
 class PasteGrid;
 class QCheckBox;
 class QComboBox;
-class QWidget;
-class SheetRowSource;
 class StringGridModel;
+struct ImportSummary;
 
-// The diagnostic log file of one spreadsheet object: header lines when it is made, footer
-// lines when it is closed. It records the steps of an Excel attempt, never cell contents.
-class FileLogger
+// The merge frame's side of a merge load: the column boxes of the last workbook go once a
+// workbook is chosen, and the frame turns the sheet read into its boxes, lists and grid.
+class IMergeSheetTarget
 {
 public:
-    bool Open(const QString& path);
-    void WriteLine(const QString& line);
-    void Close();
-    bool IsOpen() const { return m_open; }
-
-    int m_warnings = 0;
-    int m_errors = 0;
-
-private:
-    QFile m_file;
-    bool m_open = false;
+    virtual ~IMergeSheetTarget() = default;
+    virtual void ClearColumns() = 0;
+    virtual void ShowSheet(MergeSheet sheet) = 0;
 };
 
-// The program's spreadsheet object, made for one user action: it reads the first sheet of a
-// workbook (through Excel when it can be started, else the XLS kit's reader for .xls,
-// Tabulon for .xlsx, and the CSV converter last), checks mobile numbers, and exports the address book and the
-// opt-out list as workbooks. An import takes the sheet row by row and keeps only the rows it
-// accepts; every cell and line is cut to the caps of ImportLimits.
+// The program's spreadsheet object, made for one user action (the merge frame keeps one for
+// its whole life). Its jobs are done by pieces without widgets: the chain of readers
+// (SheetReader), the imports of recipients (RecipientImport, ClipboardPaste), the merge load
+// and its columns (MergeSheet, MergeColumns), the exports (WorkbookExport) and the diagnostic
+// log (FileLogger). This class chooses the file, keeps the progress overlay up while a long
+// loop runs, hands the pieces the balance and the duplicate rule of the main window, and
+// tells the user how each job ended.
 class CExcelUtil
 {
 public:
-    // Chooses a file: the dialog's filter and initial folder in, the chosen path out (empty
-    // when cancelled). Tests install their own.
-    using FileChooser = std::function<QString(const QString& filter, const QString& folder)>;
     // Shows a message to the user (the main window's message box by default).
     using MessageHook = std::function<void(const QString& text)>;
-
-    static void SetFileChooser(FileChooser chooser);
+    // How many messages the balance pays for (the main window's by default).
+    using BalanceCap = std::function<int()>;
+    // Tests set their own.
     static void SetMessageHook(MessageHook hook);
+    static void SetBalanceCap(BalanceCap cap);
 
     CExcelUtil();
     ~CExcelUtil();
@@ -74,12 +62,6 @@ public:
     // The first sheet of the file as tab-separated lines (m_rows), ending where the lines
     // reach the import's total cap.
     QStringList& PrePareExcel(const QString& fileName, bool isXls);
-    // The first sheet's rows one at a time, by the same chain of readers, with at most
-    // maxCells cells each (all when 0); null (after telling the user where the program
-    // always did) when nothing can be read. partHook is called after every part a text
-    // file is read in, so that a long read keeps the window alive.
-    std::unique_ptr<SheetRowSource> OpenRows(const QString& fileName, bool isXls, int maxCells,
-                                             const std::function<void()>& partHook = {});
     void LoadXlsxByConverter(const QString& fileName);
     static bool IsEmptyRow(const TabulonRecord* record);
 
@@ -88,63 +70,47 @@ public:
     // duplicates, stop where the balance pays for no more and end with a summary.
     void LoadExcelToAddressGrid(AddressGridModel& grid, const QString& fileName, bool skipOpen);
     void LoadTextFile(AddressGridModel& grid, const QString& fileName);
-    bool AddRowToGrid(AddressGridModel& grid, QStringView name, const QString& phone, int& duplicates,
-                      int& accepted);
-    // Clipboard paste into the paste frame's grid: the new rows follow the grid's rows, in the
-    // grid's column order when it already holds rows; numbers checked and normalised,
-    // duplicates (with the grid's numbers too) dropped, no more lines examined than the
-    // balance pays for, a summary shown and the clipboard cleared. Returns the column order
-    // of the grid (1 name first, 2 phone first), or 0 when the clipboard held no line.
+    // Clipboard paste into the paste frame's grid, with a summary; the clipboard is cleared.
+    // Returns the column order of the grid (1 name first, 2 phone first), or 0 when the
+    // clipboard held no line.
     int PasteFromClipboard(PasteGrid& grid);
     // The CSV file made of the workbook (empty when none could be made).
     QString ConvertExcelToCsv(const QString& fileName);
 
-    // Merge send (Excelmerge.cpp). The load puts the first sheet into the merge grid (row 0
-    // the column titles, then the data rows as far as the balance pays), makes one check
-    // box per column in the box area and lists the titles in both combos, the receiver
-    // combo without a selection. An empty name opens the file dialog. Returns 1 when it
-    // filled the grid, 0 otherwise.
-    int OpenExcelForSendMode(QList<QCheckBox*>& columnBoxes, StringGridModel& grid, const QString& fileName,
-                             QComboBox* senderColumns, QComboBox* receiverColumns, QWidget* boxArea);
+    // Merge send. The load reads the first sheet (row 0 the column titles, then the data rows
+    // as far as the balance pays) and hands it to the merge frame, which makes one check box
+    // per column and fills both column lists and its grid. An empty name opens the file
+    // dialog. Returns 1 when the frame received a sheet, 0 otherwise.
+    int OpenExcelForSendMode(IMergeSheetTarget& target, const QString& fileName);
     // A column box ticked or unticked: its "<title>" token goes to the end of the compose
     // text and into the main window's merge columns, or out of both.
     void OnColumnVariableClick(QCheckBox* box);
-    // The receiver column checked once after a load: a missing leading zero is put back,
-    // rows with a wrong number, and repeated numbers unless allowed, are deleted, and the
-    // counts are shown.
+    // The receiver column checked once after a load; the counts are shown.
     void CleanReceiverColumn(StringGridModel& grid, const QComboBox& receiverColumns, const QCheckBox& duplicate);
-    // Where the check box of a column (counted from 1) lies in the box area.
-    static QPoint ColumnBoxPosition(int column);
     // The property of a column box that holds the column's title.
     static const char* const kColumnNameProperty;
 
-    static const QString kMergeLoaded;
-    static const QString kMergeUnsupported;
-    static const QString kMergeBadWorkbook;
-    static const QString kMergeCleaned;
+    static bool IsMobileNumber(QStringView phone);
     static bool IsNumeric(const QString& text);
     static void SplitFirstField(QString& line, QString& field, QChar separator);
-    // The number as it is stored and compared: blanks, "-" and "." removed.
-    static QString NormalizePhone(const QString& phone);
-    // A phone value as it is checked: characters CP949 cannot hold are removed (they read
-    // "?" there, and the "?" goes), and a number that a numeric cell wrote in exponent or
-    // decimal form ("1.098765432E9", "1012345678.0") becomes its integral digits. Nothing
-    // when such a number is not integral. Names keep their characters.
-    static std::optional<QString> CleanPhone(const QString& phone);
-    // The integral digits of a number in exponent or decimal form: an empty text when it is
-    // not integral, nothing when the text is in neither form (so "010.1234.5678" and plain
-    // digits stay as they are).
-    static std::optional<QString> NumberCellDigits(QStringView text);
-    // The file choice through the installed chooser (the open dialog by default).
-    static QString ChooseFile(const QString& filter, const QString& folder);
-    // How many messages the balance pays for (the main window's by default); tests set it.
-    using BalanceCap = std::function<int()>;
-    static void SetBalanceCap(BalanceCap cap);
 
+    // listRows: the sub-items of each list row (the list view's columns from 1 on).
+    void ExportAddressBook(const QList<QStringList>& listRows, const QString& fileName);
+    void ExportDenyList(const QList<QStringList>& listRows, const QString& fileName);
+
+    static const QString kXlsUnreadable;
+    static const QString kWrongFormat;
+    static const QString kPasswordProtected;
+    static const QString kEmptySheet;
+    static const QString kExportFailed;
     static const QString kBalanceShort;
     static const QString kWorkbookDone;
     static const QString kTextDone;
     static const QString kPasteDone;
+    static const QString kMergeLoaded;
+    static const QString kMergeUnsupported;
+    static const QString kMergeBadWorkbook;
+    static const QString kMergeCleaned;
     // Added to a summary when rows were cut to the caps or the import stopped at its total.
     static const QString kCutNote;
     static const QString kFullNote;
@@ -153,97 +119,31 @@ public:
     // Added to the merge load's message when columns beyond the merge cap were left out.
     static const QString kColumnsCutNote;
 
-    static bool IsMobileNumber(QStringView phone);
-    // listRows: the sub-items of each list row (the list view's columns from 1 on).
-    void ExportAddressBook(const QList<QStringList>& listRows, const QString& fileName);
-    void ExportDenyList(const QList<QStringList>& listRows, const QString& fileName);
-
-    // True for a ".xls" name, in any case.
-    static bool IsXlsName(const QString& fileName);
-    // The text of a numeric .xls cell: its digits, an integral number without ".0".
-    static QString XlsNumberText(double value);
-    // "QuillonLog_(<am/pm>)_HH.txt" for the time given.
-    static QString LogFileName(const QDateTime& time);
-
-    static const QString kXlsUnreadable;
-    static const QString kWrongFormat;
-    static const QString kPasswordProtected;
-    static const QString kEmptySheet;
-    static const QString kExportFailed;
-
     int m_sheetCount = 0;
     int m_columnCount = 0;
     int m_rowCount = 0;
     int m_lineCount = 0;
-    TakenNumbers m_takenPhones; // numbers taken during one import
     QStringList m_rows;
     FileLogger m_logger;
     bool m_isLibraryLoadMode = false;
 
 private:
-    std::unique_ptr<SheetRowSource> OpenLibraryRows(const QString& fileName, bool isXls, int maxCells,
-                                                    const std::function<void()>& partHook);
+    // The workbook of an import or a merge load: the name given, else the one chosen in the
+    // dialog (empty when none was); opened in Excel where Excel can be driven, its folder
+    // remembered for the next dialog.
+    QString OpenWorkbook(const QString& fileName);
+    // The reader chain's rows; the counts of Excel's used range kept when Excel read them.
+    OpenedSheet OpenRows(const QString& fileName, bool isXls, int maxCells, const std::function<void()>& partHook = {});
+    // The merge send's workbook read; nothing (after telling the user why) when it has no
+    // rows to merge.
+    std::optional<MergeSheet> ReadSendModeSheet(const QString& path);
     void ShowMessage(const QString& text) const;
-    // Writes the sheet with Excel when it can, else with the XLS kit; a failure is shown.
-    void Export(const QString& fileName, const QString& excelSheetName, const QList<QStringList>& rows,
-                const QStringList& kitColumnFormats);
-
-    // What a summary adds notes on: rows cut, a stop at the total cap, characters that could
-    // not be read, and columns left out (the sheet's columns holding a value and those kept).
-    struct ImportNotes
-    {
-        int cutRows = 0;
-        bool full = false;
-        qint64 replaced = 0;
-        int valueColumns = 0;
-        int keptColumns = 0;
-    };
-    // A workbook of the merge send as read: its title row, the data rows the balance pays
-    // for, whether there were more, and what its message notes.
-    struct SendModeSheet
-    {
-        QStringList titles;
-        QList<QStringList> rows;
-        bool balanceShort = false;
-        ImportNotes notes;
-    };
-    // Nothing (after telling the user why) when no row can be read or the rows do not match.
-    std::optional<SendModeSheet> ReadSendModeSheet(const QString& path);
-    QCheckBox* MakeColumnBox(int column, const QString& name, QWidget* boxArea);
-    void FillSendModeGrid(const SendModeSheet& sheet, QList<QCheckBox*>& columnBoxes, StringGridModel& grid,
-                          QComboBox* senderColumns, QComboBox* receiverColumns, QWidget* boxArea);
-
-    // Adds the number to the taken list; false when it was there already.
-    bool TakePhone(const QString& key);
-    bool BalanceStop(int cap, int accepted) const;
-    // An import's start and end of the rows it writes into the address grid.
-    void BeginGridRows(int firstRow);
-    void FlushGridRows(AddressGridModel& grid);
-    // Room in the grid and the taken list for the rows an import expects to accept.
-    void ReserveRows(AddressGridModel& grid, int rows);
-    // One row of a workbook import: the two fields in the column order, the phone's number
-    // form read, then "?", "-" and "." removed from both.
-    void ImportWorkbookRow(AddressGridModel& grid, const QList<QStringView>& cells, int order, int& duplicates,
-                           int& accepted);
-    // Takes a checked number (its key as stored, and the key's TakenNumbers::AsInteger or 0).
-    // Whether it is a duplicate is settled a few rows later (SettleRows), so that the look-ups
-    // of several rows overlap; until then the row counts in accepted and the held characters.
-    void AddKeyToGrid(AddressGridModel& grid, QStringView name, QStringView key, quint64 integer, int& duplicates,
-                      int& accepted);
-    // Looks up the numbers of the rows taken since the last call, in their order: a
-    // duplicate's row goes, and accepted and the held characters no longer count it.
-    void SettleRows(int& duplicates, int& accepted);
+    void Tell(SheetTrouble trouble) const;
+    // The balance paid for no more rows: the user is told, the balance shown afresh.
+    void ReportBalanceShort() const;
+    void ReportExportFailed(const QString& error) const;
     static QString WithNotes(const QString& summary, const ImportNotes& notes);
+    static QString Summary(const QString& head, const char* format, const ImportSummary& summary);
 
-    ExcelAutomation* m_excel = nullptr;
-    int m_firstGridRow = 0;  // where AddRowToGrid writes the first accepted row
-    int m_writtenRows = 0;   // accepted rows already in the grid
-    qsizetype m_heldChars = 0; // characters of the accepted rows
-    bool m_allowDuplicates = false;
-    ImportedRows m_pendingRows; // accepted rows not yet in the grid
-    // The last rows of m_pendingRows whose numbers are not yet looked up.
-    qsizetype m_unsettledRows = 0;
-    // A row's name while it is cleaned, kept from row to row for its room.
-    QString m_nameText;
-    bool m_excelOpen = false;
+    SheetReader m_reader{m_logger};
 };

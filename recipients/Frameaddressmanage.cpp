@@ -5,6 +5,7 @@
 #include "CodeSite.h"
 #include "Controlmaker.h"
 #include "Excelutil.h"
+#include "Filechoice.h"
 #include "Dialogseam.h"
 #include "Formtoast.h"
 #include "Frameaddrrow.h"
@@ -334,7 +335,7 @@ void TFrameAddressManage::ImageCsvConverteClick()
     CodeSiteMethod method("TFrameAddressManage::ImageCsvConverteClick");
     const QString saved = IniMod ? IniMod->ReadPreference(QStringLiteral("ExcelPath"), QString()) : QString();
     const QString folder = saved.isEmpty() ? QString() : QFileInfo(saved).absolutePath();
-    const QString file = CExcelUtil::ChooseFile(QStringLiteral("EXCEL files (*.xls *.xlsx)"), folder);
+    const QString file = FileChoice::Choose(QStringLiteral("EXCEL files (*.xls *.xlsx)"), folder);
     if (file.isEmpty())
         return;
     QCoreApplication::processEvents();

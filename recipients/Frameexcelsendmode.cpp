@@ -2,9 +2,11 @@
 
 #include "CodeSite.h"
 #include "Controlmaker.h"
+#include "Eventpump.h"
 #include "Framedockmanager.h"
 #include "Framestyle.h"
 #include "Mainwindowaccess.h"
+#include "Mergesheet.h"
 #include "Picturebutton.h"
 #include "Stringgridmodel.h"
 #include "Stringgridview.h"
@@ -30,6 +32,13 @@ constexpr int kLargeSendCount = 49999;
 constexpr int kWheelPage = 11;
 constexpr int kColumnWidth = 100;
 constexpr int kBalloonMs = 5500;
+
+// Where the check box of a column (counted from 1) lies in the box area: four boxes on the
+// first line; from the fifth on, a second line that grows to the right.
+QPoint ColumnBoxPosition(int column)
+{
+    return column <= 4 ? QPoint(120 * column - 118, 7) : QPoint(120 * column - 598, 27);
+}
 
 } // namespace
 
@@ -163,8 +172,48 @@ bool TFrameExcelSendMode::Busy() const { return ImageSelectExcel->Tag() == 1 || 
 void TFrameExcelSendMode::HeaderClear()
 {
     CodeSite::SendMsg(QStringLiteral("TFrameExcelSendMode::HeaderClear()"));
+    ClearColumns();
+}
+
+void TFrameExcelSendMode::ClearColumns()
+{
     qDeleteAll(m_columnCheckBoxes);
     m_columnCheckBoxes.clear();
+}
+
+QCheckBox* TFrameExcelSendMode::MakeColumnBox(int column, const QString& title)
+{
+    auto* box = new QCheckBox(m_boxArea);
+    box->setObjectName(QStringLiteral("ColumnCheckBox%1").arg(column));
+    QString caption = title;
+    box->setText(caption.replace(u'&', QStringLiteral("&&"))); // a title shows its "&" as it is
+    box->setProperty(CExcelUtil::kColumnNameProperty, title);
+    box->setProperty("Tag", column);
+    box->setAttribute(Qt::WA_TranslucentBackground);
+    box->move(ColumnBoxPosition(column));
+    box->resize(80, box->sizeHint().height());
+    connect(box, &QCheckBox::toggled, box, [this, box] { m_excelUtil.OnColumnVariableClick(box); });
+    box->show();
+    return box;
+}
+
+void TFrameExcelSendMode::ShowSheet(MergeSheet sheet)
+{
+    ComboBoxSelectSenderNum->clear();
+    ComboBoxSelectRecvNum->clear();
+    EventPump pump(0);
+    for (int i = 1; i <= sheet.columnCount; ++i) {
+        pump.Row();
+        const QString title = sheet.titles.value(i - 1);
+        ComboBoxSelectRecvNum->addItem(title);
+        ComboBoxSelectSenderNum->addItem(title);
+        m_columnCheckBoxes.append(MakeColumnBox(i, title));
+    }
+    // Filling the list selects nothing: the receiver is the user's own choice.
+    ComboBoxSelectRecvNum->setCurrentIndex(-1);
+    ComboBoxSelectSenderNum->setCurrentIndex(-1);
+    m_model->SetColumnCount(sheet.columnCount);
+    m_model->SetRows(sheet.TakeGridRows());
 }
 
 void TFrameExcelSendMode::HeaderChecked(bool ticked)
@@ -192,8 +241,7 @@ void TFrameExcelSendMode::LoadWorkbook(const QString& fileName)
     CodeSite::SendMsg(QStringLiteral("TFrameExcelSendMode::ImageSelectExcelClick()"));
     ImageSelectExcel->SetTag(1);
     ListView->DiscardEditor();
-    const int result = m_excelUtil.OpenExcelForSendMode(m_columnCheckBoxes, *m_model, fileName,
-                                                        ComboBoxSelectSenderNum, ComboBoxSelectRecvNum, m_boxArea);
+    const int result = m_excelUtil.OpenExcelForSendMode(*this, fileName);
     FitBoxArea();
     if (result != 0) {
         m_columnOrder = result;

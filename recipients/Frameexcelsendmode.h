@@ -22,7 +22,10 @@ class StringGridView;
 // loaded into a grid; the user picks the column of the phone numbers (checked once per
 // load) and ticks the columns whose values each recipient's message carries. The frame
 // keeps one spreadsheet object for its whole life.
-class TFrameExcelSendMode : public QFrame, public IRecipientFrame, public IMergeRecipientFrame
+class TFrameExcelSendMode : public QFrame,
+                            public IRecipientFrame,
+                            public IMergeRecipientFrame,
+                            private IMergeSheetTarget
 {
     Q_OBJECT
 
@@ -80,6 +83,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The load's side of the frame: the old column boxes go, then the sheet read becomes the
+    // boxes, both column lists and the grid.
+    void ClearColumns() override;
+    void ShowSheet(MergeSheet sheet) override;
+    QCheckBox* MakeColumnBox(int column, const QString& title);
+
     void BuildControls();
     void BuildBottomPanel();
     void InitSkin();

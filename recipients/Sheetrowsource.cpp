@@ -77,6 +77,18 @@ QStringList CellTexts(const QList<QStringView>& cells)
     return texts;
 }
 
+QStringList ReadLines(SheetRowSource& rows)
+{
+    QStringList lines;
+    QList<QStringView> cells;
+    qsizetype held = 0;
+    while (held < ImportLimits::kMaxImportChars && rows.NextRow(cells)) {
+        lines.append(JoinCells(cells));
+        held += lines.last().size();
+    }
+    return lines;
+}
+
 // ---- text ----
 
 namespace {

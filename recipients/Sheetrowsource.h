@@ -34,15 +34,11 @@ public:
     virtual int CutRows() const { return m_cutRows; }
     // Characters of a text file that could not be read and became U+FFFD (see TextFileReader).
     virtual qint64 ReplacedCount() const { return 0; }
-    // What the user is told when the source holds no row at all (nothing when empty).
-    QString EmptyMessage() const { return m_emptyMessage; }
-    void SetEmptyMessage(const QString& text) { m_emptyMessage = text; }
 
 protected:
     int m_columnCount = 0;
     int m_valueColumns = 0;
     int m_cutRows = 0;
-    QString m_emptyMessage;
 };
 
 // Tab-separated lines of a text file. The column count is the field count of the first line.
@@ -117,6 +113,9 @@ private:
     int m_next = 0;
     int m_maxCells = 0;
 };
+
+// Every row of the source as a tab-separated line, until the lines reach the import's total cap.
+QStringList ReadLines(SheetRowSource& rows);
 
 // Splits a line at the separator into its cells up to the last one that holds a value, at
 // most maxCells of them (all when 0), each cut to the cell cap; true when a cell was cut.

@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -136,6 +137,12 @@ quint64 CurrentJobSequence()
 }
 
 int CurrentStepLimit() { return state().stepLimit; }
+
+int CurrentTransferSeconds()
+{
+    const WaitState& s = state();
+    return int(qint64(s.stepLimit) * std::max(s.stepMs, kStepMs) / 1000);
+}
 
 void StartJob()
 {

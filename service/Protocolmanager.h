@@ -33,8 +33,9 @@ constexpr int kOverlayDelayMs = 2000;
 // The opt-out spreadsheet upload may carry a large workbook: 300 s.
 constexpr int kExcelStepLimit = 3000;
 
-// The length of one wait step; tests shorten it (the request time-outs keep their
-// nominal lengths).
+// The length of one wait step. Tests shorten it (a request's transfer keeps its nominal
+// length, 100 ms a step, so a reply can come after its wait) or lengthen it (the transfer then
+// lasts as long as the wait).
 void SetStepMs(int ms);
 
 // The overlay the wait shows after 2 s (not owned; null: none).
@@ -52,6 +53,9 @@ bool IsJobActive();
 void JobDone(const NetJob& job, const HttpResult& result);
 quint64 CurrentJobSequence();
 int CurrentStepLimit();
+// How long the current job's transfer may take: its steps at 100 ms, or at the step length
+// when that is longer.
+int CurrentTransferSeconds();
 
 // The address of an endpoint: the edition's base URL, "/flatformconn/", name, ".php".
 QString EndpointUrl(const QString& name);

@@ -72,7 +72,7 @@ void TNetThread::Execute()
             std::unique_lock lock(m_mutex);
             m_event.wait(lock, [this] { return m_terminated || !m_queue.empty(); });
             if (m_terminated)
-                return;
+                break;
             job = std::move(m_queue.front());
             m_queue.pop_front();
         }
@@ -81,6 +81,18 @@ void TNetThread::Execute()
         if (m_handler)
             m_handler(job, result);
     }
+    // A job never started fails like an aborted one, so a wait for it ends now instead of
+    // running out its steps.
+    std::deque<NetJob> unstarted;
+    {
+        std::lock_guard lock(m_mutex);
+        unstarted.swap(m_queue);
+    }
+    HttpResult stopped;
+    stopped.error = QStringLiteral("the worker stopped before the request went out");
+    for (const NetJob& job : unstarted)
+        if (m_handler)
+            m_handler(job, stopped);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -126,7 +138,7 @@ void TProtocolModule::Queue(const QString& jobUrl, const QString& jobFile, bool 
     job.sessionid = login->sessionid;
     job.usercode = login->usercode;
     // The transfer ends when its wait does: 100 ms a step.
-    job.timeoutSeconds = ProtocolManager::CurrentStepLimit() / 10;
+    job.timeoutSeconds = ProtocolManager::CurrentTransferSeconds();
     if (jobUrl == base + QLatin1String("/flatformconn/denyphone.php"))
         job.maxReplyBytes = TransferLimits::kOptOutReplyBytes;
     job.multipart = upload || jobUrl == base + QLatin1String("/flatformconn/imgfile.php")

@@ -2,6 +2,8 @@
 // browser made as the program makes it: the web engine module loaded on the first one.
 #include "Browser.h"
 
+#include "EventWait.h"
+
 #include <QHostAddress>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -87,7 +89,7 @@ TEST(WebEngineBrowserTest, PostsTheFormBodyWithItsContentType)
     QSignalSpy& loaded = browser.loaded;
     browser->NavigatePost(server.Url(QStringLiteral("/appweb/myinfo.html")), "usercode=C%261&userid=kim",
                           "Content-Type", "application/x-www-form-urlencoded");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.complete && !loaded.isEmpty(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.complete && !loaded.isEmpty(); }, kEventWaitMs));
     EXPECT_TRUE(server.Head().startsWith("POST /appweb/myinfo.html HTTP/1.1"));
     EXPECT_TRUE(server.Head().toLower().contains("content-type: application/x-www-form-urlencoded"));
     EXPECT_EQ(server.Body(), QByteArray("usercode=C%261&userid=kim"));
@@ -101,7 +103,7 @@ TEST(WebEngineBrowserTest, NavigatesWithAPlainGetAndCanBeDisabled)
     ASSERT_TRUE(browser.loaded.isValid()) << "the web engine module was not loaded";
     QSignalSpy& loaded = browser.loaded;
     browser->Navigate(server.Url(QStringLiteral("/event.html")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.complete && !loaded.isEmpty(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.complete && !loaded.isEmpty(); }, kEventWaitMs));
     EXPECT_TRUE(server.Head().startsWith("GET /event.html HTTP/1.1"));
     browser->SetEnabled(false);
     EXPECT_FALSE(browser->IsEnabled());

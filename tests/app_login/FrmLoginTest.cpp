@@ -1,5 +1,6 @@
 #include "LoginFixture.h"
 
+#include "EventWait.h"
 #include "Formtoast.h"
 #include "Frmlogin.h"
 #include "Loginrules.h"
@@ -64,7 +65,7 @@ TEST_F(LoginWindow, BoxesCarryHintsAndTheSignUpLineReadsAsOneSentence)
 {
     TFrm_Login login;
     login.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&login));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&login, kEventWaitMs));
     EXPECT_EQ(Id(login)->placeholderText(), QStringLiteral("아이디"));
     EXPECT_EQ(Password(login)->placeholderText(), QStringLiteral("비밀번호"));
 

@@ -1,5 +1,6 @@
 #include "GuiTestBase.h"
 
+#include "EventWait.h"
 #include "Formtoast.h"
 #include "Frameaddressmanage.h"
 #include "Frameaddrrow.h"
@@ -64,7 +65,7 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(StartLoggedIn(QuietDemo()));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main, kEventWaitMs));
     }
 
     // The message box shows all of its text: each label holds its wrapped text in full, lies
@@ -113,7 +114,7 @@ TEST_F(Looks, TheSendConfirmationShowsItsQuestionWhole)
     onQuestion = [&](TFrmToast& toast) {
         asked = true;
         toast.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&toast));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&toast, kEventWaitMs));
         EXPECT_TRUE(toast.Message().contains(QStringLiteral("예약발송 설정")));
         EXPECT_TRUE(toast.Message().contains(QStringLiteral("분할발송 설정")));
         EXPECT_TRUE(toast.Message().endsWith(QStringLiteral("위 내용으로 메시지를 발송하시겠습니까?")));
@@ -134,7 +135,7 @@ TEST_F(Looks, ALongMessageIsShownWholeInTheMiddleOfTheScreen)
         lines << QStringLiteral("%1번째 줄의 안내 문구입니다.").arg(i);
     main->ShowToast(lines.join(u'\n'));
     TFrmToast& toast = *main->m_toast;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&toast));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&toast, kEventWaitMs));
     ExpectWhole(toast, "message");
     const QRect screen = toast.screen()->geometry();
     EXPECT_LE(std::abs(toast.frameGeometry().center().y() - screen.center().y()), 1);
@@ -159,7 +160,7 @@ TEST_F(Looks, CloseButtonsStandOutOnTheirWhitePanels)
     QList<Seen> seen;
     const auto look = [&](QDialog& dialog, QWidget& button, const QString& window) {
         dialog.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog, kEventWaitMs));
         const QImage shot = dialog.grab().toImage();
         const QRect area(button.mapTo(&dialog, QPoint(0, 0)), button.size());
         const QColor panel = shot.pixelColor(area.left() - 6, area.center().y());

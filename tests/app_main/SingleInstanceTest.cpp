@@ -1,5 +1,7 @@
 #include "SingleInstance.h"
 
+#include "EventWait.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QSignalSpy>
@@ -38,7 +40,7 @@ TEST_F(RuntimeFolder, SecondInstanceAsksTheFirstToRaise)
     SingleInstance second(QStringLiteral("Quillon_Test"));
     EXPECT_FALSE(second.IsFirst());
     EXPECT_TRUE(second.AskFirstToRaise());
-    EXPECT_TRUE(raised.wait(3000));
+    EXPECT_TRUE(raised.wait(kEventWaitMs));
 }
 
 TEST_F(RuntimeFolder, TheProgramStartedTwiceEndsAndRaisesTheFirst)
@@ -53,9 +55,9 @@ TEST_F(RuntimeFolder, TheProgramStartedTwiceEndsAndRaisesTheFirst)
     env.insert(QStringLiteral("QUILLON_CONFIG"), dir.filePath(QStringLiteral("none.conf")));
     program.setProcessEnvironment(env);
     program.start();
-    ASSERT_TRUE(program.waitForStarted());
-    EXPECT_TRUE(raised.wait(20000));
-    ASSERT_TRUE(program.waitForFinished(20000));
+    ASSERT_TRUE(program.waitForStarted(kEventWaitMs));
+    EXPECT_TRUE(raised.wait(kEventWaitMs));
+    ASSERT_TRUE(program.waitForFinished(kEventWaitMs));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     // The raised window may be out of sight: the terminal is told, in one line.

@@ -3,6 +3,7 @@
 // the preview.
 #include "PushFixture.h"
 
+#include "EventWait.h"
 #include "FakeMapView.h"
 
 #include "Formpreview.h"
@@ -372,7 +373,7 @@ protected:
             if (click)
                 maps.last->UserClicks(click->first, click->second);
             QTest::mouseClick(select ? picker->ImageSelect : picker->ImageCancel, Qt::LeftButton);
-            EXPECT_TRUE(QTest::qWaitFor([picker] { return !picker->isVisible(); }, 20000));
+            EXPECT_TRUE(QTest::qWaitFor([picker] { return !picker->isVisible(); }, kEventWaitMs));
             return picker->result();
         };
     }

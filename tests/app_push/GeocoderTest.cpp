@@ -3,6 +3,7 @@
 #include "Geocoder.h"
 
 #include "Deployment.h"
+#include "EventWait.h"
 #include "TestService.h"
 
 #include <QSignalSpy>
@@ -99,7 +100,7 @@ protected:
         EXPECT_TRUE(start(geocoder));
         EXPECT_TRUE(geocoder.IsBusy());
         EXPECT_FALSE(geocoder.Search(QStringLiteral("또"))) << "one lookup at a time";
-        EXPECT_TRUE(finished.wait(20000));
+        EXPECT_TRUE(finished.wait(kEventWaitMs));
         EXPECT_FALSE(geocoder.IsBusy());
         return finished.isEmpty() ? GeocodeAnswer() : finished.first().first().value<GeocodeAnswer>();
     }

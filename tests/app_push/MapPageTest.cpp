@@ -2,6 +2,7 @@
 // resources, squares from the devservice, the web channel both ways.
 #include "GuiTestBase.h"
 
+#include "EventWait.h"
 #include "Mapselect.h"
 #include "Picturebutton.h"
 #include "Quilpostmain.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int kPageWaitMs = 60000;
 // Leaflet keeps the centre on whole pixels: at zoom 16 one pixel is about 2e-5 degrees.
 constexpr double kPixel = 2e-5;
 
@@ -33,7 +33,7 @@ protected:
         BeforeThePicker();
         picker = std::make_unique<TFormMapSelect>(main);
         picker->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(picker.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(picker.get(), kEventWaitMs));
         auto* map = qobject_cast<WebEngineMapView*>(picker->GMMap1);
         ASSERT_NE(map, nullptr);
         view = qobject_cast<QWebEngineView*>(map->Widget());
@@ -58,7 +58,7 @@ protected:
             result = value;
             done = true;
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, kPageWaitMs)) << script.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, kEventWaitMs)) << script.toStdString();
         return result;
     }
 
@@ -67,7 +67,7 @@ protected:
         return QTest::qWaitFor([&] { return Js(QStringLiteral("(function(){try{return !!(%1);}catch(e){return false;}})()")
                                                    .arg(condition))
                                             .toBool(); },
-                               kPageWaitMs);
+                               kEventWaitMs);
     }
 
     // [latitude, longitude] of a script expression giving a Leaflet LatLng.
@@ -105,7 +105,7 @@ TEST_F(MapPageTest, AClickOnTheMapChoosesThatPointAndTheMarkerFollows)
     const QPair<double, double> expected =
         Point(QStringLiteral("quillonMap.map.containerPointToLatLng([%1,%2])").arg(at.x()).arg(at.y()));
     QTest::mouseClick(surface, Qt::LeftButton, {}, at);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return picker->TimerMapCenterChanged->isActive(); }, kPageWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return picker->TimerMapCenterChanged->isActive(); }, kEventWaitMs));
     EXPECT_NEAR(picker->m_latitude, expected.first, 1e-7);
     EXPECT_NEAR(picker->m_longitude, expected.second, 1e-7);
 
@@ -136,7 +136,7 @@ protected:
 
 TEST_F(MapPageOffline, SaysTheMapCouldNotBeLoaded)
 {
-    ASSERT_TRUE(QTest::qWaitFor([this] { return picker->LabelMapError->isVisible(); }, kPageWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return picker->LabelMapError->isVisible(); }, kEventWaitMs));
     EXPECT_EQ(picker->LabelMapError->text(), TFormMapSelect::MapUnavailableText());
     EXPECT_GT(server.RequestCount(QStringLiteral("tile")), 0);
     EXPECT_DOUBLE_EQ(picker->m_latitude, 37.5628375);
@@ -145,7 +145,7 @@ TEST_F(MapPageOffline, SaysTheMapCouldNotBeLoaded)
     Service().clearFaults();
     picker->EditSearch->setText(QStringLiteral("경복궁"));
     QTest::mouseClick(picker->ButtonSearchAddress, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !picker->LabelMapError->isVisible(); }, kPageWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !picker->LabelMapError->isVisible(); }, kEventWaitMs));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // geocoder: the saved centre, the marker timer, search, selection and cancelling.
 #include "GuiTestBase.h"
 
+#include "EventWait.h"
 #include "FakeMapView.h"
 
 #include "Deployment.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr double kDefaultLat = 37.5628375;
 constexpr double kDefaultLng = 126.9883647;
-constexpr int kLookupWaitMs = 20000;
 
 class MapSelectTest : public GuiTestBase
 {
@@ -60,7 +60,7 @@ protected:
 
     bool WaitForLookup() const
     {
-        return QTest::qWaitFor([this] { return !picker->GMGeoCode1->IsBusy(); }, kLookupWaitMs);
+        return QTest::qWaitFor([this] { return !picker->GMGeoCode1->IsBusy(); }, kEventWaitMs);
     }
 
     QString Message() const { return picker->Toast()->isVisible() ? picker->Toast()->Message() : QString(); }
@@ -122,7 +122,7 @@ TEST_F(MapSelectTest, FirstPageLoadMarksTheCentre)
 
     map->PageLoaded(false); // a reload of the page adds nothing
     EXPECT_EQ(map->markers.size(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !picker->BalloonHint1->isVisible(); }, 6000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !picker->BalloonHint1->isVisible(); }, kEventWaitMs));
 }
 
 TEST_F(MapSelectTest, ABurstOfClicksAndMovesDrawsOneMarkerAtTheLastPoint)
@@ -273,7 +273,7 @@ TEST_F(MapSelectTest, SelectWithoutSearchNamesThePointByReverseLookup)
     Open();
     map->PageLoaded(true);
     QTest::mouseClick(picker->ImageSelect, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !picker->isVisible(); }, kLookupWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !picker->isVisible(); }, kEventWaitMs));
     EXPECT_EQ(picker->result(), TFormMapSelect::kResultSelected);
     EXPECT_TRUE(picker->m_address.startsWith(QStringLiteral("명동성당")));
     EXPECT_DOUBLE_EQ(picker->m_latitude, kDefaultLat);
@@ -290,7 +290,7 @@ TEST_F(MapSelectTest, SelectWhereTheGeocoderKnowsNothingGivesNoAddress)
     map->PageLoaded(true);
     map->UserClicks(36.0, 125.0);
     QTest::mouseClick(picker->ImageSelect, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !picker->isVisible(); }, kLookupWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !picker->isVisible(); }, kEventWaitMs));
     EXPECT_EQ(picker->result(), TFormMapSelect::kResultSelected);
     EXPECT_TRUE(picker->m_address.isEmpty());
 }
@@ -323,7 +323,7 @@ TEST_F(MapSelectTest, ClosingWhileTheLookupRunsDropsItsAnswer)
     map->PageLoaded(true);
     QTest::mouseClick(picker->ImageSelect, Qt::LeftButton);
     ASSERT_TRUE(picker->GMGeoCode1->IsBusy());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return server.RequestCount(QStringLiteral("geocoder")) == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server.RequestCount(QStringLiteral("geocoder")) == 1; }, kEventWaitMs));
     QTest::mouseClick(picker->ImageSelect, Qt::LeftButton); // a second press waits for the first
     QTest::mouseClick(picker->ImageCancel, Qt::LeftButton);
     EXPECT_EQ(picker->result(), TFormMapSelect::kResultClosed);

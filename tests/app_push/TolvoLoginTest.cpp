@@ -2,6 +2,7 @@
 // refusals with their questions in every edition, and the link it makes.
 #include "GuiTestBase.h"
 
+#include "EventWait.h"
 #include "Formtoast.h"
 #include "Frmtolvologin.h"
 #include "Loginrules.h"
@@ -35,7 +36,7 @@ protected:
         ASSERT_TRUE(StartMainWindow());
         window = std::make_unique<TFrmTolvoLogin>(main);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kEventWaitMs));
     }
 
     void TearDown() override

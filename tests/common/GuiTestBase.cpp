@@ -1,6 +1,7 @@
 #include "GuiTestBase.h"
 
 #include "Dialogseam.h"
+#include "EventWait.h"
 #include "Formtoast.h"
 #include "Frameaddressmanage.h"
 #include "Frmlogin.h"
@@ -79,7 +80,7 @@ void GuiTestBase::StartFramesOnly(double money, double smsPrice)
     main->PrepareFrames();
     main->show();
     main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main, kEventWaitMs));
     main->RefreshBalance(false);
 }
 

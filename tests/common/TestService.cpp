@@ -4,6 +4,9 @@
 #include "Protocolmod.h"
 #include "Systemutil.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <cstdio>
 
 TestService::TestService() = default;
@@ -13,7 +16,7 @@ TestService::~TestService()
     if (ProtocolModule == m_module.get())
         ProtocolModule = nullptr;
     m_module.reset();
-    ProtocolManager::SetStepMs(ProtocolManager::kStepMs);
+    ProtocolManager::SetStepMs(ProtocolManager::kStepMs); // a test may have shortened them
     if (m_service)
         m_service->stop();
     m_service.reset();
@@ -21,11 +24,22 @@ TestService::~TestService()
     SetProgramPath(QString());
 }
 
+devservice::TestCertificate TestService::BuiltCertificate()
+{
+    const QDir dir(QStringLiteral(QUILLON_TEST_CERT_DIR));
+    devservice::TestCertificate cert{dir.filePath(QStringLiteral("ca.pem")), dir.filePath(QStringLiteral("server.pem")),
+                                     dir.filePath(QStringLiteral("server.key"))};
+    for (const QString& file : {cert.caFile, cert.certFile, cert.keyFile})
+        if (!QFileInfo(file).isReadable())
+            return {};
+    return cert;
+}
+
 bool TestService::Start()
 {
-    m_cert = devservice::MakeTestCertificate(m_certDir.path());
+    m_cert = BuiltCertificate();
     if (m_cert.caFile.isEmpty()) {
-        std::fprintf(stderr, "TestService: no test certificate\n");
+        std::fprintf(stderr, "TestService: no test certificate in %s (the build makes it)\n", QUILLON_TEST_CERT_DIR);
         return false;
     }
     m_service = std::make_unique<devservice::DevService>();
@@ -35,7 +49,6 @@ bool TestService::Start()
     }
     m_module = std::make_unique<TProtocolModule>();
     ProtocolModule = m_module.get();
-    ProtocolManager::SetStepMs(kTestStepMs);
     UseEdition(QStringLiteral("quillon"));
     return true;
 }

@@ -4,21 +4,19 @@
 #include "DevService.h"
 
 #include <QString>
-#include <QTemporaryDir>
 
 #include <memory>
 
 class TProtocolModule;
 
 // The stand-in web service as the program meets it in a test: in-process on 127.0.0.1,
-// https with a test CA and a plain-http listener on the same state, a deployment file that
-// points the program (and the edition given) there and trusts the CA, and the data module
-// with 10 ms wait steps (a wait ends after 2 s, the overlay shows after 0.2 s).
+// https with the build's test CA and a plain-http listener on the same state, a deployment
+// file that points the program (and the edition given) there and trusts the CA, and the data
+// module with the program's own wait steps: a wait ends when its reply has come, at the latest
+// after the program's own 20 s (a send's after 15 min), which a busy machine does not reach.
 class TestService
 {
 public:
-    static constexpr int kTestStepMs = 10;
-
     TestService();
     ~TestService();
     TestService(const TestService&) = delete;
@@ -39,13 +37,15 @@ public:
     const devservice::DevService& Service() const { return *m_service; }
     TProtocolModule& Module() { return *m_module; }
     const devservice::TestCertificate& Certificate() const { return m_cert; }
+    // The test CA and server certificate the build made (tests only read them); all empty
+    // when the build has not made them.
+    static devservice::TestCertificate BuiltCertificate();
 
     devservice::Account Demo() const;
     QList<devservice::RecordedRequest> RequestsTo(const QString& endpoint) const;
     int RequestCount(const QString& endpoint) const;
 
 private:
-    QTemporaryDir m_certDir;
     devservice::TestCertificate m_cert;
     std::unique_ptr<devservice::DevService> m_service;
     std::unique_ptr<DeploymentFixture> m_deployment;

@@ -1,8 +1,10 @@
 // Replays the PE resource fuzz entry under ctest: the regression corpus (when there is one)
-// and a deterministic sweep of damaged variants of generated files. Run with the sanitizer
-// build (QUILLON_ASAN) to have out-of-bounds reads reported.
+// and a deterministic sweep of damaged variants of generated files. The entry traps on a file
+// refused without a reason and on a resource that is not bytes of the file; the sanitized pass
+// (QUILLON_ASAN) reports any read out of bounds.
 #include "FuzzReplay.h"
 #include "PeResourceFixture.h"
+#include "PeResourceReader.h"
 
 #include <QByteArray>
 
@@ -13,11 +15,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
-
-void replay(const QByteArray& input)
-{
-    LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(input.constData()), std::size_t(input.size()));
-}
 
 QByteArray seed(bool pe32plus)
 {
@@ -32,20 +29,30 @@ TEST(PeResourceFuzzReplay, CorpusFiles)
         GTEST_SKIP() << "no regression corpus in " << QUILLON_PE_FUZZ_CORPUS;
 }
 
-// Every byte of the headers and the resource directory set to 0x00, 0xFF and flipped.
+// Bytes of the headers and the resource directory set to 0x00, 0xFF and flipped: each variant
+// is refused or read, and both happen.
 TEST(PeResourceFuzzReplay, SingleByteDamageSweep)
 {
     for (bool plus : {false, true}) {
+        SCOPED_TRACE(plus ? "PE32+" : "PE32");
         const QByteArray original = seed(plus);
-        for (qsizetype at = 0; at < original.size(); ++at) {
-            for (int mode = 0; mode < 3; ++mode) {
-                QByteArray damaged = original;
-                damaged[at] = mode == 0 ? char(0) : mode == 1 ? char(0xFF) : char(~damaged[at]);
-                replay(damaged);
-            }
-        }
+        PeResourceReader sound;
+        ASSERT_TRUE(sound.OpenData(original)) << sound.ErrorString().toStdString();
+        EXPECT_EQ(sound.RcDataNames(), QStringList({QStringLiteral("BTN_CLOSE_NOR"), QStringLiteral("BG_TWO")}));
+        QByteArray bytes;
+        ASSERT_TRUE(sound.FindRcData(QStringLiteral("bg_two"), &bytes));
+        EXPECT_EQ(bytes, QByteArray("one"));
+
+        int refused = 0;
+        int read = 0;
+        FuzzReplay::DamageSweep(original, char(0), FuzzReplay::Cut::No, [&](const QByteArray& damaged) {
+            LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(damaged.constData()), std::size_t(damaged.size()));
+            PeResourceReader reader;
+            ++(reader.OpenData(damaged) ? read : refused);
+        });
+        EXPECT_GT(refused, 0);
+        EXPECT_GT(read, 0);
     }
-    SUCCEED();
 }
 
 } // namespace

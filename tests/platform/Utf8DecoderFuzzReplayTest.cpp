@@ -23,18 +23,13 @@ TEST(Utf8DecoderFuzzReplay, CorpusFiles)
     EXPECT_GT(FuzzReplay::Corpus(QUILLON_UTF8_FUZZ_CORPUS, LLVMFuzzerTestOneInput), 0) << "no corpus in " << QUILLON_UTF8_FUZZ_CORPUS;
 }
 
-// Every byte set to a continuation byte, to 0xFF and flipped, and every length cut off.
+// Bytes set to a continuation byte, to 0xFF and flipped, and the text cut off there: every byte
+// in the sanitized pass, a fixed sample in the normal one. The entry traps on a text or a
+// judgement other than Qt's decoder's.
 TEST(Utf8DecoderFuzzReplay, SingleByteDamageAndTruncation)
 {
     const QByteArray seed = QStringLiteral("이름,휴대폰\r\n홍길동 😀,010-1234-5678 é\r\nabcdefghijklmnopqrstuvwxyz\n").toUtf8();
-    for (qsizetype at = 0; at < seed.size(); ++at) {
-        for (int mode = 0; mode < 3; ++mode) {
-            QByteArray damaged = seed;
-            damaged[at] = mode == 0 ? char(0x80) : mode == 1 ? char(0xFF) : char(~damaged[at]);
-            Replay(damaged);
-        }
-        Replay(seed.left(at));
-    }
+    FuzzReplay::DamageSweep(seed, char(0x80), FuzzReplay::Cut::Too, Replay);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "Checklistmodel.h"
 #include "Denyutil.h"
 #include "Excelutil.h"
+#include "Filechoice.h"
 #include "Formdeny.h"
 #include "Formtoast.h"
 #include "Inimodule.h"
@@ -45,7 +46,7 @@ protected:
     }
     void TearDown() override
     {
-        CExcelUtil::SetFileChooser({});
+        FileChoice::SetChooser({});
         delete FrmDeny;
         FrmDeny = nullptr;
         ServiceListsFixture::TearDown();
@@ -374,7 +375,7 @@ TEST_F(DenyWindowTest, SpreadsheetUploadReportsAndOffersTheList)
     text += OptOutPhone(0).toLatin1() + "\r\n" + OptOutPhone(1).toLatin1() + "\r\n0212345678\r\n";
     csv.write(text);
     csv.close();
-    CExcelUtil::SetFileChooser([path](const QString&, const QString&) { return path; });
+    FileChoice::SetChooser([path](const QString&, const QString&) { return path; });
 
     answer = TFrmToast::kResultCancel;
     QTest::mouseClick(deny->ImageSelectExcel, Qt::LeftButton);

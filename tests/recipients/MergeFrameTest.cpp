@@ -2,6 +2,7 @@
 
 #include "Excelautomation.h"
 #include "Excelutil.h"
+#include "Filechoice.h"
 #include "Formtoast.h"
 #include "Frameexcelsendmode.h"
 #include "Inimodule.h"
@@ -54,7 +55,7 @@ class MergeTabBase : public GuiTestBase
 protected:
     void TearDown() override
     {
-        CExcelUtil::SetFileChooser({});
+        FileChoice::SetChooser({});
         ExcelAutomation::SetInstance(nullptr);
         GuiTestBase::TearDown();
     }
@@ -75,7 +76,7 @@ protected:
     // Presses the load button and chooses the file in the dialog.
     void Load(const QString& path)
     {
-        CExcelUtil::SetFileChooser([path](const QString&, const QString&) { return path; });
+        FileChoice::SetChooser([path](const QString&, const QString&) { return path; });
         QTest::mouseClick(frame->ImageSelectExcel, Qt::LeftButton);
     }
 
@@ -306,7 +307,7 @@ TEST_F(MergeFrameTest, ClearEmptiesTheFrameButLeavesTheTokens)
 TEST_F(MergeFrameTest, WorkbookDroppedOnTheMergeTabLoadsWithoutTheDialog)
 {
     const QString path = Workbook();
-    CExcelUtil::SetFileChooser([](const QString&, const QString&) {
+    FileChoice::SetChooser([](const QString&, const QString&) {
         ADD_FAILURE() << "the dialog was opened";
         return QString();
     });

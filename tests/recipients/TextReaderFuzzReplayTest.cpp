@@ -24,7 +24,9 @@ TEST(TextReaderFuzzReplay, CorpusFiles)
     EXPECT_GT(FuzzReplay::Corpus(QUILLON_TEXT_FUZZ_CORPUS, LLVMFuzzerTestOneInput), 0) << "no corpus in " << QUILLON_TEXT_FUZZ_CORPUS;
 }
 
-// Every byte of each list set to 0x00, 0xFF and flipped, and every length cut off.
+// Bytes of each list set to 0x00, 0xFF and flipped, and the list cut off there: every byte in
+// the sanitized pass, a fixed sample in the normal one. The entry traps on a reading that
+// differs with the size of the parts or from Qt's judgement of the UTF-8.
 TEST(TextReaderFuzzReplay, SingleByteDamageAndTruncation)
 {
     const QString list = QStringLiteral("이름,휴대폰\r\n\"홍, 길동\",010-1234-5678\r\n김\t철수,01098765432\n");
@@ -35,16 +37,8 @@ TEST(TextReaderFuzzReplay, SingleByteDamageAndTruncation)
     }
     const QList<QByteArray> seeds = {list.toUtf8(), "\xEF\xBB\xBF" + list.toUtf8(), AnsiCodec::ToAnsi(list), utf16le,
                                      "\xFF\xFE" + utf16le};
-    for (const QByteArray& seed : seeds) {
-        for (qsizetype at = 0; at < seed.size(); ++at) {
-            for (int mode = 0; mode < 3; ++mode) {
-                QByteArray damaged = seed;
-                damaged[at] = mode == 0 ? char(0) : mode == 1 ? char(0xFF) : char(~damaged[at]);
-                Replay(damaged);
-            }
-            Replay(seed.left(at));
-        }
-    }
+    for (const QByteArray& seed : seeds)
+        FuzzReplay::DamageSweep(seed, char(0), FuzzReplay::Cut::Too, Replay);
 }
 
 } // namespace

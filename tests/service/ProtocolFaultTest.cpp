@@ -56,13 +56,16 @@ TEST_F(ProtocolFaults, AReplyLaterThanTheWaitIsDroppedAndNeverTakenForTheNextOne
     LoginDemo();
     ProtocolManager::versionCheck(&form);
     ASSERT_EQ(module->version->code, 200);
-    // The wait lasts 2 s here; the reply comes after 3 s.
-    service->setFault(QStringLiteral("version"), {devservice::FaultKind::Delay, 3000});
+    // The wait lasts 2 s with short steps; the reply comes after 5 s.
+    ProtocolManager::SetStepMs(kShortStepMs);
+    service->setFault(QStringLiteral("version"), {devservice::FaultKind::Delay, 5000});
     ProtocolManager::versionCheck(&form);
     EXPECT_EQ(module->version->code, 0);
     EXPECT_EQ(module->version->msg, QStringLiteral("프로그램 내부오류발생"));
     service->clearFaults();
-    // Queued behind the late request: when it is answered, the late reply has come too.
+    // Queued behind the late request: when it is answered, the late reply has come too. Its
+    // wait takes the program's own steps, as it waits out the rest of the late one.
+    ProtocolManager::SetStepMs(ProtocolManager::kStepMs);
     ProtocolManager::SenderPhoneList(&form);
     EXPECT_EQ(module->senderPhoneList->code, 200);
     EXPECT_EQ(module->version->code, 0);
@@ -100,12 +103,16 @@ TEST_F(ProtocolFaults, TeardownAbortsATransferInProgress)
     module->request->Add(QStringLiteral("mode=list"));
     module->request->Add(QStringLiteral("usercode=QU10001"));
     module->PostRequest(nullptr, ProtocolManager::EndpointUrl(QStringLiteral("sendphone")));
-    // Freeing the module stops and joins the worker; the aborted transfer still reports, so
-    // the wait ends at once instead of running out its steps.
+    // Freeing the module stops and joins the worker; the aborted transfer (or the request it
+    // had not yet started) still reports, so the wait ends at once instead of running out its
+    // steps.
     ProtocolModule = nullptr;
     module.reset();
+    const LogCapture log(QStringLiteral("quillon.warning=true"));
     ProtocolManager::FinishJob(nullptr, false);
     EXPECT_FALSE(ProtocolManager::IsJobActive());
+    EXPECT_EQ(log.Lines().filter(QStringLiteral("no reply within the wait")), QStringList());
+    EXPECT_EQ(log.Lines().filter(QStringLiteral("request failed")).size(), 1) << log.Lines().join(u'\n').toStdString();
 }
 
 } // namespace

@@ -7,13 +7,17 @@
 #include "Protocolmod.h"
 #include "Responselogin.h"
 #include "Systemutil.h"
+#include "TestService.h"
 
 #include <QObject>
+#include <QLoggingCategory>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 
 // Records what the job wait does with the overlay.
 class FakeOverlay : public IProgressOverlay
@@ -31,14 +35,68 @@ public:
     QObject* lastForm = nullptr;
 };
 
+// What the program logs while one of these lives, from the worker too, with the logging
+// rules given ("quillon=true": everything) in force.
+class LogCapture
+{
+public:
+    explicit LogCapture(const QString& rules)
+    {
+        {
+            std::lock_guard lock(Mutex());
+            Current() = this;
+        }
+        m_previous = qInstallMessageHandler(&Capture);
+        QLoggingCategory::setFilterRules(rules);
+    }
+    ~LogCapture()
+    {
+        QLoggingCategory::setFilterRules(QString());
+        qInstallMessageHandler(m_previous);
+        std::lock_guard lock(Mutex());
+        Current() = nullptr;
+    }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    QStringList Lines() const
+    {
+        std::lock_guard lock(Mutex());
+        return m_lines;
+    }
+
+private:
+    static void Capture(QtMsgType, const QMessageLogContext&, const QString& text)
+    {
+        std::lock_guard lock(Mutex());
+        if (Current())
+            Current()->m_lines.append(text);
+    }
+    static std::mutex& Mutex()
+    {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static LogCapture*& Current()
+    {
+        static LogCapture* current = nullptr;
+        return current;
+    }
+
+    QtMessageHandler m_previous = nullptr;
+    QStringList m_lines;
+};
+
 // The data module talking to an in-process devservice on 127.0.0.1. Plain http runs as the
 // Nimbra edition (whose service is http); TLS runs as the default edition (https) with the
-// test CA in the deployment file. The wait steps are shortened to 10 ms, so a wait ends
-// after 2 s instead of 20 s and the overlay shows after 0.2 s.
+// build's test CA in the deployment file. The waits keep the program's own steps: a wait ends
+// when its reply has come, at the latest after 20 s, which a busy machine does not reach. A
+// test of the overlay or of the wait's end shortens the steps itself (kShortStepMs: the
+// overlay shows after 0.2 s, a request's wait ends after 2 s).
 class ProtocolFixture : public ::testing::Test
 {
 protected:
-    static constexpr int kTestStepMs = 10;
+    static constexpr int kShortStepMs = 10;
 
     void StartPlain()
     {
@@ -53,7 +111,7 @@ protected:
     // the test CA).
     void StartTls(bool trustTestCa = true)
     {
-        cert = devservice::MakeTestCertificate(certDir.path());
+        cert = TestService::BuiltCertificate();
         ASSERT_FALSE(cert.caFile.isEmpty());
         service = std::make_unique<devservice::DevService>();
         ASSERT_TRUE(service->start(0, cert.certFile, cert.keyFile));
@@ -69,7 +127,6 @@ protected:
         deployment = std::make_unique<DeploymentFixture>(ini.toUtf8());
         module = std::make_unique<TProtocolModule>();
         ProtocolModule = module.get();
-        ProtocolManager::SetStepMs(kTestStepMs);
         ProtocolManager::SetProgressOverlay(&overlay);
     }
 
@@ -104,7 +161,6 @@ protected:
         return out;
     }
 
-    QTemporaryDir certDir;
     devservice::TestCertificate cert;
     std::unique_ptr<devservice::DevService> service;
     std::unique_ptr<DeploymentFixture> deployment;

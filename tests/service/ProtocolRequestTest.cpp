@@ -15,11 +15,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLoggingCategory>
 #include <QTimer>
 
 #include <functional>
-#include <mutex>
 
 namespace {
 
@@ -342,7 +340,9 @@ TEST_F(ProtocolRequests, OptOutSpreadsheetUploadWaitsLikeEveryRequest)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("010-1234-0001\r\n010-1234-0002\r\n");
     }
-    // Longer than the overlay's delay (0.2 s with the test's steps).
+    // Longer than the overlay's delay with short steps (0.2 s); this upload's wait still lasts
+    // 30 s then.
+    ProtocolManager::SetStepMs(kShortStepMs);
     service->setFault(QStringLiteral("denyphone"), {devservice::FaultKind::Delay, 600});
     int ticks = 0;
     QTimer timer;
@@ -359,6 +359,7 @@ TEST_F(ProtocolRequests, OptOutSpreadsheetUploadWaitsLikeEveryRequest)
     EXPECT_EQ(module->denyList->row, 2);
 
     // Refused while another request waits, like every request.
+    ProtocolManager::SetStepMs(ProtocolManager::kStepMs);
     service->setFault(QStringLiteral("group"), {devservice::FaultKind::Delay, 500});
     service->clearRequests();
     QTimer::singleShot(50, [&] {
@@ -367,16 +368,6 @@ TEST_F(ProtocolRequests, OptOutSpreadsheetUploadWaitsLikeEveryRequest)
     });
     ProtocolManager::getGroupList(&form, QStringLiteral("1"), QString());
     EXPECT_TRUE(RequestsTo(QStringLiteral("denyphone")).isEmpty());
-}
-
-std::mutex g_logMutex;
-QStringList* g_log = nullptr;
-
-void CaptureLog(QtMsgType, const QMessageLogContext&, const QString& text)
-{
-    std::lock_guard lock(g_logMutex);
-    if (g_log)
-        g_log->append(text);
 }
 
 // With the debug log on, the requests and replies it shows (from the worker too) carry no
@@ -389,29 +380,18 @@ TEST_F(ProtocolRequests, TheDebugLogShowsNoSecretAndNoOptOutNumber)
     service->setAccount(demo);
     service->setOptOut(QStringLiteral("demo"), {{QStringLiteral("X1"), QStringLiteral("01098761234"), QStringLiteral("2026-11-05 09:05:00")},
                                                {QStringLiteral("X2"), QStringLiteral("01055554321"), QStringLiteral("2026-11-05 09:06:00")}});
-    QStringList log;
+    QString all;
     {
-        std::lock_guard lock(g_logMutex);
-        g_log = &log;
+        const LogCapture log(QStringLiteral("quillon=true"));
+        ProtocolManager::login(&form, QStringLiteral("demo"), demo.userpw);
+        ProtocolManager::DenyNumberList(&form, QString(), QString(), QStringLiteral("1"), QStringLiteral("500000"),
+                                        QString(), QString());
+        all = log.Lines().join(QLatin1Char('\n'));
     }
-    const QtMessageHandler previous = qInstallMessageHandler(&CaptureLog);
-    QLoggingCategory::setFilterRules(QStringLiteral("quillon=true"));
-
-    ProtocolManager::login(&form, QStringLiteral("demo"), demo.userpw);
     ASSERT_EQ(module->login->code, 200);
-    ProtocolManager::DenyNumberList(&form, QString(), QString(), QStringLiteral("1"), QStringLiteral("500000"), QString(),
-                                    QString());
     ASSERT_EQ(module->denyList->rows.size(), 2);
     const QString session = module->login->sessionid;
     const QString key = module->login->aeskey;
-
-    QLoggingCategory::setFilterRules(QString());
-    qInstallMessageHandler(previous);
-    {
-        std::lock_guard lock(g_logMutex);
-        g_log = nullptr;
-    }
-    const QString all = log.join(QLatin1Char('\n'));
     EXPECT_TRUE(all.contains(QStringLiteral("denyphone"))); // the requests were logged
     for (const QString& secret : {QStringLiteral("Pa&Secret"), QStringLiteral("Secret=42"), session, key,
                                   QStringLiteral("01098761234"), QStringLiteral("01055554321")})

@@ -157,13 +157,14 @@ TEST_F(TransportSafety, AReplyOverItsCapFailsAndTheOptOutListMayBeLarger)
     ProtocolManager::SenderPhoneList(&form);
     EXPECT_EQ(module->senderPhoneList->code, 0);
 
-    // Without a length and without an end: the transfer stops at the cap.
+    // Without a length and without an end: the transfer stops at the cap (long before its
+    // generous time limit).
     oversized.bytes = 0;
     oversized.chunked = true;
     service->setFault(QStringLiteral("sendphone"), oversized);
     HttpTransport transport;
     const HttpResult endless = transport.PostForm(ProtocolManager::EndpointUrl(QStringLiteral("sendphone")),
-                                                  {QStringLiteral("mode=list")}, {}, 20);
+                                                  {QStringLiteral("mode=list")}, {}, 600);
     EXPECT_FALSE(endless.ok);
     EXPECT_TRUE(endless.body.isEmpty());
     EXPECT_TRUE(endless.error.contains(QStringLiteral("larger than"))) << endless.error.toStdString();
@@ -175,9 +176,10 @@ TEST_F(TransportSafety, AReplyOverItsCapFailsAndTheOptOutListMayBeLarger)
         entries.append({QStringLiteral("X%1").arg(i), QStringLiteral("010%1").arg(i, 8, 10, QLatin1Char('0')),
                         QStringLiteral("2026-11-05 09:05:00")});
     service->setOptOut(QStringLiteral("demo"), entries);
-    // A longer wait than the real one: the service takes its time to build a reply of this size,
-    // most of all in the sanitized build on a busy machine; the cap is what is tested here.
-    ProtocolManager::SetStepMs(3 * ProtocolManager::kStepMs);
+    // The service takes its time to build a reply of this size, most of all in the sanitized
+    // build on a busy machine: ten times the real wait (and transfer), 200 s, which ends when
+    // the list has come. The cap is what is tested here.
+    ProtocolManager::SetStepMs(10 * ProtocolManager::kStepMs);
     ProtocolManager::DenyNumberList(&form, QString(), QString(), QStringLiteral("1"), QStringLiteral("500000"),
                                     QString(), QString());
     EXPECT_EQ(module->denyList->code, 200);

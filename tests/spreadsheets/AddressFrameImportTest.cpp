@@ -2,6 +2,7 @@
 
 #include "Addressgridmodel.h"
 #include "Excelutil.h"
+#include "Filechoice.h"
 #include "Formtoast.h"
 #include "Frameaddressmanage.h"
 #include "Inimodule.h"
@@ -53,7 +54,7 @@ protected:
     }
     void TearDown() override
     {
-        CExcelUtil::SetFileChooser({});
+        FileChoice::SetChooser({});
         GuiTestBase::TearDown();
     }
     QString Toast() const { return ToastText(); }
@@ -90,7 +91,7 @@ TEST_F(AddressFrameImportTest, DroppedWorkbookFillsTheGrid)
 TEST_F(AddressFrameImportTest, SpreadsheetButtonImportsTheChosenFileUpToTheBalance)
 {
     const QString path = Workbook();
-    CExcelUtil::SetFileChooser([&](const QString&, const QString&) { return path; });
+    FileChoice::SetChooser([&](const QString&, const QString&) { return path; });
     ProtocolModule->login->money = 20; // one SMS
     main->RefreshBalance(false);
     frame->ImageSelectExcelClick();
@@ -114,7 +115,7 @@ protected:
         server.UseDeployment(QStringLiteral("[converter]\ncommand=") + script + QStringLiteral("\n"));
         workbook = sheets_test::WriteFile(dir.filePath(QStringLiteral("report.xlsx")),
                                           sheets_test::XlsxBytes({{"x"}}, "Sheet1"));
-        CExcelUtil::SetFileChooser([this](const QString&, const QString&) { return workbook; });
+        FileChoice::SetChooser([this](const QString&, const QString&) { return workbook; });
     }
     // Presses the button and answers the question with the button given.
     QString PressAndAnswer(bool attach)

@@ -1,8 +1,10 @@
 #include "Excelutil.h"
+#include "Filechoice.h"
 
 #include "Addressgridmodel.h"
 #include "AnsiCodec.h"
 #include "Deployment.h"
+#include "Importtext.h"
 #include "Inimodule.h"
 #include "Inistore.h"
 #include "SheetFixtures.h"
@@ -16,19 +18,12 @@
 #include <optional>
 #include <vector>
 
+using sheets_test::GridRows;
 using sheets_test::WriteFile;
 
 namespace {
 
 using Rows = QList<QStringList>; // name, phone of every grid row
-
-Rows GridRows(const AddressGridModel& grid)
-{
-    Rows rows;
-    for (int r = 0; r < grid.rowCount(); ++r)
-        rows.append({grid.Cell(r, 0), grid.Cell(r, 1)});
-    return rows;
-}
 
 QString WorkbookSummary(int total, int accepted, int invalid, int duplicates)
 {
@@ -64,7 +59,7 @@ protected:
         IniMod = nullptr;
         CExcelUtil::SetMessageHook({});
         CExcelUtil::SetBalanceCap({});
-        CExcelUtil::SetFileChooser({});
+        FileChoice::SetChooser({});
         qunsetenv("QUILLON_CONFIG");
         Deployment::Reload();
     }
@@ -160,6 +155,35 @@ TEST_F(ImportTest, BalanceStopsTheImportWithoutSummary)
     EXPECT_EQ(messages, QStringList{CExcelUtil::kBalanceShort});
 }
 
+// The balance message finds the rows the balance paid for in the grid already, so that the
+// balance shown afresh with it counts them.
+TEST_F(ImportTest, BalanceMessageComesWithThePaidRowsInTheGrid)
+{
+    QByteArray lines;
+    for (int i = 0; i < 10; ++i)
+        lines += "n" + QByteArray::number(i) + ",0101000000" + QByteArray::number(i) + "\n";
+    ini.WritePreference(QStringLiteral("select_splitmode"), QStringLiteral("1")); // comma
+    int rowsWhenTold = -1;
+    CExcelUtil::SetMessageHook([&](const QString& text) {
+        messages.append(text);
+        rowsWhenTold = grid.GetAddressCount();
+    });
+    cap = 3;
+    for (const QString& name : {QStringLiteral("ten.csv"), QStringLiteral("ten.txt")}) {
+        SCOPED_TRACE(name.toStdString());
+        messages.clear();
+        grid.SetRowCount(0);
+        grid.ClearRow(0);
+        const QString path = File(name, name.endsWith(QStringLiteral(".csv")) ? "이름,번호\n" + lines : lines);
+        if (path.endsWith(QStringLiteral(".csv")))
+            ImportWorkbook(path);
+        else
+            ImportText(path);
+        EXPECT_EQ(messages, QStringList{CExcelUtil::kBalanceShort});
+        EXPECT_EQ(rowsWhenTold, 3);
+    }
+}
+
 // Whether a number is a duplicate is settled some rows after it is read: the rows keep their
 // order across the grid's batches, the counts are exact, and duplicates never spend the
 // balance that later rows need.
@@ -253,7 +277,7 @@ TEST_F(ImportTest, BothRoadsOfAPhoneGiveOneNumber)
 
 TEST_F(ImportTest, NoFileChosenOrNoLineEndsSilently)
 {
-    CExcelUtil::SetFileChooser([](const QString&, const QString&) { return QString(); });
+    FileChoice::SetChooser([](const QString&, const QString&) { return QString(); });
     grid.AddAddress(QStringLiteral("a"), QStringLiteral("01011112222"), AddressGridModel::kTyped);
     ImportWorkbook(QString());
     ImportText(QString());
@@ -494,7 +518,7 @@ TEST(CleanPhone, NumberFormsAndCharactersOutsideCp949)
         {QStringLiteral("010?1234\u00A0"), "010?1234"}, // only what CP949 lacks goes
     };
     for (const auto& [phone, expected] : cases)
-        EXPECT_EQ(CExcelUtil::CleanPhone(phone), expected) << phone.toStdString();
+        EXPECT_EQ(ImportText::CleanPhone(phone), expected) << phone.toStdString();
 }
 
 // A workbook of 17 KB whose one shared string of 10 MB fills 1,000 name cells: every row is

@@ -1,4 +1,5 @@
 #include "Excelutil.h"
+#include "Filechoice.h"
 
 #include "AnsiCodec.h"
 #include "Deployment.h"
@@ -9,6 +10,7 @@
 #include "Systemutil.h"
 #include "XlsInspector.h"
 #include "XlsKit.h"
+#include "XlsReader.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -76,7 +78,7 @@ protected:
     void TearDown() override
     {
         CExcelUtil::SetMessageHook({});
-        CExcelUtil::SetFileChooser({});
+        FileChoice::SetChooser({});
         ExcelAutomation::SetInstance(nullptr);
         qunsetenv("QUILLON_CONFIG");
         Deployment::Reload();
@@ -99,7 +101,7 @@ protected:
             util = (own = std::make_unique<CExcelUtil>()).get();
         util->OpenExcelFile(path, false);
         EXPECT_TRUE(util->m_isLibraryLoadMode);
-        return util->PrePareExcel(path, CExcelUtil::IsXlsName(path));
+        return util->PrePareExcel(path, SheetReader::IsXlsName(path));
     }
 
     QTemporaryDir dir;
@@ -177,7 +179,7 @@ TEST_F(ExcelUtilTest, ExcelBranchReadsTheUsedRangeAndLogsNoCellContents)
     excel.used.columnCount = 2;
     excel.used.rowCount = 1;
     ExcelAutomation::SetInstance(&excel);
-    const QString logPath = GetMyDocumentsPath(CExcelUtil::LogFileName(QDateTime::currentDateTime()));
+    const QString logPath = GetMyDocumentsPath(FileLogger::FileName(QDateTime::currentDateTime()));
     {
         CExcelUtil util;
         const QString path = File(QStringLiteral("book.xlsx"), "whatever Excel opens");
@@ -211,7 +213,7 @@ TEST_F(ExcelUtilTest, ExcelBranchReadsTheUsedRangeAndLogsNoCellContents)
 
 TEST_F(ExcelUtilTest, DiagnosticLogIsTheUsersAloneNewOrTruncated)
 {
-    const QString logPath = GetMyDocumentsPath(CExcelUtil::LogFileName(QDateTime::currentDateTime()));
+    const QString logPath = GetMyDocumentsPath(FileLogger::FileName(QDateTime::currentDateTime()));
     const auto mode = [&logPath] {
         struct stat st {};
         return ::stat(QFile::encodeName(logPath).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
@@ -234,7 +236,7 @@ TEST_F(ExcelUtilTest, ExcelThatCannotOpenSwitchesToLibraryMode)
     FakeExcel excel;
     excel.canOpen = false;
     ExcelAutomation::SetInstance(&excel);
-    const QString logPath = GetMyDocumentsPath(CExcelUtil::LogFileName(QDateTime::currentDateTime()));
+    const QString logPath = GetMyDocumentsPath(FileLogger::FileName(QDateTime::currentDateTime()));
     {
         CExcelUtil util;
         EXPECT_EQ(Read(File(QStringLiteral("a.csv"), "x,010\n"), &util), QStringList{QStringLiteral("x\t010")});
@@ -256,7 +258,7 @@ TEST_F(ExcelUtilTest, OpenFileUsesTheSavedFolderAndRefusesMissingFiles)
     const QString existing = File(QStringLiteral("list.xlsx"), "x");
     QString answer;
     QString seenFilter, seenFolder;
-    CExcelUtil::SetFileChooser([&](const QString& filter, const QString& folder) {
+    FileChoice::SetChooser([&](const QString& filter, const QString& folder) {
         seenFilter = filter;
         seenFolder = folder;
         return answer;
@@ -277,11 +279,11 @@ TEST_F(ExcelUtilTest, OpenFileUsesTheSavedFolderAndRefusesMissingFiles)
 
 TEST(XlsNumberText, NumericCellsGiveTheirDigits)
 {
-    EXPECT_EQ(CExcelUtil::XlsNumberText(1012345678.0), QStringLiteral("1012345678"));
-    EXPECT_EQ(CExcelUtil::XlsNumberText(0.0), QStringLiteral("0"));
-    EXPECT_EQ(CExcelUtil::XlsNumberText(-42.0), QStringLiteral("-42"));
-    EXPECT_EQ(CExcelUtil::XlsNumberText(3.25), QStringLiteral("3.25"));
-    EXPECT_EQ(CExcelUtil::XlsNumberText(82101234567890.0), QStringLiteral("82101234567890"));
+    EXPECT_EQ(XlsKit::NumberText(1012345678.0), QStringLiteral("1012345678"));
+    EXPECT_EQ(XlsKit::NumberText(0.0), QStringLiteral("0"));
+    EXPECT_EQ(XlsKit::NumberText(-42.0), QStringLiteral("-42"));
+    EXPECT_EQ(XlsKit::NumberText(3.25), QStringLiteral("3.25"));
+    EXPECT_EQ(XlsKit::NumberText(82101234567890.0), QStringLiteral("82101234567890"));
 }
 
 TEST(IsMobileNumber, OnlyTheSevenPrefixesCount)

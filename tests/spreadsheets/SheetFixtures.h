@@ -2,6 +2,7 @@
 
 // Small spreadsheet files made in code for the reading tests.
 
+#include "Addressgridmodel.h"
 #include "WorkbookFixture.h"
 
 #include <QByteArray>
@@ -18,6 +19,15 @@
 
 namespace sheets_test
 {
+
+// The name and the phone of every row of the address grid, as an import left them.
+inline QList<QStringList> GridRows(const AddressGridModel& grid)
+{
+    QList<QStringList> rows;
+    for (int r = 0; r < grid.rowCount(); ++r)
+        rows.append({grid.Cell(r, 0), grid.Cell(r, 1)});
+    return rows;
+}
 
 inline QString WriteFile(const QString& path, const QByteArray& bytes)
 {

@@ -1,4 +1,5 @@
 #include "Edgesizer.h"
+#include "EventWait.h"
 
 #include <QTest>
 #include <QVBoxLayout>
@@ -59,7 +60,7 @@ TEST(EdgeSizerTest, DragOnTheEdgeSizesAndElsewhereMoves)
     EdgeSizer::Install(&window, {&window, panel});
     window.setGeometry(100, 100, 300, 200);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kEventWaitMs));
 
     QTest::mouseMove(panel, QPoint(298, 100));
     EXPECT_EQ(panel->cursor().shape(), Qt::SizeHorCursor);

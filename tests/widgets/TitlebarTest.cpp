@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "PieceTestKit.h"
 #include "Picturebutton.h"
 #include "Titlebar.h"
@@ -139,7 +140,7 @@ TEST(TitleBarLaid, TheRowFollowsTheWindowsWidthWithTheButtonsAtItsRightEnd)
     bar.LoadPictures(QStringLiteral("test"));
     window.resize(533, 300);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kEventWaitMs));
 
     EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("LabelTitle")), bar.title);
     EXPECT_EQ(bar.exit->toolTip(), QStringLiteral("창 닫기"));
@@ -176,7 +177,7 @@ TEST(TitleBarDrag, TheTopPictureTheLogoAndTheTitleRowDragTheWindowButNotTheButto
     laidWindow.resize(400, 200);
     for (QWidget* window : {&placedWindow, &laidWindow}) {
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, kEventWaitMs));
     }
 
     struct Case

@@ -6,6 +6,7 @@
 #include "CompoundFileBuilder.h"
 #include "XlsReaderTestUtil.h"
 
+#include "FuzzReplay.h"
 #include "XlsCompoundFile.h"
 #include "XlsCompoundFileReader.h"
 #include "XlsFuzzEntries.h"
@@ -104,8 +105,10 @@ TEST(XlsReaderHostile, TruncatedWorkbookStreamsAreRefusedOrReadTheSame)
     ExpectCutsFailOrReadTheSame(WorkbookStreamOf(FixtureBytes("libreoffice-long-text.xls")), true, "long texts", 7);
 }
 
-// Every byte set to 0x00, to 0xFF and flipped, then random damage of several bytes at once;
-// the fuzz entries trap on a read that breaks the sheet's invariants.
+// Bytes set to 0x00, to 0xFF and flipped (every byte in the sanitized pass, a fixed sample in
+// the normal one), then random damage of several bytes at once: each variant is refused with a
+// message and an empty sheet or read into a sheet whose rows fit its counts (the fuzz entries
+// trap otherwise), and both happen.
 TEST(XlsReaderHostile, DamagedBytesNeverReadOutsideTheFile)
 {
     std::mt19937 random(20250114);
@@ -114,24 +117,27 @@ TEST(XlsReaderHostile, DamagedBytesNeverReadOutsideTheFile)
         ASSERT_FALSE(original.isEmpty()) << name;
         const QByteArray stream = WorkbookStreamOf(original);
         for (const QByteArray* input : {&original, &stream}) {
-            const auto read = input == &original ? xls_fuzz::ReadFile : xls_fuzz::ReadStream;
-            for (qsizetype at = 0; at < input->size(); ++at) {
-                for (int mode = 0; mode < 3; ++mode) {
-                    QByteArray damaged = *input;
-                    damaged[at] = mode == 0 ? char(0) : mode == 1 ? char(0xFF) : char(~damaged[at]);
-                    read(reinterpret_cast<const std::uint8_t*>(damaged.constData()), std::size_t(damaged.size()));
-                }
-            }
+            const bool isFile = input == &original;
+            SCOPED_TRACE(std::string(name) + (isFile ? " file" : " stream"));
+            int refused = 0;
+            int read = 0;
+            const auto replay = [&](const QByteArray& damaged) {
+                const auto entry = isFile ? xls_fuzz::ReadFile : xls_fuzz::ReadStream;
+                entry(reinterpret_cast<const std::uint8_t*>(damaged.constData()), std::size_t(damaged.size()));
+                ++((isFile ? ReadFileBytes(damaged) : ReadStreamBytes(damaged)).ok ? read : refused);
+            };
+            FuzzReplay::DamageSweep(*input, char(0), FuzzReplay::Cut::No, replay);
             std::uniform_int_distribution<qsizetype> position(0, input->size() - 1);
             for (int round = 0; round < 1000; ++round) {
                 QByteArray damaged = *input;
                 for (int n = 1 + round % 8; n > 0; --n)
                     damaged[position(random)] = char(random());
-                read(reinterpret_cast<const std::uint8_t*>(damaged.constData()), std::size_t(damaged.size()));
+                replay(damaged);
             }
+            EXPECT_GT(refused, 0);
+            EXPECT_GT(read, 0);
         }
     }
-    SUCCEED();
 }
 
 // A file with a short stream before a workbook of `workbookSize` bytes.

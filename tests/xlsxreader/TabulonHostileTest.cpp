@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 #include <random>
 
 using namespace tabulon_test;
@@ -15,18 +15,19 @@ namespace
 {
 const std::string kRows = R"(<row><c r="A1" t="s"><v>0</v></c><c r="B1"><v>1</v></c></row>)";
 
-// The tests of the caps fill hundreds of megabytes before they refuse: slower on a busy machine.
+// The tests of the caps fill hundreds of megabytes before they refuse.
 constexpr double kCapSeconds = 60.0;
 
-// Loads `bytes`, expecting NULL within `seconds` (generous: tests run side by side, and this
-// suite runs under AddressSanitizer too).
+// Loads `bytes`, expecting NULL within `seconds` of the processor's time, which a busy machine
+// does not stretch as it stretches the time on the clock (generous: this suite runs under
+// AddressSanitizer too).
 void ExpectRefused(const std::string& bytes, const std::string& what, double seconds = 15.0)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const std::clock_t start = std::clock();
     WorkbookPtr book = LoadBytes(bytes);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    const double took = double(std::clock() - start) / CLOCKS_PER_SEC;
     EXPECT_EQ(book, nullptr) << what;
-    EXPECT_LT(took.count(), seconds) << what;
+    EXPECT_LT(took, seconds) << what;
 }
 
 // A one-sheet workbook whose sheet member is written with `options`.

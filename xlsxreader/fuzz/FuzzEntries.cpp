@@ -13,27 +13,59 @@ namespace tabulon_fuzz
 {
 namespace
 {
-// Reads every text of the workbook to its terminating zero; the sum keeps the reads.
+// The fuzz targets read a workbook as the program's import reads it, and no further: at most
+// kCellUnits of one value (a longer one is cut) and kReadUnits over the whole workbook (the
+// import ends there). The library keeps a shared string once however many cells show it, so a
+// reading without these caps would cost a copy of a ten-megabyte string for every cell that
+// shows it, gigabytes for one small file.
+constexpr std::size_t kCellUnits = 2000;
+constexpr std::uint64_t kReadUnits = 64ull << 20;
+
+// The value as the import reads it: the text, cut after kCellUnits units.
+std::u16string_view Cut(const char16_t* text)
+{
+    std::size_t n = 0;
+    while (n < kCellUnits && text[n] != u'\0')
+        ++n;
+    return {text, n};
+}
+
+// Calls visit(sheet, record) for every record of every sheet, and visit(sheet, nullptr) for
+// each sheet first, until visit answers false.
+template <class Visit>
+void EachRecord(const std::shared_ptr<xlsx::SWorkBook>& book, Visit&& visit)
+{
+    for (int s = 0; s < book->GetSheetCount(); ++s)
+    {
+        const auto sheet = book->GetSheetByIndex(static_cast<unsigned>(s));
+        if (!visit(*sheet, nullptr))
+            return;
+        for (int r = 0; r < sheet->GetRecordCount(); ++r)
+            if (!visit(*sheet, sheet->GetRecordByIndex(static_cast<unsigned>(r)).get()))
+                return;
+    }
+}
+
+// Reads every text of the workbook as the import does; the sum keeps the reads.
 int Walk(const std::shared_ptr<xlsx::SWorkBook>& book)
 {
     if (!book)
         return 0;
-    std::size_t units = 0;
-    for (int s = 0; s < book->GetSheetCount(); ++s)
-    {
-        const auto sheet = book->GetSheetByIndex(static_cast<unsigned>(s));
-        units += std::char_traits<char16_t>::length(sheet->GetName());
-        if (book->GetSheetByName(sheet->GetName()) == nullptr)
-            __builtin_trap(); // every name finds a sheet
-        for (int r = 0; r < sheet->GetRecordCount(); ++r)
+    std::uint64_t units = 0;
+    EachRecord(book, [&](xlsx::SSheet& sheet, xlsx::SRecord* record) {
+        if (!record)
         {
-            const auto record = sheet->GetRecordByIndex(static_cast<unsigned>(r));
-            for (int v = 0; v < record->GetValueCount(); ++v)
-                units += std::char_traits<char16_t>::length(record->GetValue(static_cast<unsigned>(v)));
-            if (record->GetValue(static_cast<unsigned>(record->GetValueCount())) != nullptr)
-                __builtin_trap();
+            units += Cut(sheet.GetName()).size();
+            if (book->GetSheetByName(sheet.GetName()) == nullptr)
+                __builtin_trap(); // every name finds a sheet
+            return true;
         }
-    }
+        for (int v = 0; v < record->GetValueCount(); ++v)
+            units += Cut(record->GetValue(static_cast<unsigned>(v))).size();
+        if (record->GetValue(static_cast<unsigned>(record->GetValueCount())) != nullptr)
+            __builtin_trap();
+        return units < kReadUnits;
+    });
     return static_cast<int>(units & 1);
 }
 
@@ -161,24 +193,24 @@ int ScanXml(const std::uint8_t* data, std::size_t size)
 
 namespace
 {
-// Every sheet name and value of the workbook, in order, separated; "-" when it did not load.
+// Every sheet name and value of the workbook, in order, as the import reads them (see Walk),
+// into `all`; "-" when it did not load.
 std::u16string Contents(const std::shared_ptr<xlsx::SWorkBook>& book)
 {
     if (!book)
         return u"-";
     std::u16string all;
-    for (int s = 0; s < book->GetSheetCount(); ++s)
-    {
-        const auto sheet = book->GetSheetByIndex(static_cast<unsigned>(s));
-        all.append(sheet->GetName()).append(u"\u0001");
-        for (int r = 0; r < sheet->GetRecordCount(); ++r)
+    EachRecord(book, [&](xlsx::SSheet& sheet, xlsx::SRecord* record) {
+        if (!record)
         {
-            const auto record = sheet->GetRecordByIndex(static_cast<unsigned>(r));
-            for (int v = 0; v < record->GetValueCount(); ++v)
-                all.append(record->GetValue(static_cast<unsigned>(v))).append(u"\u0002");
-            all.append(u"\u0003");
+            all.append(Cut(sheet.GetName())).append(u"\u0001");
+            return all.size() < kReadUnits;
         }
-    }
+        for (int v = 0; v < record->GetValueCount(); ++v)
+            all.append(Cut(record->GetValue(static_cast<unsigned>(v)))).append(u"\u0002");
+        all.append(u"\u0003");
+        return all.size() < kReadUnits;
+    });
     return all;
 }
 } // namespace
