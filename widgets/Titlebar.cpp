@@ -91,8 +91,8 @@ TitleBar TitleBar::Lay(QWidget* window, const Design& design)
     row->addWidget(bar.exit);
     grid->addWidget(rowArea, 0, 0);
 
-    for (QWidget* handle : {static_cast<QWidget*>(bar.frame), static_cast<QWidget*>(bar.logo),
-                            static_cast<QWidget*>(bar.title), rowArea})
+    for (QWidget* handle :
+         {static_cast<QWidget*>(bar.frame), static_cast<QWidget*>(bar.logo), static_cast<QWidget*>(bar.title), rowArea})
         if (handle)
             DragMover::Install(handle);
     return bar;

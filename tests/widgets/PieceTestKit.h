@@ -16,10 +16,7 @@
 class PictureModuleScope
 {
 public:
-    explicit PictureModuleScope(TUtilModule* module) : m_previous(UtilModule), m_module(module)
-    {
-        UtilModule = module;
-    }
+    explicit PictureModuleScope(TUtilModule* module) : m_previous(UtilModule), m_module(module) { UtilModule = module; }
     ~PictureModuleScope() { UtilModule = m_previous; }
     PictureModuleScope(const PictureModuleScope&) = delete;
     PictureModuleScope& operator=(const PictureModuleScope&) = delete;
@@ -30,10 +27,7 @@ private:
 };
 
 // The default edition's resource library as the build makes it, beside the test program.
-inline QString BuiltLibrary()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/QuillonRes.dll");
-}
+inline QString BuiltLibrary() { return QCoreApplication::applicationDirPath() + QStringLiteral("/QuillonRes.dll"); }
 
 // A mouse event delivered straight to the target, its global place taken from the target's
 // place on screen now.

@@ -1,7 +1,7 @@
-#include "EventWait.h"
-#include "PieceTestKit.h"
-#include "Picturebutton.h"
 #include "Titlebar.h"
+#include "EventWait.h"
+#include "Picturebutton.h"
+#include "PieceTestKit.h"
 
 #include <QFileInfo>
 #include <QFrame>
@@ -29,8 +29,7 @@ QPoint AfterDrag(QWidget& window, QWidget* handle)
     const QPoint grab(5, 5);
     SendMouse(handle, QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
     QMouseEvent drag(QEvent::MouseMove, QPointF(grab + QPoint(30, 20)),
-                     QPointF(handle->mapToGlobal(grab) + QPoint(30, 20)), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
+                     QPointF(handle->mapToGlobal(grab) + QPoint(30, 20)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(handle, &drag);
     SendMouse(handle, QEvent::MouseButtonRelease, grab + QPoint(30, 20), Qt::LeftButton, Qt::NoButton);
     return window.pos();
@@ -54,8 +53,10 @@ TEST(TitleBarPlaced, PiecesStandWhereTheWindowPutsThemUnderTheirNames)
         QRect place;
     };
     const Piece pieces[] = {
-        {bar.frame, "ImageTopFrame", QRect(0, 0, 563, 37)}, {bar.logo, "ImageTopLog", QRect(0, 0, 130, 37)},
-        {bar.title, "Label2", places.title},                {bar.mini, "ImageMini", places.mini},
+        {bar.frame, "ImageTopFrame", QRect(0, 0, 563, 37)},
+        {bar.logo, "ImageTopLog", QRect(0, 0, 130, 37)},
+        {bar.title, "Label2", places.title},
+        {bar.mini, "ImageMini", places.mini},
         {bar.exit, "ImageExit", places.exit},
     };
     EXPECT_EQ(window.findChild<QFrame*>(QStringLiteral("PanelTop")), bar.panel);
