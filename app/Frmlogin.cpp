@@ -108,20 +108,12 @@ void TFrm_Login::BuildControls()
 
 void TFrm_Login::BuildTop()
 {
-    TitleBar::Design design;
-    design.miniHint = QStringLiteral("종료하기");
-    design.exitHint = design.miniHint;
-    TitleBar::Places places;
-    places.width = 766;
-    places.logo = QRect(10, 5, 150, 27);
-    places.mini = QRect(700, 6, 25, 25);
-    places.exit = QRect(732, 6, 25, 25);
-    m_titleBar = TitleBar::Place(this, design, places);
-    PanelTop = m_titleBar.panel;
-    ImageTopFrame = m_titleBar.frame;
-    ImageTopLog = m_titleBar.logo;
-    ImageMini = m_titleBar.mini;
-    ImageExit = m_titleBar.exit;
+    const QString hint = QStringLiteral("종료하기");
+    m_titleBar = TitleBar::Place(this, {.miniHint = hint, .exitHint = hint},
+                                 {.width = 766, .logo = QRect(10, 5, 150, 27), .mini = QRect(700, 6, 25, 25),
+                                  .exit = QRect(732, 6, 25, 25)});
+    m_titleBar.HandOut(
+        {.panel = &PanelTop, .frame = &ImageTopFrame, .logo = &ImageTopLog, .mini = &ImageMini, .exit = &ImageExit});
     LabelVersion = MakeLabel(PanelTop, "LabelVersion", QString(), QRect(160, 12, 120, 16));
 }
 

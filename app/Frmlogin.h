@@ -69,7 +69,7 @@ private:
 
     QFrame* PanelTop = nullptr;
     QLabel* ImageTopFrame = nullptr;
-    QLabel* ImageTopLog = nullptr;
+    PictureButton* ImageTopLog = nullptr;
     QLabel* LabelVersion = nullptr;
     PictureButton* ImageExit = nullptr;
     PictureButton* ImageMini = nullptr;

@@ -168,22 +168,13 @@ void TFrm_Main::BuildControls()
 
 void TFrm_Main::BuildTopPanel()
 {
-    TitleBar::Design design;
-    design.miniHint = QStringLiteral("창 최소화하기");
-    design.exitHint = QStringLiteral("종료하기");
-    // The pictures and the buttons take their pictures' sizes.
-    TitleBar::Places places;
-    places.width = 920;
-    places.logo = QRect(0, 0, 0, 0);
-    places.mini = QRect(852, 7, 0, 0);
-    places.exit = QRect(884, 7, 0, 0);
-    m_titleBar = TitleBar::Place(this, design, places);
-    PanelTop = m_titleBar.panel;
+    // The logo and the buttons take their pictures' sizes.
+    m_titleBar = TitleBar::Place(
+        this, {.miniHint = QStringLiteral("창 최소화하기"), .exitHint = QStringLiteral("종료하기")},
+        {.width = 920, .logo = QRect(0, 0, 0, 0), .mini = QRect(852, 7, 0, 0), .exit = QRect(884, 7, 0, 0)});
+    m_titleBar.HandOut(
+        {.panel = &PanelTop, .frame = &ImageTopFrame, .logo = &ImageTopLog, .mini = &ImageMini, .exit = &ImageExit});
     PanelTop->setAutoFillBackground(true);
-    ImageTopFrame = m_titleBar.frame;
-    ImageTopLog = m_titleBar.logo;
-    ImageMini = m_titleBar.mini;
-    ImageExit = m_titleBar.exit;
     LabelState = MakeLabel(PanelTop, "LabelState", QStringLiteral("분 후 자동로그아웃됨"), QRect(676, 10, 130, 18));
     QFont underlined = LabelState->font();
     underlined.setUnderline(true);

@@ -140,16 +140,10 @@ void TFrmDeny::BuildControls()
 
 void TFrmDeny::BuildTopPanel()
 {
-    TitleBar::Design design;
-    design.title = QStringLiteral("수신거부 목록관리");
-    design.mini = false;
-    design.exitHint = QStringLiteral("창 닫기");
-    m_titleBar = TitleBar::Lay(this, design);
-    PanelTop = m_titleBar.panel;
-    ImageTopFrame = m_titleBar.frame;
-    ImageTopLog = m_titleBar.logo;
-    Label2 = m_titleBar.title;
-    ImageExit = m_titleBar.exit;
+    m_titleBar = TitleBar::Lay(
+        this, {.title = QStringLiteral("수신거부 목록관리"), .mini = false, .exitHint = QStringLiteral("창 닫기")});
+    m_titleBar.HandOut(
+        {.panel = &PanelTop, .frame = &ImageTopFrame, .logo = &ImageTopLog, .title = &Label2, .exit = &ImageExit});
 }
 
 void TFrmDeny::BuildFunctionPanel()

@@ -45,7 +45,7 @@ public:
     // Controls, named as the window's designer named them.
     QFrame* PanelTop = nullptr;
     QLabel* ImageTopFrame = nullptr;
-    QLabel* ImageTopLog = nullptr;
+    PictureButton* ImageTopLog = nullptr;
     QLabel* Label2 = nullptr;
     PictureButton* ImageExit = nullptr;
     QFrame* PanelFuntion = nullptr;

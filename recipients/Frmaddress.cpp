@@ -140,18 +140,12 @@ void TFrmAddresMng::BuildControls()
 
 void TFrmAddresMng::BuildTopPanel()
 {
-    TitleBar::Design design;
-    design.titleName = "LabelTitle";
-    design.title = QStringLiteral("주소록 추가");
-    design.miniHint = QStringLiteral("창 최소화");
-    design.exitHint = QStringLiteral("창 닫기");
-    m_titleBar = TitleBar::Lay(this, design);
-    PanelTop = m_titleBar.panel;
-    ImageTopFrame = m_titleBar.frame;
-    ImageTopLog = m_titleBar.logo;
-    LabelTitle = m_titleBar.title;
-    ImageMini = m_titleBar.mini;
-    ImageExit = m_titleBar.exit;
+    m_titleBar = TitleBar::Lay(this, {.titleName = "LabelTitle",
+                                      .title = QStringLiteral("주소록 추가"),
+                                      .miniHint = QStringLiteral("창 최소화"),
+                                      .exitHint = QStringLiteral("창 닫기")});
+    m_titleBar.HandOut({.panel = &PanelTop, .frame = &ImageTopFrame, .logo = &ImageTopLog, .title = &LabelTitle,
+                        .mini = &ImageMini, .exit = &ImageExit});
 }
 
 void TFrmAddresMng::BuildSearchPanel()

@@ -62,7 +62,7 @@ public:
     // Controls, named as the window's designer named them.
     QFrame* PanelTop = nullptr;
     QLabel* ImageTopFrame = nullptr;
-    QLabel* ImageTopLog = nullptr;
+    PictureButton* ImageTopLog = nullptr;
     QLabel* LabelTitle = nullptr;
     PictureButton* ImageMini = nullptr;
     PictureButton* ImageExit = nullptr;

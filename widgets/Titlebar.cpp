@@ -34,6 +34,13 @@ QLabel* MakeTitle(QWidget* parent, const TitleBar::Design& design)
     return title;
 }
 
+template <typename Piece>
+void Give(Piece** control, Piece* piece)
+{
+    if (control)
+        *control = piece;
+}
+
 } // namespace
 
 TitleBar TitleBar::Place(QWidget* window, const Design& design, const Places& places)
@@ -96,6 +103,16 @@ TitleBar TitleBar::Lay(QWidget* window, const Design& design)
         if (handle)
             DragMover::Install(handle);
     return bar;
+}
+
+void TitleBar::HandOut(const Controls& controls) const
+{
+    Give(controls.panel, panel);
+    Give(controls.frame, frame);
+    Give(controls.logo, logo);
+    Give(controls.title, title);
+    Give(controls.mini, mini);
+    Give(controls.exit, exit);
 }
 
 void TitleBar::LoadPictures(const QString& where, const char* topPicture) const

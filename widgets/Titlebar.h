@@ -57,6 +57,19 @@ public:
     // then stands beneath the other pieces.
     void LoadPictures(const QString& where, const char* topPicture = "BG_MAIN_TOP") const;
 
+    // The window's controls of the designed names that take the pieces; none named for a
+    // piece the window's design lacks.
+    struct Controls
+    {
+        QFrame** panel = nullptr;
+        QLabel** frame = nullptr;
+        PictureButton** logo = nullptr;
+        QLabel** title = nullptr;
+        PictureButton** mini = nullptr;
+        PictureButton** exit = nullptr;
+    };
+    void HandOut(const Controls& controls) const;
+
     QFrame* panel = nullptr;
     QLabel* frame = nullptr;
     PictureButton* logo = nullptr;

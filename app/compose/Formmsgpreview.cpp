@@ -74,20 +74,12 @@ TFormMsgPreview::~TFormMsgPreview() { ClearPreviews(); }
 
 void TFormMsgPreview::BuildControls()
 {
-    TitleBar::Design design;
-    design.title = QStringLiteral("문자 미리보기 화면");
-    design.whiteTitle = false;
-    design.mini = false;
-    design.exitHint = QStringLiteral("창 닫기");
-    TitleBar::Places places;
-    places.width = kWidth;
-    places.exit = QRect(kWidth - 32, 7, 24, 24);
-    m_titleBar = TitleBar::Place(this, design, places);
-    PanelTop = m_titleBar.panel;
-    ImageTopFrame = m_titleBar.frame;
-    ImageTopLogo = m_titleBar.logo;
-    Label2 = m_titleBar.title;
-    ImageExit = m_titleBar.exit;
+    m_titleBar = TitleBar::Place(this,
+                                 {.title = QStringLiteral("문자 미리보기 화면"), .whiteTitle = false, .mini = false,
+                                  .exitHint = QStringLiteral("창 닫기")},
+                                 {.width = kWidth, .exit = QRect(kWidth - 32, 7, 24, 24)});
+    m_titleBar.HandOut(
+        {.panel = &PanelTop, .frame = &ImageTopFrame, .logo = &ImageTopLogo, .title = &Label2, .exit = &ImageExit});
 
     PanelMsgList = new QScrollArea(this);
     PanelMsgList->setObjectName(QStringLiteral("PanelMsgList"));

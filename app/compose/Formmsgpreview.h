@@ -49,7 +49,7 @@ public:
 
     QFrame* PanelTop = nullptr;
     QLabel* ImageTopFrame = nullptr;
-    QLabel* ImageTopLogo = nullptr;
+    PictureButton* ImageTopLogo = nullptr;
     QLabel* Label2 = nullptr;
     PictureButton* ImageExit = nullptr;
     QScrollArea* PanelMsgList = nullptr;

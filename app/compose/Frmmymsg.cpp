@@ -70,20 +70,11 @@ TFrmMyMsg::~TFrmMyMsg() { ClearTiles(); }
 
 void TFrmMyMsg::BuildControls()
 {
-    TitleBar::Design design;
-    design.title = QStringLiteral("내 문자 보관함");
-    design.whiteTitle = false;
-    TitleBar::Places places;
-    places.width = kWidth;
-    places.mini = QRect(kWidth - 64, 7, 24, 24);
-    places.exit = QRect(kWidth - 32, 7, 24, 24);
-    m_titleBar = TitleBar::Place(this, design, places);
-    PanelTop = m_titleBar.panel;
-    ImageTopFrame = m_titleBar.frame;
-    ImageTopLogo = m_titleBar.logo;
-    Label2 = m_titleBar.title;
-    ImageMini = m_titleBar.mini;
-    ImageExit = m_titleBar.exit;
+    m_titleBar = TitleBar::Place(
+        this, {.title = QStringLiteral("내 문자 보관함"), .whiteTitle = false},
+        {.width = kWidth, .mini = QRect(kWidth - 64, 7, 24, 24), .exit = QRect(kWidth - 32, 7, 24, 24)});
+    m_titleBar.HandOut({.panel = &PanelTop, .frame = &ImageTopFrame, .logo = &ImageTopLogo, .title = &Label2,
+                        .mini = &ImageMini, .exit = &ImageExit});
 
     PanelMsgList = new QScrollArea(this);
     PanelMsgList->setObjectName(QStringLiteral("PanelMsgList"));

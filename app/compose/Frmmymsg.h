@@ -46,7 +46,7 @@ public:
 
     QFrame* PanelTop = nullptr;
     QLabel* ImageTopFrame = nullptr;
-    QLabel* ImageTopLogo = nullptr;
+    PictureButton* ImageTopLogo = nullptr;
     QLabel* Label2 = nullptr;
     PictureButton* ImageMini = nullptr;
     PictureButton* ImageExit = nullptr;

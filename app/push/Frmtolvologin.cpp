@@ -89,19 +89,11 @@ void TFrmTolvoLogin::BuildControls()
 
 void TFrmTolvoLogin::BuildTop()
 {
-    TitleBar::Design design;
-    design.miniHint = QStringLiteral("종료하기");
-    design.exitHint = design.miniHint;
-    TitleBar::Places places;
-    places.width = 766;
-    places.mini = QRect(700, 6, 25, 25);
-    places.exit = QRect(732, 6, 25, 25);
-    m_titleBar = TitleBar::Place(this, design, places);
-    PanelTop = m_titleBar.panel;
-    ImageTopFrame = m_titleBar.frame;
-    ImageTopLog = m_titleBar.logo;
-    ImageMini = m_titleBar.mini;
-    ImageExit = m_titleBar.exit;
+    const QString hint = QStringLiteral("종료하기");
+    m_titleBar = TitleBar::Place(this, {.miniHint = hint, .exitHint = hint},
+                                 {.width = 766, .mini = QRect(700, 6, 25, 25), .exit = QRect(732, 6, 25, 25)});
+    m_titleBar.HandOut(
+        {.panel = &PanelTop, .frame = &ImageTopFrame, .logo = &ImageTopLog, .mini = &ImageMini, .exit = &ImageExit});
 }
 
 void TFrmTolvoLogin::BuildMain()

@@ -43,7 +43,7 @@ public:
 
     QFrame* PanelTop = nullptr;
     QLabel* ImageTopFrame = nullptr;
-    QLabel* ImageTopLog = nullptr;
+    PictureButton* ImageTopLog = nullptr;
     PictureButton* ImageMini = nullptr;
     PictureButton* ImageExit = nullptr;
     QFrame* PanelMainPanel = nullptr;

@@ -94,22 +94,13 @@ QString TFormMapSelect::PointAddressUnreachableText()
 
 void TFormMapSelect::BuildControls()
 {
-    TitleBar::Design design;
-    design.title = QStringLiteral("위치 선택");
-    design.miniHint = QStringLiteral("창 최소화");
-    design.exitHint = QStringLiteral("창 닫기");
-    TitleBar::Places places;
-    places.width = 563;
-    places.title = QRect(140, 10, 120, 18);
-    places.mini = QRect(500, 6, 25, 25);
-    places.exit = QRect(532, 6, 25, 25);
-    m_titleBar = TitleBar::Place(this, design, places);
-    PanelTop = m_titleBar.panel;
-    ImageTopFrame = m_titleBar.frame;
-    ImageTopLog = m_titleBar.logo;
-    Label2 = m_titleBar.title;
-    ImageMini = m_titleBar.mini;
-    ImageExit = m_titleBar.exit;
+    m_titleBar = TitleBar::Place(this,
+                                 {.title = QStringLiteral("위치 선택"), .miniHint = QStringLiteral("창 최소화"),
+                                  .exitHint = QStringLiteral("창 닫기")},
+                                 {.width = 563, .title = QRect(140, 10, 120, 18), .mini = QRect(500, 6, 25, 25),
+                                  .exit = QRect(532, 6, 25, 25)});
+    m_titleBar.HandOut({.panel = &PanelTop, .frame = &ImageTopFrame, .logo = &ImageTopLog, .title = &Label2,
+                        .mini = &ImageMini, .exit = &ImageExit});
 
     EditSearch = MakeEdit(this, "EditSearch", QStringLiteral("주소 검색"), QRect(10, 46, 440, 28));
     EditSearch->setToolTip(QStringLiteral("주소 검색"));

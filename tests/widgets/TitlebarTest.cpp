@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,11 +41,8 @@ TEST(TitleBarPlaced, PiecesStandWhereTheWindowPutsThemUnderTheirNames)
 {
     PictureModuleScope noPictures(nullptr);
     QWidget window(nullptr, Qt::FramelessWindowHint);
-    TitleBar::Places places;
-    places.width = 563;
-    places.title = QRect(140, 10, 120, 18);
-    places.mini = QRect(500, 6, 25, 25);
-    places.exit = QRect(532, 6, 25, 25);
+    const TitleBar::Places places{
+        .width = 563, .title = QRect(140, 10, 120, 18), .mini = QRect(500, 6, 25, 25), .exit = QRect(532, 6, 25, 25)};
     const TitleBar bar = TitleBar::Place(&window, FullDesign(), places);
 
     struct Piece
@@ -85,18 +84,26 @@ TEST(TitleBarPlaced, PiecesStandWhereTheWindowPutsThemUnderTheirNames)
     EXPECT_EQ(plain.exit->geometry(), places.exit);
 }
 
-TEST(TitleBarPlaced, PlacesWithoutSizeTakeTheirPicturesAndTheTopPictureLiesBeneath)
+// A bar with the default edition's pictures, as the windows show it.
+class TitleBarPictures : public ::testing::Test
 {
-    if (!QFileInfo::exists(BuiltLibrary()))
-        GTEST_SKIP() << "the default edition library is not built";
-    PictureModuleScope pictures(new TUtilModule(BuiltLibrary()));
-    QWidget window(nullptr, Qt::FramelessWindowHint);
-    TitleBar::Places places;
-    places.width = 920;
-    places.logo = QRect();
-    places.mini = QRect(852, 7, 0, 0);
-    places.exit = QRect(884, 7, 0, 0);
-    const TitleBar bar = TitleBar::Place(&window, FullDesign(), places);
+protected:
+    void SetUp() override
+    {
+        if (!QFileInfo::exists(BuiltLibrary()))
+            GTEST_SKIP() << "the default edition library is not built";
+        pictures = std::make_unique<PictureModuleScope>(new TUtilModule(BuiltLibrary()));
+    }
+
+    std::unique_ptr<PictureModuleScope> pictures;
+    QWidget window{nullptr, Qt::FramelessWindowHint};
+};
+
+TEST_F(TitleBarPictures, PlacesWithoutSizeTakeThemAndTheTopPictureLiesBeneath)
+{
+    const TitleBar bar =
+        TitleBar::Place(&window, FullDesign(),
+                        {.width = 920, .logo = QRect(), .mini = QRect(852, 7, 0, 0), .exit = QRect(884, 7, 0, 0)});
     bar.LoadPictures(QStringLiteral("test"), "BG_MAIN_TOP_MAIN");
 
     EXPECT_EQ(bar.frame->pixmap().size(), QSize(920, 37)) << "the window's own top picture";
@@ -112,11 +119,8 @@ TEST(TitleBarPlaced, PlacesWithoutSizeTakeTheirPicturesAndTheTopPictureLiesBenea
 
     // Places with a size keep it; the common top picture by default.
     QWidget sized(nullptr, Qt::FramelessWindowHint);
-    TitleBar::Places fixed;
-    fixed.width = 766;
-    fixed.logo = QRect(10, 5, 150, 27);
-    fixed.mini = QRect(700, 6, 25, 25);
-    fixed.exit = QRect(732, 6, 25, 25);
+    const TitleBar::Places fixed{
+        .width = 766, .logo = QRect(10, 5, 150, 27), .mini = QRect(700, 6, 25, 25), .exit = QRect(732, 6, 25, 25)};
     const TitleBar login = TitleBar::Place(&sized, TitleBar::Design(), fixed);
     login.LoadPictures(QStringLiteral("test"));
     EXPECT_EQ(login.frame->pixmap().size(), QSize(766, 37));
@@ -125,12 +129,8 @@ TEST(TitleBarPlaced, PlacesWithoutSizeTakeTheirPicturesAndTheTopPictureLiesBenea
     EXPECT_EQ(login.mini->geometry(), fixed.mini);
 }
 
-TEST(TitleBarLaid, TheRowFollowsTheWindowsWidthWithTheButtonsAtItsRightEnd)
+TEST_F(TitleBarPictures, ALaidRowFollowsTheWindowsWidthWithTheButtonsAtItsRightEnd)
 {
-    if (!QFileInfo::exists(BuiltLibrary()))
-        GTEST_SKIP() << "the default edition library is not built";
-    PictureModuleScope pictures(new TUtilModule(BuiltLibrary()));
-    QWidget window(nullptr, Qt::FramelessWindowHint);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     TitleBar::Design design = FullDesign();
@@ -164,11 +164,8 @@ TEST(TitleBarDrag, TheTopPictureTheLogoAndTheTitleRowDragTheWindowButNotTheButto
 {
     PictureModuleScope noPictures(nullptr);
     QWidget placedWindow(nullptr, Qt::FramelessWindowHint);
-    TitleBar::Places places;
-    places.width = 400;
-    places.mini = QRect(340, 6, 25, 25);
-    places.exit = QRect(372, 6, 25, 25);
-    const TitleBar placed = TitleBar::Place(&placedWindow, FullDesign(), places);
+    const TitleBar placed = TitleBar::Place(
+        &placedWindow, FullDesign(), {.width = 400, .mini = QRect(340, 6, 25, 25), .exit = QRect(372, 6, 25, 25)});
     placedWindow.resize(400, 200);
 
     QWidget laidWindow(nullptr, Qt::FramelessWindowHint);
