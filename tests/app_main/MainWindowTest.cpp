@@ -6,6 +6,7 @@
 #include "Utilmodule.h"
 
 #include "Formtoast.h"
+#include "Protocolmanager.h"
 #include "Protocolmod.h"
 #include "Quilpostmain.h"
 #include "Recipientframe.h"
@@ -234,6 +235,9 @@ struct SenderFaultCase
 {
     const char* name;
     devservice::Fault fault;
+    // A wait step shortened for this case (0: the program's own), so that a slow reply
+    // outlasts the wait without the test waiting the program's whole 20 s.
+    int stepMs = 0;
 };
 
 class MainWindowSenderFaults : public MainWindowFixture, public ::testing::WithParamInterface<SenderFaultCase> {};
@@ -248,6 +252,8 @@ TEST_P(MainWindowSenderFaults, KeepTheNumbersAndSaySo)
     const QString chosen = Control<QComboBox>("EditSender")->currentText();
     HideToast();
     Service().setFault(QStringLiteral("sendphone"), GetParam().fault);
+    if (GetParam().stepMs > 0)
+        ProtocolManager::SetStepMs(GetParam().stepMs);
     QTest::mouseClick(Control<PictureButton>("ImageSenderRefresh"), Qt::LeftButton);
     ASSERT_EQ(Control<QComboBox>("EditSender")->count(), 3);
     EXPECT_EQ(Control<QComboBox>("EditSender")->itemText(2), QStringLiteral("발신번호 추가하기..."));
@@ -260,8 +266,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SenderFaultCase{"server_error", {devservice::FaultKind::Status500}},
                       SenderFaultCase{"broken", {devservice::FaultKind::Malformed}},
                       SenderFaultCase{"dropped", {devservice::FaultKind::Drop}},
-                      // Past the wait of the tests' data module (2 s).
-                      SenderFaultCase{"slow", {devservice::FaultKind::Delay, 2600}},
+                      // Past a wait shortened to 2 s; the reply still comes, after it.
+                      SenderFaultCase{"slow", {devservice::FaultKind::Delay, 2600}, 10},
                       SenderFaultCase{"oversized", OversizedReply()}),
     [](const ::testing::TestParamInfo<SenderFaultCase>& info) { return std::string(info.param.name); });
 
