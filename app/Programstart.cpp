@@ -1,7 +1,9 @@
 #include "Programstart.h"
 
 #include "CodeSite.h"
+#include "Curllibrary.h"
 #include "Downloadprogress.h"
+#include "Fontconfigwarmup.h"
 #include "Formdeny.h"
 #include "Formmsgpreview.h"
 #include "Formtoast.h"
@@ -98,10 +100,15 @@ void DestroyWindows()
 
 int RunProgram(int argc, char* argv[])
 {
+    // The font set-up is read while the application starts and the first window is built.
+    FontconfigWarmup fonts;
     SetProgramPath(QString::fromLocal8Bit(argv[0]));
     // No OpenGL set-up here: the web engine module makes the context its pages share with the
     // windows when the first web view is made (WebEngineModule), not before the login window.
     QApplication app(argc, argv);
+    // The transfer library loads while the first window is built: not before the application
+    // has loaded its platform plugin, which would wait for the loader meanwhile.
+    CurlLibrary::BackgroundLoad transferLibrary;
     app.setQuitOnLastWindowClosed(false);
     StandardTexts::InstallQtTranslations();
     SingleInstance instance(QStringLiteral("Quillon_Brixel"));

@@ -369,6 +369,9 @@ bool TFrm_Main::FormCreate()
         return false;
     }
     InitModules();
+    // The version request travels while the frames are built; its answer is acted on after
+    // them, where the check stands in the start-up.
+    m_updateChecker.StartCheck(this);
     initForm();
     if (!m_updateChecker.CheckVersion(this))
         return false;

@@ -13,11 +13,22 @@
 
 #include <QMessageBox>
 
+#include <utility>
+
+void UpdateChecker::StartCheck(QWidget* mainForm)
+{
+    CodeSiteMethod guard("UpdateChecker::StartCheck");
+    m_started = ProtocolManager::StartVersionCheck(mainForm);
+}
+
 bool UpdateChecker::CheckVersion(QWidget* mainForm)
 {
     CodeSiteMethod guard("UpdateChecker::CheckVersion");
     try {
-        ProtocolManager::versionCheck(mainForm);
+        if (std::exchange(m_started, false))
+            ProtocolManager::FinishJob(mainForm, true);
+        else
+            ProtocolManager::versionCheck(mainForm);
         const ResponseVersion& reply = *ProtocolModule->version;
         if (reply.code != 200)
             return true;

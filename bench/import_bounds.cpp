@@ -14,6 +14,7 @@
 // columns, one column box each)
 //   ./import_bounds [case]
 #include "Addressgridmodel.h"
+#include "Benchprocess.h"
 #include "Excelutil.h"
 #include "Mergesheet.h"
 #include "Stringgridmodel.h"
@@ -31,18 +32,6 @@
 #include <cstring>
 
 namespace {
-
-// The process's peak resident memory in MB (VmHWM counts this program only).
-double PeakResidentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
 
 bool Write(const QString& path, const QByteArray& bytes)
 {
@@ -120,7 +109,7 @@ public:
     {
         boxes = sheet.columnCount;
         grid.SetColumnCount(sheet.columnCount);
-        grid.SetRows(sheet.TakeGridRows());
+        grid.SetRows(sheet.TakeGrid());
     }
 
     StringGridModel grid{3};
@@ -156,12 +145,7 @@ int RunCase(const QString& name, const QString& path)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    QDir(home.path()).mkpath(QStringLiteral("Documents"));
-    qputenv("HOME", home.path().toLocal8Bit());
-    qunsetenv("XDG_CONFIG_HOME");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchHome home;
     QApplication app(argc, argv);
     // A child: import the file given and report.
     if (argc == 4 && std::strcmp(argv[1], "--run") == 0)

@@ -4,25 +4,35 @@
 
 SystemTrayIcon::SystemTrayIcon(QObject* parent) : ITrayIcon(parent)
 {
+}
+
+QSystemTrayIcon* SystemTrayIcon::Icon() const
+{
+    if (m_asked)
+        return m_icon;
+    m_asked = true;
     if (!QSystemTrayIcon::isSystemTrayAvailable())
-        return;
-    m_icon = new QSystemTrayIcon(this);
-    connect(m_icon, &QSystemTrayIcon::activated, this, &SystemTrayIcon::OnActivated);
+        return nullptr;
+    auto* self = const_cast<SystemTrayIcon*>(this);
+    m_icon = new QSystemTrayIcon(self);
+    connect(m_icon, &QSystemTrayIcon::activated, self, &SystemTrayIcon::OnActivated);
+    return m_icon;
 }
 
 bool SystemTrayIcon::IsAvailable() const
 {
-    return m_icon != nullptr;
+    return Icon() != nullptr;
 }
 
 void SystemTrayIcon::Show(const QIcon& icon, const QString& toolTip)
 {
     CodeSiteMethod method("SystemTrayIcon::Show");
-    if (!m_icon)
+    QSystemTrayIcon* tray = Icon();
+    if (!tray)
         return;
-    m_icon->setIcon(icon);
-    m_icon->setToolTip(toolTip);
-    m_icon->show();
+    tray->setIcon(icon);
+    tray->setToolTip(toolTip);
+    tray->show();
 }
 
 void SystemTrayIcon::Hide()
@@ -34,8 +44,8 @@ void SystemTrayIcon::Hide()
 void SystemTrayIcon::ShowBalloon(const QString& title, const QString& text, int msecs)
 {
     CodeSiteMethod method("SystemTrayIcon::ShowBalloon");
-    if (m_icon)
-        m_icon->showMessage(title, text, QSystemTrayIcon::Information, msecs);
+    if (QSystemTrayIcon* tray = Icon())
+        tray->showMessage(title, text, QSystemTrayIcon::Information, msecs);
 }
 
 void SystemTrayIcon::OnActivated(QSystemTrayIcon::ActivationReason reason)

@@ -6,7 +6,9 @@
 
 
 // The tray icon on QSystemTrayIcon. Where the desktop has no notification area (the
-// offscreen platform, some window managers) every call does nothing.
+// offscreen platform, some window managers) every call does nothing. The desktop is asked
+// for its notification area at the first call, not when the icon is made: the question may
+// go over the session bus (and start one), which must not hold back the first window.
 class SystemTrayIcon : public ITrayIcon
 {
     Q_OBJECT
@@ -21,6 +23,10 @@ public:
 
 private:
     void OnActivated(QSystemTrayIcon::ActivationReason reason);
+    // The icon, made at the first call where the desktop has a notification area; null
+    // where it has none.
+    QSystemTrayIcon* Icon() const;
 
-    QSystemTrayIcon* m_icon = nullptr;
+    mutable QSystemTrayIcon* m_icon = nullptr;
+    mutable bool m_asked = false;
 };

@@ -154,7 +154,7 @@ bool BiffCursor::Skip(quint64 bytes)
 
 bool BiffCursor::Chars(quint32 count, bool highByte, QString* text)
 {
-    text->clear();
+    text->resize(0); // keeps its room: a reader reads text after text into one string
     if (count == 0)
         return true;
     text->reserve(qsizetype(std::min<quint64>(count, left_)));
@@ -178,8 +178,11 @@ bool BiffCursor::Chars(quint32 count, bool highByte, QString* text)
         const qsizetype take = std::min<qsizetype>(wanted, room);
         const char* from = part_.data() + at_;
         if (highByte) {
+            const qsizetype before = text->size();
+            text->resize(before + take);
+            QChar* to = text->data() + before;
             for (qsizetype i = 0; i < take; ++i)
-                text->append(QChar(qFromLittleEndian<quint16>(from + 2 * i)));
+                to[i] = QChar(qFromLittleEndian<quint16>(from + 2 * i));
         } else {
             text->append(QLatin1StringView(from, take));
         }

@@ -227,32 +227,69 @@ bool CompoundFileReader::HasStream(const QString& name) const
     return !entries_.empty() && FindInRoot(name, &index, nullptr) == Lookup::Found;
 }
 
+const CompoundFileReader::Entry* CompoundFileReader::StreamEntry(const QString& name, QString* error) const
+{
+    if (entries_.empty()) {
+        Fail(error, QStringLiteral("No compound file is open"));
+        return nullptr;
+    }
+    qsizetype index = 0;
+    if (FindInRoot(name, &index, error) != Lookup::Found)
+        return nullptr;
+    const Entry& entry = entries_[std::size_t(index)];
+    if (entry.size > quint64(file_.size())) {
+        Fail(error, QStringLiteral("Stream \"%1\" declares %2 bytes in a file of %3")
+                        .arg(name)
+                        .arg(entry.size)
+                        .arg(file_.size()));
+        return nullptr;
+    }
+    return &entry;
+}
+
 bool CompoundFileReader::ReadStream(const QString& name, QByteArray* stream, QString* error) const
 {
     stream->clear();
-    if (entries_.empty())
-        return Fail(error, QStringLiteral("No compound file is open"));
-    qsizetype index = 0;
-    if (FindInRoot(name, &index, error) != Lookup::Found)
+    const Entry* entry = StreamEntry(name, error);
+    if (!entry)
         return false;
-    const Entry& entry = entries_[std::size_t(index)];
-    if (entry.size > quint64(file_.size()))
-        return Fail(error, QStringLiteral("Stream \"%1\" declares %2 bytes in a file of %3")
-                               .arg(name)
-                               .arg(entry.size)
-                               .arg(file_.size()));
-    if (entry.size < miniCutoff_)
-        return ReadMini(entry.start, entry.size, stream, error);
-    return ReadRegular(entry.start, entry.size, "stream", stream, error);
+    if (entry->size < miniCutoff_)
+        return ReadMini(entry->start, entry->size, stream, error);
+    return ReadRegular(entry->start, entry->size, "stream", stream, error);
+}
+
+bool CompoundFileReader::StreamView(const QString& name, QByteArray* storage, QByteArrayView* view,
+                                    QString* error) const
+{
+    storage->clear();
+    *view = {};
+    const Entry* entry = StreamEntry(name, error);
+    if (!entry)
+        return false;
+    if (entry->size < miniCutoff_) {
+        if (!ReadMini(entry->start, entry->size, storage, error))
+            return false;
+        *view = *storage;
+        return true;
+    }
+    return ReadRegular(entry->start, entry->size, "stream", storage, error, view);
 }
 
 bool CompoundFileReader::ReadRegular(quint32 start, quint64 size, const char* what,
-                                     QByteArray* out, QString* error) const
+                                     QByteArray* out, QString* error, QByteArrayView* view) const
 {
     std::vector<quint32> sectors;
     if (!Chain(fat_, start, AddressableSectors(), qint64(SectorsFor(size, sectorSize_)), what,
                &sectors, error))
         return false;
+    const bool consecutive = std::adjacent_find(sectors.begin(), sectors.end(), [](quint32 a, quint32 b) {
+                                 return b != a + 1;
+                             }) == sectors.end();
+    const qint64 first = sectors.empty() ? 0 : (qint64(sectors.front()) + 1) * sectorSize_;
+    if (view && consecutive && first + qint64(size) <= file_.size()) {
+        *view = file_.sliced(first, qsizetype(size));
+        return true;
+    }
     out->resize(qsizetype(size));
     quint64 done = 0;
     for (quint32 sector : sectors) {
@@ -264,6 +301,8 @@ bool CompoundFileReader::ReadRegular(quint32 start, quint64 size, const char* wh
         std::memcpy(out->data() + done, file_.data() + at, std::size_t(take));
         done += take;
     }
+    if (view)
+        *view = *out;
     return true;
 }
 

@@ -30,6 +30,10 @@ public:
     // The whole stream `name` of the root storage. False with a message when there is none or
     // when its sectors cannot be followed within the file.
     bool ReadStream(const QString& name, QByteArray* stream, QString* error) const;
+    // The same as a view: into the file itself when the stream's sectors follow one another
+    // there (as writers lay a workbook out), so that nothing is copied; else into `storage`,
+    // which then holds a copy. Valid while the file and `storage` are.
+    bool StreamView(const QString& name, QByteArray* storage, QByteArrayView* view, QString* error) const;
 
 private:
     struct Entry
@@ -52,8 +56,12 @@ private:
     // of them, or when `wanted` is negative all of them up to the end-of-chain mark.
     bool Chain(const std::vector<quint32>& table, quint32 start, quint32 limit, qint64 wanted,
                const char* what, std::vector<quint32>* sectors, QString* error) const;
+    // The stream's directory entry, checked against the file.
+    const Entry* StreamEntry(const QString& name, QString* error) const;
+    // With `view` given, a chain of consecutive sectors is given as a view into the file and
+    // `out` stays empty.
     bool ReadRegular(quint32 start, quint64 size, const char* what, QByteArray* out,
-                     QString* error) const;
+                     QString* error, QByteArrayView* view = nullptr) const;
     bool ReadMini(quint32 start, quint64 size, QByteArray* out, QString* error) const;
     // A whole sector of the file; empty when it does not lie wholly inside the file.
     QByteArrayView FullSector(quint32 sector) const;

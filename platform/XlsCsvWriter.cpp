@@ -30,12 +30,10 @@ QByteArray FirstSheetCsv(const XlsFirstSheet& sheet)
     QString line;
     for (int r = 0; r < rows; ++r) {
         line.clear();
-        const QStringList& cells = sheet.rows.at(r);
         for (int c = 0; c < columns; ++c) {
             if (c > 0)
                 line += u',';
-            if (c < cells.size())
-                line += CsvField(cells.at(c));
+            line += CsvField(sheet.Cell(r, c));
         }
         csv += AnsiCodec::ToAnsi(line);
         csv += "\r\n";

@@ -70,8 +70,9 @@ bool ReadCompound(QByteArrayView file, XlsFirstSheet* sheet, QString* error)
     // Excel 97 and later name the stream "Workbook", Excel 5 to 95 "Book".
     const QString name = compound.HasStream(QStringLiteral("Workbook")) ? QStringLiteral("Workbook")
                                                                        : QStringLiteral("Book");
-    QByteArray stream;
-    return compound.ReadStream(name, &stream, error) && ReadStream(stream, sheet, error);
+    QByteArray copy;
+    QByteArrayView stream;
+    return compound.StreamView(name, &copy, &stream, error) && ReadStream(stream, sheet, error);
 }
 
 // A FILEPASS record among the workbook globals (Excel writes it right after their BOF).
@@ -108,25 +109,57 @@ bool CompoundAsksForPassword(QByteArrayView file)
 
 } // namespace
 
-QString XlsFirstSheet::Cell(int row, int column) const
+XlsFirstSheet::Text XlsFirstSheet::AddText(QStringView text)
 {
-    return rows.value(row).value(column);
+    // What one read keeps is capped far below 2^32 characters (ReadLimits::kMaxTextUnits for
+    // the texts, kMaxCells numbers of a few digits each).
+    const Text kept{quint32(text_.size()), quint32(text.size())};
+    text_.insert(text_.end(), text.utf16(), text.utf16() + text.size());
+    return kept;
+}
+
+void XlsFirstSheet::Place(int row, int column, Text text)
+{
+    if (row < 0 || column < 0)
+        return;
+    if (size_t(row) >= rows_.size()) {
+        if (text.size == 0)
+            return;
+        rows_.resize(size_t(row) + 1);
+    }
+    std::vector<Text>& cells = rows_[size_t(row)];
+    if (size_t(column) >= cells.size()) {
+        if (text.size == 0)
+            return;
+        cells.resize(size_t(column) + 1);
+    }
+    cells[size_t(column)] = text;
+}
+
+int XlsFirstSheet::HeldCells(int row) const
+{
+    return row < 0 || row >= HeldRows() ? 0 : int(rows_[size_t(row)].size());
+}
+
+QStringView XlsFirstSheet::CellView(int row, int column) const
+{
+    if (column < 0 || column >= HeldCells(row))
+        return {};
+    const Text& text = rows_[size_t(row)][size_t(column)];
+    return QStringView(text_.data() + text.at, qsizetype(text.size));
 }
 
 int XlsFirstSheet::RowValueCount(int row) const
 {
-    if (row < 0 || row >= rows.size())
-        return 0;
-    const QStringList& cells = rows.at(row);
-    int count = int(cells.size());
-    while (count > 0 && cells.at(count - 1).isEmpty())
+    int count = HeldCells(row);
+    while (count > 0 && CellView(row, count - 1).isEmpty())
         --count;
     return count;
 }
 
 int XlsFirstSheet::ValueRowCount() const
 {
-    int count = int(rows.size());
+    int count = HeldRows();
     while (count > 0 && RowValueCount(count - 1) == 0)
         --count;
     return count;
@@ -135,20 +168,18 @@ int XlsFirstSheet::ValueRowCount() const
 int XlsFirstSheet::ValueColumnCount() const
 {
     int count = 0;
-    for (int row = 0; row < rows.size(); ++row)
+    for (int row = 0; row < HeldRows(); ++row)
         count = std::max(count, RowValueCount(row));
     return count;
 }
 
 QString XlsFirstSheet::Line(int row) const
 {
-    const QStringList cells = rows.value(row);
     QString line;
     for (int c = 0; c < columnCount; ++c) {
         if (c > 0)
             line.append(QLatin1Char('\t'));
-        if (c < cells.size())
-            line.append(cells.at(c));
+        line.append(CellView(row, c));
     }
     return line;
 }
@@ -203,11 +234,34 @@ bool XlsReader::IsPasswordProtectedBytes(QByteArrayView file)
     }
 }
 
-QString NumberText(double value)
+qsizetype IntegralNumberChars(double value, char16_t (&out)[24])
 {
     // A phone column stored as numbers must keep its digits, never become "1.01e+09".
-    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
-        return QString::number(static_cast<long long>(value));
+    if (!std::isfinite(value) || value != std::floor(value) || std::fabs(value) >= 1e15)
+        return 0;
+    long long integer = static_cast<long long>(value);
+    const bool negative = integer < 0;
+    if (negative)
+        integer = -integer;
+    char16_t digits[24];
+    qsizetype count = 0;
+    do {
+        digits[count++] = char16_t(u'0' + integer % 10);
+        integer /= 10;
+    } while (integer > 0);
+    qsizetype size = 0;
+    if (negative)
+        out[size++] = u'-';
+    while (count > 0)
+        out[size++] = digits[--count];
+    return size;
+}
+
+QString NumberText(double value)
+{
+    char16_t digits[24];
+    if (const qsizetype size = IntegralNumberChars(value, digits))
+        return QString(reinterpret_cast<const QChar*>(digits), size);
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 

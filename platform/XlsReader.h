@@ -34,6 +34,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include <algorithm>
+#include <vector>
 
 namespace XlsKit
 {
@@ -45,12 +49,30 @@ struct XlsFirstSheet
     // cells included (0 and 0 for a sheet without cells). At most 65,536 and 256.
     int rowCount = 0;
     int columnCount = 0;
-    // rowCount rows, row 0 first. Row r holds the cells of columns 0, 1, ... as far as its
-    // texts go, so it may be shorter than columnCount (an empty row is an empty list).
-    QList<QStringList> rows;
+    // A text kept in the sheet's one buffer, which any number of cells may show: a shared
+    // string is kept once however many cells show it, and no cell costs a string of its own.
+    struct Text
+    {
+        quint32 at = 0;
+        quint32 size = 0;
+    };
+    // `text` must not be a view of this sheet's own texts.
+    Text AddText(QStringView text);
+    // Room for that many characters of text without moving the buffer.
+    void ReserveText(qsizetype characters) { text_.reserve(size_t(characters)); }
+    // Puts the text in the cell; an empty text after the row's last cell changes nothing.
+    void Place(int row, int column, Text text);
+    void SetCell(int row, int column, QStringView text) { Place(row, column, AddText(text)); }
+    // The rows held: rowCount after a read, row 0 first. Row r holds the cells of columns 0,
+    // 1, ... as far as its texts go, so it may hold fewer than columnCount (an empty row none).
+    int HeldRows() const { return int(rows_.size()); }
+    int HeldCells(int row) const;
+    void SetHeldRows(int count) { rows_.resize(size_t(std::max(count, 0))); }
 
-    // The text of a cell; empty for a blank or missing cell and outside the sheet.
-    QString Cell(int row, int column) const;
+    // The text of a cell; empty for a blank or missing cell and outside the sheet. The view
+    // stays valid until the sheet next changes.
+    QStringView CellView(int row, int column) const;
+    QString Cell(int row, int column) const { return CellView(row, column).toString(); }
     // One past the last row and the last column that hold a cell with a text that is not
     // empty (0 and 0 when none does): the sheet without the blank cells around its values.
     int ValueRowCount() const;
@@ -61,6 +83,10 @@ struct XlsFirstSheet
     // that the recipient import makes of a sheet row (columnCount - 1 tabs, empty cells
     // included; an empty text when columnCount is 0).
     QString Line(int row) const;
+
+private:
+    std::vector<char16_t> text_;
+    std::vector<std::vector<Text>> rows_;
 };
 
 class XlsReader
@@ -89,5 +115,8 @@ public:
 // ".0" (1012345678 gives "1012345678", -42 gives "-42"); any other value in the shortest form
 // that reads back as the same double (3.25, 1e+20).
 QString NumberText(double value);
+// The same without a string: the digits of an integral value below 10^15 in magnitude into
+// `out`, and their count; 0 when the value takes NumberText's other form.
+qsizetype IntegralNumberChars(double value, char16_t (&out)[24]);
 
 } // namespace XlsKit

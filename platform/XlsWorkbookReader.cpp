@@ -98,11 +98,15 @@ bool BiffWorkbookReader::Read(QByteArrayView stream, XlsFirstSheet* sheet, QStri
     sheet_ = sheet;
     *sheet = XlsFirstSheet();
     decoder_ = std::make_unique<CodePageDecoder>(kDefaultCodePage);
+    // No text takes less than a byte of the stream, nor a number fewer bytes than its digits
+    // (but a row of numbers in one record): room that is never written costs no memory, and a
+    // buffer moved at every doubling costs a copy of all of it.
+    sheet->ReserveText(qsizetype(std::min<quint64>(quint64(stream.size()), ReadLimits::kMaxTextUnits)));
     if (!ReadGlobals(error) || !ReadSheet(error))
         return false;
     sheet->rowCount = lastRow_ + 1;
     sheet->columnCount = lastColumn_ + 1;
-    sheet->rows.resize(sheet->rowCount);
+    sheet->SetHeldRows(sheet->rowCount);
     return true;
 }
 
@@ -191,22 +195,21 @@ bool BiffWorkbookReader::ReadSharedStrings(const BiffRecord& record, QString* er
         if (!cursor.U16(&length) || !cursor.U8(&options) || ((options & kRich) && !cursor.U16(&runs))
             || ((options & kExtended) && !cursor.U32(&extended)))
             return Fail(error, QStringLiteral("Shared string %1 is cut short").arg(i));
-        QString text;
-        if (!cursor.Chars(length, options & kHighByte, &text))
+        if (!cursor.Chars(length, options & kHighByte, &scratch_))
             return Fail(error, QStringLiteral("Shared string %1 runs past its records").arg(i));
         // Formatting runs and phonetic data follow the characters; neither is kept.
         if (!cursor.Skip(4ull * runs + extended))
             return Fail(error, QStringLiteral("The extra data of shared string %1 runs past its records").arg(i));
-        if (!CountText(text.size(), error))
+        if (!CountText(scratch_.size(), error))
             return false;
-        sharedStrings_.append(text);
+        sharedStrings_.push_back(sheet_->AddText(scratch_));
     }
     return true;
 }
 
 bool BiffWorkbookReader::ReadText(BiffCursor& cursor, bool shortLength, QString* text)
 {
-    text->clear();
+    text->resize(0);
     quint16 length = 0;
     if (shortLength) {
         quint8 shortValue = 0;
@@ -286,10 +289,9 @@ bool BiffWorkbookReader::ReadCell(const BiffRecord& record, QString* error)
             return true;
         stringPending_ = false;
         BiffCursor cursor(record);
-        QString text;
-        if (!ReadText(cursor, false, &text))
+        if (!ReadText(cursor, false, &scratch_))
             return Fail(error, QStringLiteral("A formula's text result runs past its record"));
-        return CountText(text.size(), error) && Place(pendingRow_, pendingColumn_, text, error);
+        return CountText(scratch_.size(), error) && Place(pendingRow_, pendingColumn_, scratch_, error);
     }
     case kLabelSst:
     case kLabel:
@@ -320,25 +322,24 @@ bool BiffWorkbookReader::ReadCell(const BiffRecord& record, QString* error)
             return Fail(error, QStringLiteral("A cell refers to shared string %1 of %2")
                                    .arg(index)
                                    .arg(sharedStrings_.size()));
-        return Place(row, column, sharedStrings_.at(index), error);
+        return Place(row, column, sharedStrings_[index], error);
     }
     case kLabel:
     case kRString: {
         BiffCursor cursor(record);
-        QString text;
-        if (!cursor.Skip(6) || !ReadText(cursor, false, &text))
+        if (!cursor.Skip(6) || !ReadText(cursor, false, &scratch_))
             return Fail(error, QStringLiteral("A text cell runs past its record"));
-        return CountText(text.size(), error) && Place(row, column, text, error);
+        return CountText(scratch_.size(), error) && Place(row, column, scratch_, error);
     }
     case kNumber:
-        return need(14) && Place(row, column, NumberText(DoubleAt(p, 6)), error);
+        return need(14) && PlaceNumber(row, column, DoubleAt(p, 6), error);
     case kRk:
-        return need(10) && Place(row, column, NumberText(RkValue(U32At(p, 6))), error);
+        return need(10) && PlaceNumber(row, column, RkValue(U32At(p, 6)), error);
     case kMulRk: {
         // Format index and RK value for each column from the first on; the last column closes.
         const qsizetype count = (p.size() - 6) / 6;
         for (qsizetype i = 0; i < count; ++i) {
-            if (!Place(row, column + int(i), NumberText(RkValue(U32At(p, 6 + 6 * i))), error))
+            if (!PlaceNumber(row, column + int(i), RkValue(U32At(p, 6 + 6 * i)), error))
                 return false;
         }
         return true;
@@ -364,7 +365,7 @@ bool BiffWorkbookReader::ReadFormula(quint16 row, quint16 column, QByteArrayView
 {
     // The cached result: a double, or when its last two bytes are 0xFFFF a tagged value.
     if (quint8(p[12]) != 0xFF || quint8(p[13]) != 0xFF)
-        return Place(row, column, NumberText(DoubleAt(p, 6)), error);
+        return PlaceNumber(row, column, DoubleAt(p, 6), error);
     switch (quint8(p[6])) {
     case 0: // a text: the STRING record that follows holds it
         stringPending_ = true;
@@ -376,7 +377,7 @@ bool BiffWorkbookReader::ReadFormula(quint16 row, quint16 column, QByteArrayView
     case 2:
         return Place(row, column, ErrorText(quint8(p[8])), error);
     default: // 3: an empty text
-        return Place(row, column, QString(), error);
+        return Place(row, column, QStringView(), error);
     }
 }
 
@@ -391,27 +392,32 @@ bool BiffWorkbookReader::Widen(int row, int column, QString* error)
     return true;
 }
 
-bool BiffWorkbookReader::Place(int row, int column, const QString& text, QString* error)
+bool BiffWorkbookReader::Place(int row, int column, XlsFirstSheet::Text text, QString* error)
 {
     if (!Widen(row, column, error))
         return false;
-    QList<QStringList>& rows = sheet_->rows;
-    if (text.isEmpty()) {
-        // A later record replaces an earlier one at the same place, even with nothing.
-        if (row < rows.size() && column < rows[row].size())
-            rows[row][column].clear();
-        return true;
-    }
-    if (rows.size() <= row)
-        rows.resize(row + 1);
-    QStringList& line = rows[row];
-    if (line.size() <= column)
-        line.resize(column + 1);
-    QString& cell = line[column];
-    if (cell.isEmpty() && ++cells_ > ReadLimits::kMaxCells)
+    // A later record replaces an earlier one at the same place, even with nothing.
+    if (text.size > 0 && sheet_->CellView(row, column).isEmpty() && ++cells_ > ReadLimits::kMaxCells)
         return Fail(error, QStringLiteral("The first worksheet holds more than %1 cells").arg(ReadLimits::kMaxCells));
-    cell = text;
+    sheet_->Place(row, column, text);
     return true;
+}
+
+bool BiffWorkbookReader::Place(int row, int column, QStringView text, QString* error)
+{
+    // Checked before the text is kept: a refused cell adds nothing to the sheet.
+    if (!Widen(row, column, error))
+        return false;
+    return Place(row, column, text.isEmpty() ? XlsFirstSheet::Text() : sheet_->AddText(text), error);
+}
+
+bool BiffWorkbookReader::PlaceNumber(int row, int column, double value, QString* error)
+{
+    char16_t digits[24];
+    const qsizetype size = IntegralNumberChars(value, digits);
+    if (size == 0)
+        return Place(row, column, NumberText(value), error);
+    return Place(row, column, QStringView(digits, size), error);
 }
 
 } // namespace XlsKit

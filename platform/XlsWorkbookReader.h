@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace XlsKit
 {
@@ -37,13 +38,18 @@ private:
     bool CountText(qsizetype units, QString* error);
     // Widens the sheet to hold (row, column).
     bool Widen(int row, int column, QString* error);
-    bool Place(int row, int column, const QString& text, QString* error);
+    bool Place(int row, int column, QStringView text, QString* error);
+    bool Place(int row, int column, XlsFirstSheet::Text text, QString* error);
+    bool PlaceNumber(int row, int column, double value, QString* error);
 
     QByteArrayView stream_;
     XlsFirstSheet* sheet_ = nullptr;
     bool biff8_ = true;
     std::unique_ptr<CodePageDecoder> decoder_;
-    QStringList sharedStrings_;
+    // Kept in the sheet's buffer, shown by the cells without a copy.
+    std::vector<XlsFirstSheet::Text> sharedStrings_;
+    // Reused for every text read, so that reading one costs no allocation.
+    QString scratch_;
     bool haveSharedStrings_ = false;
     qint64 sheetOffset_ = -1;
     quint64 textUnits_ = 0;

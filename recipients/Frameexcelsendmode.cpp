@@ -213,7 +213,7 @@ void TFrameExcelSendMode::ShowSheet(MergeSheet sheet)
     ComboBoxSelectRecvNum->setCurrentIndex(-1);
     ComboBoxSelectSenderNum->setCurrentIndex(-1);
     m_model->SetColumnCount(sheet.columnCount);
-    m_model->SetRows(sheet.TakeGridRows());
+    m_model->SetRows(sheet.TakeGrid());
 }
 
 void TFrameExcelSendMode::HeaderChecked(bool ticked)
@@ -315,7 +315,7 @@ int TFrameExcelSendMode::GetAddressCount() const
     int count = 0;
     // Row 0 holds the titles, never a recipient.
     for (int row = 1; row < m_model->RowCount(); ++row)
-        if (CExcelUtil::IsMobileNumber(TrimBlanks(m_model->Cell(row, column))))
+        if (CExcelUtil::IsMobileNumber(TrimBlanks(m_model->CellView(row, column))))
             ++count;
     return count;
 }
@@ -328,10 +328,10 @@ IMergeRecipientFrame::Recipients TFrameExcelSendMode::GetMergeRecipients() const
     if (column < 0)
         return recipients;
     for (int row = 1; row < m_model->RowCount(); ++row) {
-        const QString phone = TrimBlanks(m_model->Cell(row, column));
+        const QStringView phone = TrimBlanks(m_model->CellView(row, column));
         if (!CExcelUtil::IsMobileNumber(phone))
             continue;
-        recipients.lines.append(NameOf(row) + QLatin1Char('=') + phone);
+        recipients.lines.append(NameOf(row) + QLatin1Char('=') + phone.toString());
         recipients.gridRows.append(row);
     }
     return recipients;

@@ -46,13 +46,15 @@ ReceiverCheck CleanReceiverColumn(StringGridModel& grid, int column, bool allowD
     const int rows = grid.RowCount();
     // Only this check's own numbers count as taken.
     TakenNumbers taken;
+    taken.Reserve(rows);
     std::vector<bool> keep(size_t(rows), true);
     EventPump pump(0);
     for (int r = 1; r < rows; ++r) {
         pump.Row();
-        const QString cell = grid.Cell(r, column);
+        // Valid until the cell is written below.
+        const QStringView cell = TrimBlanks(grid.CellView(r, column));
         // A numeric cell's exponent or decimal form reads as its digits; a fraction is no number.
-        const std::optional<QString> cleaned = ImportText::CleanPhone(TrimBlanks(cell));
+        const std::optional<QString> cleaned = ImportText::CleanPhone(cell.toString());
         QString field = cleaned ? TrimBlanks(*cleaned) : QString();
         QString key = field;
         key.remove(u'-');
@@ -66,7 +68,7 @@ ReceiverCheck CleanReceiverColumn(StringGridModel& grid, int column, bool allowD
             ++check.invalid;
             continue;
         }
-        if (field != TrimBlanks(cell))
+        if (field != cell)
             grid.SetCell(r, column, field);
         if (!taken.Insert(key) && !allowDuplicates) {
             keep[size_t(r)] = false;

@@ -11,19 +11,32 @@
 
 namespace {
 
-// The cells of a row as the grid holds them: each trimmed, no more than there are columns,
-// and none after the last that holds something (the grid reads the cells a row lacks as
-// empty, so a sheet of empty cells costs nothing).
-QStringList FittedCells(const QStringList& cells, int count)
+// After this many rows the grid makes room for the rows the rest of the sheet will likely
+// give (a tenth more than the source expects).
+constexpr int kRowsBeforeReserve = 2048;
+
+// The characters of the cells as read, before they are trimmed: what the import's cap counts.
+qsizetype Characters(const QList<QStringView>& cells)
 {
-    qsizetype size = std::min<qsizetype>(cells.size(), count);
-    QStringList fitted;
-    fitted.reserve(size);
-    for (qsizetype i = 0; i < size; ++i)
-        fitted.append(TrimBlanks(cells.at(i)));
-    while (!fitted.isEmpty() && fitted.constLast().isEmpty())
-        fitted.removeLast();
-    return fitted;
+    qsizetype characters = 0;
+    for (QStringView cell : cells)
+        characters += cell.size();
+    return characters;
+}
+
+// The cells of a row as the grid holds them: each trimmed, and no more than the merge takes
+// (the grid keeps none after the last that holds something, so a sheet of empty cells costs
+// nothing); true when one holds something.
+bool Fit(QList<QStringView>& cells)
+{
+    if (cells.size() > ImportLimits::kMaxMergeColumns)
+        cells.resize(ImportLimits::kMaxMergeColumns);
+    bool holdsSomething = false;
+    for (QStringView& cell : cells) {
+        cell = TrimBlanks(cell);
+        holdsSomething |= !cell.isEmpty();
+    }
+    return holdsSomething;
 }
 
 } // namespace
@@ -36,21 +49,24 @@ MergeSheet MergeSheet::Read(SheetRowSource& source, int cap, EventPump& pump)
         sheet.problem = Problem::NoRows;
         return sheet;
     }
-    sheet.titles = CellTexts(cells);
+    qsizetype held = Characters(cells);
+    Fit(cells);
+    sheet.grid.AppendRow(cells);
     // The title row and as many data rows as the balance pays for are kept; the rest is
     // only counted, so that the rows can be held against the count the reader reports. A
     // row that holds nothing is no recipient: it keeps its place without costing a message
     // (a stray value far down must not make the balance look short).
     const qint64 paid = std::max(cap, 0);
-    qsizetype held = sheet.titles.join(QString()).size();
     int read = 1;
     qint64 recipients = 0;
     while (source.NextRow(cells)) {
         pump.Row();
         ++read;
-        const bool holdsSomething =
-            std::any_of(cells.begin(), cells.end(), [](QStringView cell) { return !TrimBlanks(cell).isEmpty(); });
-        if (sheet.balanceShort || (holdsSomething && recipients == paid)) {
+        if (sheet.balanceShort)
+            continue;
+        const qsizetype characters = Characters(cells);
+        const bool holdsSomething = Fit(cells);
+        if (holdsSomething && recipients == paid) {
             sheet.balanceShort = true;
             continue;
         }
@@ -59,9 +75,10 @@ MergeSheet MergeSheet::Read(SheetRowSource& source, int cap, EventPump& pump)
             sheet.notes.full = true;
             break;
         }
-        sheet.rows.append(CellTexts(cells));
-        for (QStringView cell : std::as_const(cells))
-            held += cell.size();
+        sheet.grid.AppendRow(cells);
+        held += characters;
+        if (read == kRowsBeforeReserve)
+            sheet.grid.ReserveLike(qsizetype(double(source.EstimatedRows()) * 1.1), ImportLimits::kMaxImportChars);
     }
     sheet.reportedRows = source.ReportedRows();
     sheet.readRows = read;
@@ -70,26 +87,22 @@ MergeSheet MergeSheet::Read(SheetRowSource& source, int cap, EventPump& pump)
         return sheet;
     }
     // Empty rows after the last one that holds something are no recipients.
-    while (!sheet.rows.isEmpty() && FittedCells(sheet.rows.constLast(), ImportLimits::kMaxMergeColumns).isEmpty())
-        sheet.rows.removeLast();
+    while (sheet.grid.RowCount() > 1 && sheet.grid.CellCount(sheet.grid.RowCount() - 1) == 0)
+        sheet.grid.RemoveLastRow();
     sheet.notes.valueColumns = source.ValueColumns();
     sheet.notes.cutRows = source.CutRows();
     sheet.notes.replaced = source.ReplacedCount();
     sheet.columnCount = std::max(std::min(sheet.notes.valueColumns, ImportLimits::kMaxMergeColumns), 1);
     sheet.notes.keptColumns = sheet.columnCount;
-    sheet.titles = FittedCells(sheet.titles, sheet.columnCount);
-    for (QStringList& row : sheet.rows)
-        row = FittedCells(row, sheet.columnCount);
+    sheet.grid.CutColumns(sheet.columnCount);
+    for (int c = 0; c < sheet.grid.CellCount(0); ++c)
+        sheet.titles.append(sheet.grid.View(0, c).toString());
     return sheet;
 }
 
-QList<QStringList> MergeSheet::TakeGridRows()
+TextGrid MergeSheet::TakeGrid()
 {
-    QList<QStringList> grid;
-    grid.reserve(rows.size() + 1);
-    grid.append(titles);
-    for (QStringList& row : rows)
-        grid.append(std::move(row));
-    rows.clear();
-    return grid;
+    TextGrid taken = std::move(grid);
+    grid = TextGrid();
+    return taken;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Importsummary.h"
+#include "Textgrid.h"
 
 #include <QList>
 #include <QString>
@@ -27,7 +28,8 @@ struct MergeSheet
     Problem problem = Problem::None;
     int columnCount = 1; // at least one
     QStringList titles;
-    QList<QStringList> rows;
+    // The grid as the merge tab shows it: the titles, then the data rows.
+    TextGrid grid;
     // More rows hold a recipient than the balance pays for: those after it were left out.
     bool balanceShort = false;
     ImportNotes notes;
@@ -38,6 +40,6 @@ struct MergeSheet
     // messages); a row that holds nothing keeps its place without costing a message.
     static MergeSheet Read(SheetRowSource& source, int cap, EventPump& pump);
 
-    // The grid's rows: the titles, then the data rows, which leave the sheet.
-    QList<QStringList> TakeGridRows();
+    // The grid, which leaves the sheet.
+    TextGrid TakeGrid();
 };

@@ -5,7 +5,7 @@
 StringGridModel::StringGridModel(int columns, QObject* parent)
     : QAbstractTableModel(parent), m_columns(std::max(columns, 1))
 {
-    m_rows.append(Fitted({}));
+    m_rows.Resize(1);
 }
 
 int StringGridModel::rowCount(const QModelIndex& parent) const
@@ -40,11 +40,11 @@ Qt::ItemFlags StringGridModel::flags(const QModelIndex& index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
 }
 
-QStringList StringGridModel::Fitted(QStringList row) const
+void StringGridModel::Fit()
 {
-    if (row.size() > m_columns)
-        row.resize(m_columns);
-    return row;
+    m_rows.CutColumns(m_columns);
+    if (m_rows.RowCount() == 0)
+        m_rows.Resize(1);
 }
 
 void StringGridModel::SetRowCount(int rows)
@@ -53,14 +53,11 @@ void StringGridModel::SetRowCount(int rows)
     const int current = RowCount();
     if (rows > current) {
         beginInsertRows(QModelIndex(), current, rows - 1);
-        m_rows.reserve(rows);
-        const QStringList blank = Fitted({});
-        for (int i = current; i < rows; ++i)
-            m_rows.append(blank);
+        m_rows.Resize(rows);
         endInsertRows();
     } else if (rows < current) {
         beginRemoveRows(QModelIndex(), rows, current - 1);
-        m_rows.resize(rows);
+        m_rows.Resize(rows);
         endRemoveRows();
     }
 }
@@ -72,62 +69,56 @@ void StringGridModel::SetColumnCount(int columns)
         return;
     beginResetModel();
     m_columns = columns;
-    for (QStringList& row : m_rows)
-        row = Fitted(std::move(row));
+    m_rows.CutColumns(m_columns);
     endResetModel();
 }
 
-QString StringGridModel::Cell(int row, int column) const
+QStringView StringGridModel::CellView(int row, int column) const
 {
-    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_columns)
-        return {};
-    return m_rows.at(row).value(column);
+    return column < m_columns ? m_rows.View(row, column) : QStringView();
 }
+
+QString StringGridModel::Cell(int row, int column) const { return CellView(row, column).toString(); }
 
 void StringGridModel::SetCell(int row, int column, const QString& text)
 {
-    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_columns)
+    if (row < 0 || row >= RowCount() || column < 0 || column >= m_columns)
         return;
-    QStringList& cells = m_rows[row];
-    if (column >= cells.size()) {
-        if (text.isEmpty())
-            return; // the cell reads empty already
-        cells.resize(column + 1);
-    }
-    cells[column] = text;
+    if (column >= m_rows.CellCount(row) && text.isEmpty())
+        return; // the cell reads empty already
+    m_rows.Set(row, column, text);
     const QModelIndex cell = index(row, column);
     emit dataChanged(cell, cell);
 }
 
-void StringGridModel::SetRows(QList<QStringList> rows)
+void StringGridModel::SetRows(const QList<QStringList>& rows)
+{
+    TextGrid grid;
+    for (const QStringList& row : rows)
+        grid.AppendRow(row);
+    SetRows(std::move(grid));
+}
+
+void StringGridModel::SetRows(TextGrid rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
-    for (QStringList& row : m_rows)
-        row = Fitted(std::move(row));
-    if (m_rows.isEmpty())
-        m_rows.append(Fitted({}));
+    Fit();
     endResetModel();
 }
 
 void StringGridModel::KeepRows(const std::vector<bool>& keep)
 {
     beginResetModel();
-    QList<QStringList> kept;
-    kept.reserve(m_rows.size());
-    for (qsizetype i = 0; i < m_rows.size(); ++i)
-        if (size_t(i) >= keep.size() || keep[size_t(i)])
-            kept.append(std::move(m_rows[i]));
-    m_rows = std::move(kept);
-    if (m_rows.isEmpty())
-        m_rows.append(Fitted({}));
+    m_rows.KeepRows(keep);
+    Fit();
     endResetModel();
 }
 
 void StringGridModel::ClearRow(int row)
 {
-    if (row < 0 || row >= m_rows.size())
+    if (row < 0 || row >= RowCount())
         return;
-    m_rows[row] = Fitted({});
+    m_rows.ClearRow(row);
     emit dataChanged(index(row, 0), index(row, m_columns - 1));
 }

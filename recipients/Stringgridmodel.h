@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Pastegrid.h"
+#include "Textgrid.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -11,9 +12,8 @@
 
 // The cells of a plain string grid (the paste grid, the merge grid): rows of texts, every
 // cell editable in place. Like the grids the user knows, it always keeps at least one row
-// and one column. Cells outside the grid read empty and take no text. A row holds its cells
-// only up to the last one written: the cells after it read empty and cost nothing, so a wide
-// grid of empty rows takes no memory for them.
+// and one column. Cells outside the grid read empty and take no text. The texts live in one
+// text grid (see TextGrid): a merge sheet of a million rows costs no allocation per cell.
 class StringGridModel : public QAbstractTableModel, public PasteGrid
 {
     Q_OBJECT
@@ -28,24 +28,28 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     // PasteGrid
-    int RowCount() const override { return static_cast<int>(m_rows.size()); }
+    int RowCount() const override { return m_rows.RowCount(); }
     void SetRowCount(int rows) override;
     QString Cell(int row, int column) const override;
     void SetCell(int row, int column, const QString& text) override;
+    // The cell without a copy, valid until the grid next changes.
+    QStringView CellView(int row, int column) const;
 
     int ColumnCount() const { return m_columns; }
     // Fewer than one column leaves one; the cells of removed columns are dropped.
     void SetColumnCount(int columns);
     // Replaces every row at once (each cut to the column count); none leaves one blank row.
-    void SetRows(QList<QStringList> rows);
+    void SetRows(const QList<QStringList>& rows);
+    void SetRows(TextGrid rows);
     // Keeps the rows whose flag is set, in their order, in one change (a flag missing for a
     // row keeps it); a grid left without rows keeps one blank row.
     void KeepRows(const std::vector<bool>& keep);
     void ClearRow(int row);
 
 private:
-    QStringList Fitted(QStringList row) const;
+    // Cut to the column count, and one blank row when none is left.
+    void Fit();
 
     int m_columns;
-    QList<QStringList> m_rows;
+    TextGrid m_rows;
 };

@@ -4,8 +4,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstddef>
+#include <memory>
 #include <optional>
-#include <vector>
 
 // The numbers taken during one import, so that a number met again is a duplicate. Each is
 // looked up once, when it is added. A number of digits only (what a phone number is once
@@ -45,12 +46,29 @@ private:
     // The slot that holds value, or the empty slot where it belongs.
     size_t SlotOf(quint64 value) const;
     // Where the search for value starts: Fibonacci hashing, in which every bit of the number
-    // reaches the top bits of the product that pick the slot (one multiplication per row).
-    size_t Home(quint64 value) const { return size_t((value * 0x9E3779B97F4A7C15ULL) >> m_shift); }
+    // reaches the top bits of the product, and those bits scaled to the slot count (any count,
+    // so that the table is sized to its numbers, not to the next power of two).
+    size_t Home(quint64 value) const
+    {
+        return size_t(static_cast<unsigned __int128>(value * 0x9E3779B97F4A7C15ULL) * m_slotCount >> 64);
+    }
     void Grow(size_t slotCount);
 
-    std::vector<quint64> m_slots; // 0: empty; the size a power of two, at most half used
-    int m_shift = 64; // 64 less the bits of the slot count
+    // The slots' memory, zeroed, straight from the system: a table of a million numbers is
+    // 16 MB looked at in one random place per row, and in pages of 4 KB nearly every look-up
+    // would first miss the address translation (costing more than the look-up itself on a
+    // virtual machine). A large table therefore asks for huge pages (see Takennumbers.cpp).
+    struct Unmap
+    {
+        size_t bytes; // mapped; 0 for a table from the heap (and in a default one)
+        void operator()(quint64* table) const;
+    };
+    static std::unique_ptr<quint64[], Unmap> ZeroedSlots(size_t slotCount);
+
+    // 0: empty. At most three quarters used: a denser table is fewer pages to miss, while the
+    // runs of used slots a look-up walks stay within a cache line or two.
+    std::unique_ptr<quint64[], Unmap> m_slots;
+    size_t m_slotCount = 0;
     qsizetype m_count = 0;
     QSet<QString> m_texts;
 };

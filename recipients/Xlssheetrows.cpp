@@ -22,13 +22,12 @@ bool XlsSheetRows::NextRow(QList<QStringView>& cells)
     if (m_next >= m_rowCount)
         return false;
     const int index = m_next++;
-    const QStringList& row = m_sheet.rows.at(index);
     int columns = m_sheet.RowValueCount(index);
     if (m_maxCells > 0)
         columns = std::min(columns, m_maxCells);
     bool cut = false;
     for (int c = 0; c < columns; ++c) {
-        const QStringView text = row.at(c);
+        const QStringView text = m_sheet.CellView(index, c);
         cut |= text.size() > ImportLimits::kMaxCellChars;
         cells.append(text.left(ImportLimits::kMaxCellChars));
     }

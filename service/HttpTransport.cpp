@@ -2,6 +2,7 @@
 
 #include "AnsiCodec.h"
 #include "CodeSite.h"
+#include "Curllibrary.h"
 #include "Deployment.h"
 #include "Systemutil.h"
 
@@ -11,9 +12,6 @@
 #include <QSaveFile>
 #include <QUrl>
 
-#include <curl/curl.h>
-
-#include <mutex>
 
 namespace {
 
@@ -62,6 +60,12 @@ QByteArray EncodeUrl(const QByteArray& url)
     return out;
 }
 
+// The loaded library; only called where a handle exists, which it made.
+const CurlLibrary::Api& Curl()
+{
+    return *CurlLibrary::Get();
+}
+
 int defaultPort(const QString& scheme)
 {
     return scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1;
@@ -93,10 +97,12 @@ struct HttpTransport::Call
 
     ~Call()
     {
-        curl_slist_free_all(headers);
-        curl_mime_free(mime);
+        if (headers)
+            Curl().slist_free_all(headers);
+        if (mime)
+            Curl().mime_free(mime);
     }
-    void AddHeader(const QByteArray& line) { headers = curl_slist_append(headers, line.constData()); }
+    void AddHeader(const QByteArray& line) { headers = Curl().slist_append(headers, line.constData()); }
 };
 
 namespace {
@@ -108,7 +114,7 @@ size_t onWrite(char* data, size_t size, size_t count, void* user)
     auto* call = static_cast<Call*>(user);
     const size_t n = size * count;
     long status = 0;
-    curl_easy_getinfo(call->curl, CURLINFO_RESPONSE_CODE, &status);
+    Curl().easy_getinfo(call->curl, CURLINFO_RESPONSE_CODE, &status);
     // The body of a redirect is never kept.
     if (status >= 300 && status < 400)
         return n;
@@ -167,17 +173,21 @@ QString HttpResult::Text() const
 
 void HttpTransport::GlobalInit()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    CurlLibrary::Get();
 }
 
 HttpTransport::HttpTransport()
 {
-    GlobalInit();
-    m_curl = curl_easy_init();
+    // Without the library every request fails as one without a handle.
+    if (const CurlLibrary::Api* curl = CurlLibrary::Get())
+        m_curl = curl->easy_init();
 }
 
-HttpTransport::~HttpTransport() { curl_easy_cleanup(static_cast<CURL*>(m_curl)); }
+HttpTransport::~HttpTransport()
+{
+    if (m_curl)
+        Curl().easy_cleanup(static_cast<CURL*>(m_curl));
+}
 
 bool HttpTransport::CleanUrl(QString& url)
 {
@@ -212,7 +222,7 @@ bool HttpTransport::Prepare(Call& call, const QString& rawUrl, int timeoutSecond
         return false;
     }
     CURL* c = static_cast<CURL*>(m_curl);
-    curl_easy_reset(c);
+    Curl().easy_reset(c);
     call.abort = m_abort;
     call.progress = &m_progress;
     call.curl = c;
@@ -220,28 +230,28 @@ bool HttpTransport::Prepare(Call& call, const QString& rawUrl, int timeoutSecond
     call.maxBytes = maxBytes;
     call.urlBytes = EncodeUrl(url.toUtf8());
     call.origin = QString::fromUtf8(call.urlBytes);
-    curl_easy_setopt(c, CURLOPT_URL, call.urlBytes.constData());
-    curl_easy_setopt(c, CURLOPT_USERAGENT, m_userAgent.constData());
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(c, CURLOPT_URL, call.urlBytes.constData());
+    Curl().easy_setopt(c, CURLOPT_USERAGENT, m_userAgent.constData());
+    Curl().easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     // Redirects are followed here, one hop at a time, so that each target can be checked
     // before anything is sent to it.
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    Curl().easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     // A connection of its own for every request and every hop: the library re-sends a
     // request whose kept-alive connection died on it, and a send must never go out twice.
-    curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
-    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    Curl().easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
+    Curl().easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
+    Curl().easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl().easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     call.caFile = QFile::encodeName(Deployment::CaFile());
     if (!call.caFile.isEmpty())
-        curl_easy_setopt(c, CURLOPT_CAINFO, call.caFile.constData());
-    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &onWrite);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &call);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &onProgress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &call);
+        Curl().easy_setopt(c, CURLOPT_CAINFO, call.caFile.constData());
+    Curl().easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
+    Curl().easy_setopt(c, CURLOPT_WRITEFUNCTION, &onWrite);
+    Curl().easy_setopt(c, CURLOPT_WRITEDATA, &call);
+    Curl().easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    Curl().easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &onProgress);
+    Curl().easy_setopt(c, CURLOPT_XFERINFODATA, &call);
     call.AddHeader("Accept: text/html, */*");
     call.AddHeader("Expect:");
     return true;
@@ -251,30 +261,30 @@ bool HttpTransport::Prepare(Call& call, const QString& rawUrl, int timeoutSecond
 bool HttpTransport::PerformOnce(Call& call, qint64 remainingMs)
 {
     CURL* c = call.curl;
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(remainingMs));
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
+    Curl().easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(remainingMs));
+    Curl().easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
                      remainingMs > 0 && remainingMs < kConnectTimeoutMs ? static_cast<long>(remainingMs) : kConnectTimeoutMs);
-    const CURLcode rc = curl_easy_perform(c);
+    const CURLcode rc = Curl().easy_perform(c);
     call.result.status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &call.result.status);
+    Curl().easy_getinfo(c, CURLINFO_RESPONSE_CODE, &call.result.status);
     const char* type = nullptr;
     call.result.contentType.clear();
-    if (curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+    if (Curl().easy_getinfo(c, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
         call.result.contentType = type;
     curl_off_t length = -1;
-    if (curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
+    if (Curl().easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
         call.result.contentLength = length;
     if (call.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
         call.result.error = QStringLiteral("the reply is larger than %1 bytes").arg(call.maxBytes);
         return false;
     }
     if (rc != CURLE_OK) {
-        call.result.error = QString::fromUtf8(curl_easy_strerror(rc));
+        call.result.error = QString::fromUtf8(Curl().easy_strerror(rc));
         return false;
     }
     const long status = call.result.status;
     const char* next = nullptr;
-    if (status < 300 || status >= 400 || curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &next) != CURLE_OK || !next)
+    if (status < 300 || status >= 400 || Curl().easy_getinfo(c, CURLINFO_REDIRECT_URL, &next) != CURLE_OK || !next)
         return false;
     const QString target = QString::fromUtf8(next);
     if (!SameOrigin(call.origin, target)) {
@@ -282,11 +292,11 @@ bool HttpTransport::PerformOnce(Call& call, qint64 remainingMs)
         return false;
     }
     call.urlBytes = target.toUtf8();
-    curl_easy_setopt(c, CURLOPT_URL, call.urlBytes.constData());
+    Curl().easy_setopt(c, CURLOPT_URL, call.urlBytes.constData());
     // As browsers do: 303, and 301/302 after a post, continue as a GET without the body;
     // 307 and 308 repeat the request as it was.
     if (!call.head && (status == 303 || (call.post && (status == 301 || status == 302)))) {
-        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+        Curl().easy_setopt(c, CURLOPT_HTTPGET, 1L);
         call.post = false;
     }
     return true;
@@ -294,7 +304,7 @@ bool HttpTransport::PerformOnce(Call& call, qint64 remainingMs)
 
 void HttpTransport::Perform(Call& call)
 {
-    curl_easy_setopt(call.curl, CURLOPT_HTTPHEADER, call.headers);
+    Curl().easy_setopt(call.curl, CURLOPT_HTTPHEADER, call.headers);
     QElapsedTimer clock;
     clock.start();
     for (long redirects = 0;; ++redirects) {
@@ -323,8 +333,8 @@ void HttpTransport::Perform(Call& call)
     call.result.ok = true;
     const char* scheme = nullptr;
     long verify = -1;
-    curl_easy_getinfo(call.curl, CURLINFO_SCHEME, &scheme);
-    curl_easy_getinfo(call.curl, CURLINFO_SSL_VERIFYRESULT, &verify);
+    Curl().easy_getinfo(call.curl, CURLINFO_SCHEME, &scheme);
+    Curl().easy_getinfo(call.curl, CURLINFO_SSL_VERIFYRESULT, &verify);
     call.result.verifiedHttps = scheme && qstricmp(scheme, "https") == 0 && verify == 0;
 }
 
@@ -352,9 +362,9 @@ HttpResult HttpTransport::PostForm(const QString& url, const QStringList& lines,
         call.AddHeader(value.isEmpty() ? h.first + ';' : h.first + ": " + value);
     }
     CURL* c = call.curl;
-    curl_easy_setopt(c, CURLOPT_POST, 1L);
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(call.postBody.size()));
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, call.postBody.constData());
+    Curl().easy_setopt(c, CURLOPT_POST, 1L);
+    Curl().easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(call.postBody.size()));
+    Curl().easy_setopt(c, CURLOPT_POSTFIELDS, call.postBody.constData());
     call.post = true;
     Perform(call);
     if (!call.result.ok)
@@ -370,30 +380,30 @@ HttpResult HttpTransport::PostMultipart(const QString& url, const QList<Multipar
     if (!Prepare(call, url, timeoutSeconds, maxReplyBytes))
         return call.result;
     CURL* c = call.curl;
-    call.mime = curl_mime_init(c);
+    call.mime = Curl().mime_init(c);
     for (const MultipartPart& p : parts) {
-        curl_mimepart* part = curl_mime_addpart(call.mime);
-        curl_mime_name(part, p.name.constData());
+        curl_mimepart* part = Curl().mime_addpart(call.mime);
+        Curl().mime_name(part, p.name.constData());
         if (!p.filePath.isEmpty()) {
             const QFileInfo info(p.filePath);
             if (!info.isFile() || !info.isReadable()) {
                 call.result.error = QStringLiteral("cannot read %1").arg(p.filePath);
                 return call.result;
             }
-            if (curl_mime_filedata(part, QFile::encodeName(p.filePath).constData()) != CURLE_OK) {
+            if (Curl().mime_filedata(part, QFile::encodeName(p.filePath).constData()) != CURLE_OK) {
                 call.result.error = QStringLiteral("cannot read %1").arg(p.filePath);
                 return call.result;
             }
-            curl_mime_filename(part, p.fileName.constData());
+            Curl().mime_filename(part, p.fileName.constData());
         } else {
-            curl_mime_data(part, p.data.constData(), static_cast<size_t>(p.data.size()));
+            Curl().mime_data(part, p.data.constData(), static_cast<size_t>(p.data.size()));
         }
         if (!p.contentType.isEmpty())
-            curl_mime_type(part, p.contentType.constData());
+            Curl().mime_type(part, p.contentType.constData());
         if (!p.encoder.isEmpty())
-            curl_mime_encoder(part, p.encoder.constData());
+            Curl().mime_encoder(part, p.encoder.constData());
     }
-    curl_easy_setopt(c, CURLOPT_MIMEPOST, call.mime);
+    Curl().easy_setopt(c, CURLOPT_MIMEPOST, call.mime);
     call.post = true;
     Perform(call);
     if (!call.result.ok)
@@ -416,10 +426,10 @@ HttpResult HttpTransport::GetToFile(const QString& url, const QString& path, con
         return call.result;
     }
     CURL* c = call.curl;
-    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    Curl().easy_setopt(c, CURLOPT_HTTPGET, 1L);
     // A download that moves no byte for a minute has stalled, whatever its total limit.
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(TransferLimits::kStallSeconds));
+    Curl().easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    Curl().easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(TransferLimits::kStallSeconds));
     call.file = &file;
     Perform(call);
     if (call.result.ok && !file.commit()) {
@@ -452,9 +462,9 @@ HttpResult HttpTransport::Head(const QString& url, int timeoutSeconds)
     Call call;
     if (!Prepare(call, url, timeoutSeconds, TransferLimits::kReplyBytes))
         return call.result;
-    curl_easy_setopt(call.curl, CURLOPT_NOBODY, 1L);
+    Curl().easy_setopt(call.curl, CURLOPT_NOBODY, 1L);
     // The length a HEAD announces is not a body that arrives.
-    curl_easy_setopt(call.curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(0));
+    Curl().easy_setopt(call.curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(0));
     call.head = true;
     Perform(call);
     return call.result;

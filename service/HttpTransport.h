@@ -77,9 +77,8 @@ public:
     // Bytes received so far and the whole length (0 while unknown), from the transfer's thread.
     using Progress = std::function<void(qint64 received, qint64 total)>;
 
-    // The transfer library's process-wide set-up. It reads the environment, which is not safe
-    // while another thread changes it: call it on the main thread before a thread that makes
-    // transfers starts (making a transport calls it too, as a last resort).
+    // Loads the transfer library and sets it up once for the process (CurlLibrary), or waits
+    // while another thread does; making a transport calls it too.
     static void GlobalInit();
 
     HttpTransport();

@@ -78,11 +78,11 @@ struct JobOptions
     bool clearFile = false;
 };
 
-// StartJob, the reply reset, the lines, the queue and the wait of one request. fill adds
-// the lines and returns the URL. False when the request was refused (no data module, or
-// another request still waiting): nothing was sent.
+// StartJob, the reply reset, the lines and the queue of one request, without its wait.
+// fill adds the lines and returns the URL. False when the request was refused (no data
+// module, or another request still waiting): nothing was sent.
 template <class Reply, class Fill>
-bool RunJob(QObject* form, std::unique_ptr<Reply> TProtocolModule::*reply, const JobOptions& options, Fill fill)
+bool SendJob(QObject* form, std::unique_ptr<Reply> TProtocolModule::*reply, const JobOptions& options, Fill fill)
 {
     TProtocolModule* m = ProtocolModule;
     if (!m) {
@@ -112,6 +112,15 @@ bool RunJob(QObject* form, std::unique_ptr<Reply> TProtocolModule::*reply, const
     } catch (const std::exception& e) {
         CodeSite::SendException(QStringLiteral("ProtocolManager"), e);
     }
+    return true;
+}
+
+// SendJob and the wait of its request.
+template <class Reply, class Fill>
+bool RunJob(QObject* form, std::unique_ptr<Reply> TProtocolModule::*reply, const JobOptions& options, Fill fill)
+{
+    if (!SendJob(form, reply, options, fill))
+        return false;
     FinishJob(form, options.overlay);
     return true;
 }
@@ -268,7 +277,16 @@ void OnResponse(const QString& url)
 bool versionCheck(QObject* form)
 {
     CodeSiteMethod guard("ProtocolManager::versionCheck");
-    return RunJob(form, &TProtocolModule::version, {}, [](CRequest& r) {
+    if (!StartVersionCheck(form))
+        return false;
+    FinishJob(form, true);
+    return true;
+}
+
+bool StartVersionCheck(QObject* form)
+{
+    CodeSiteMethod guard("ProtocolManager::StartVersionCheck");
+    return SendJob(form, &TProtocolModule::version, {}, [](CRequest& r) {
         r.Add(QStringLiteral("mode=version"));
         r.Add(ModuleSelector().GetVersionParams());
         return EndpointUrl(QStringLiteral("version"));

@@ -63,6 +63,10 @@ QString EndpointUrl(const QString& name);
 QString ManagerUrl();
 
 bool versionCheck(QObject* form);
+// versionCheck in two halves: the request goes out here and the caller, while it travels,
+// does work of its own that makes no request, then waits for it with
+// FinishJob(form, true) as versionCheck would. False when refused, as versionCheck.
+bool StartVersionCheck(QObject* form);
 bool login(QObject* form, const QString& userid, const QString& userpw);
 bool ManagerLogin(QObject* form, const QString& userid, const QString& userpw);
 bool sendMyImg(QObject* form, const QString& imagePath);

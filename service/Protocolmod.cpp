@@ -26,7 +26,8 @@ TProtocolModule* ProtocolModule = nullptr;
 
 TNetThread::TNetThread(Handler handler) : m_handler(std::move(handler))
 {
-    HttpTransport::GlobalInit();
+    // The transfer library is loaded by the thread's transport (or already was, in the
+    // background since the start): the window being built meanwhile does not wait for it.
     m_thread = std::thread([this] { Execute(); });
 }
 

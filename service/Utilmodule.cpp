@@ -8,9 +8,11 @@
 #include "PeResourceReader.h"
 #include "Systemutil.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QTemporaryFile>
 
 #include <utility>
@@ -84,8 +86,15 @@ QImage TUtilModule::DecodePicture(const QString& name) const
     QByteArray png;
     if (!library.Open(path) || !library.FindRcData(name, &png))
         throw EResNotFound(name);
-    QImage picture;
-    if (!picture.loadFromData(png, "PNG")) {
+    // Read as PNG and nothing else: left to guess, the reader would first load every image
+    // plugin (and the SVG module) to ask each whether it knows the bytes, at the first
+    // picture of the run, before the first window.
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "PNG");
+    reader.setAutoDetectImageFormat(false);
+    const QImage picture = reader.read();
+    if (picture.isNull()) {
         CodeSite::SendError(QStringLiteral("TUtilModule: not a PNG picture: ") + name);
         throw EResNotFound(name);
     }

@@ -18,19 +18,19 @@ void Check(bool ok, const XlsKit::XlsFirstSheet& sheet, const QString& error)
 {
     using namespace XlsKit::ReadLimits;
     if (!ok) {
-        if (error.isEmpty() || sheet.rowCount != 0 || !sheet.rows.isEmpty())
+        if (error.isEmpty() || sheet.rowCount != 0 || sheet.HeldRows() != 0)
             __builtin_trap();
         return;
     }
     if (sheet.rowCount < 0 || sheet.rowCount > kMaxRows || sheet.columnCount < 0
-        || sheet.columnCount > kMaxColumns || sheet.rows.size() != sheet.rowCount)
+        || sheet.columnCount > kMaxColumns || sheet.HeldRows() != sheet.rowCount)
         __builtin_trap();
     qsizetype units = 0;
-    for (const QStringList& row : sheet.rows) {
-        if (row.size() > sheet.columnCount)
+    for (int r = 0; r < sheet.HeldRows(); ++r) {
+        if (sheet.HeldCells(r) > sheet.columnCount)
             __builtin_trap();
-        for (const QString& cell : row)
-            units += cell.size();
+        for (int c = 0; c < sheet.HeldCells(r); ++c)
+            units += sheet.CellView(r, c).size();
     }
     // A few lines as the import makes them (all of them could be 65,536 x 255 tabs).
     for (int r = 0; r < sheet.rowCount && r < 16; ++r)

@@ -98,6 +98,44 @@ TEST_F(UpdateCheck, NoReplyStartsWithoutUpdate)
     EXPECT_TRUE(RequestsTo(QStringLiteral("filedown")).isEmpty());
 }
 
+// The start sends the request before the main window builds its frames and acts on the
+// answer where the check stands: one request, and the same outcome as a check made there.
+TEST_F(UpdateCheck, ACheckSentAheadIsAnsweredWhereItStands)
+{
+    const struct
+    {
+        const char* name;
+        QString current;
+        devservice::FaultKind fault;
+        QMessageBox::StandardButton answer;
+        int questions;
+    } cases[] = {
+        {"nothing newer", GetFileVersionString(), devservice::FaultKind::None, QMessageBox::Yes, 0},
+        {"newer, declined", Newer(), devservice::FaultKind::None, QMessageBox::No, 1},
+        {"no reply", Newer(), devservice::FaultKind::Status500, QMessageBox::Yes, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        service->clearRequests();
+        service->setVersion(c.current, QStringLiteral("1.0.0.0"));
+        service->setFault(QStringLiteral("version"), {c.fault, 0});
+        MessageBoxAnswerer answerer(c.answer);
+        checker.StartCheck(&mainForm);
+        // Nothing is asked before the check's own step.
+        EXPECT_TRUE(answerer.texts.isEmpty());
+        EXPECT_TRUE(checker.CheckVersion(&mainForm));
+        EXPECT_EQ(answerer.texts.size(), c.questions);
+        EXPECT_EQ(RequestsTo(QStringLiteral("version")).size(), 1);
+        EXPECT_TRUE(RequestsTo(QStringLiteral("filedown")).isEmpty());
+    }
+    // A later check asks again rather than reading the answer of the one sent ahead.
+    service->clearRequests();
+    service->setFault(QStringLiteral("version"), {devservice::FaultKind::None, 0});
+    service->setVersion(GetFileVersionString(), QStringLiteral("1.0.0.0"));
+    EXPECT_TRUE(checker.CheckVersion(&mainForm));
+    EXPECT_EQ(RequestsTo(QStringLiteral("version")).size(), 1);
+}
+
 TEST_F(UpdateCheck, DeclinedUpdateGoesOn)
 {
     ServeInstaller(1);

@@ -425,4 +425,28 @@ TEST(TakenNumbers, EachNumberOnceAndLeadingZerosCount)
     EXPECT_TRUE(taken.Insert(QStringLiteral("01012345678")));
 }
 
+// A list of a few hundred thousand numbers: the table lies in memory of its own (mapped, in
+// huge pages where the system gives them), fills to its densest and grows past what was
+// reserved without losing a number; every number once, its second coming a duplicate.
+TEST(TakenNumbers, LargeTableKeepsEveryNumberThroughGrowth)
+{
+    constexpr quint64 kFirst = 101000000000ULL; // "1" and 010-0000-0000
+    for (const qsizetype reserved : {qsizetype(0), qsizetype(300000), qsizetype(100000)}) {
+        SCOPED_TRACE(reserved);
+        TakenNumbers taken;
+        taken.Reserve(reserved);
+        for (quint64 i = 0; i < 400000; ++i)
+            ASSERT_TRUE(taken.InsertInteger(kFirst + i * 7919));
+        EXPECT_EQ(taken.Size(), 400000);
+        for (quint64 i = 0; i < 400000; i += 997)
+            ASSERT_FALSE(taken.InsertInteger(kFirst + i * 7919));
+        EXPECT_TRUE(taken.Contains(QStringLiteral("01000000000")));
+        EXPECT_FALSE(taken.Contains(QStringLiteral("01000000001")));
+        EXPECT_TRUE(taken.InsertInteger(kFirst + 1));
+        taken.Clear();
+        EXPECT_EQ(taken.Size(), 0);
+        EXPECT_TRUE(taken.InsertInteger(kFirst));
+    }
+}
+
 } // namespace

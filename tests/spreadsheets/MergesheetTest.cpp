@@ -3,6 +3,7 @@
 #include "Eventpump.h"
 #include "Importlimits.h"
 #include "Sheetrowsource.h"
+#include "TextgridRows.h"
 
 #include <gtest/gtest.h>
 
@@ -42,8 +43,9 @@ TEST(MergeSheet, EmptyRowsCostNoMessageAndTheBalanceStopsAtTheNextRecipient)
         EXPECT_EQ(sheet.problem, MergeSheet::Problem::None);
         EXPECT_EQ(sheet.balanceShort, c.balanceShort);
         EXPECT_EQ(sheet.columnCount, 3);
-        EXPECT_EQ(sheet.TakeGridRows(), c.grid);
-        EXPECT_TRUE(sheet.rows.isEmpty());
+        EXPECT_EQ(sheet.titles, titles);
+        EXPECT_EQ(RowsOf(sheet.TakeGrid()), c.grid);
+        EXPECT_EQ(sheet.grid.RowCount(), 0);
     }
 }
 

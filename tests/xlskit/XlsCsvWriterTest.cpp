@@ -42,10 +42,10 @@ TEST_F(XlsCsvWriterTest, TheFileEndsWithTheLastRowAndColumnThatHoldAValue)
     XlsKit::XlsFirstSheet sheet;
     sheet.rowCount = 65536;
     sheet.columnCount = 256;
-    sheet.rows.resize(sheet.rowCount);
-    sheet.rows[0] = {"a", "", "b", "", ""};
-    sheet.rows[2] = {"", "c"};
-    sheet.rows[65535] = {"", "", ""};
+    sheet.SetHeldRows(sheet.rowCount);
+    sheet.SetCell(0, 0, u"a");
+    sheet.SetCell(0, 2, u"b");
+    sheet.SetCell(2, 1, u"c");
     EXPECT_EQ(XlsKit::FirstSheetCsv(sheet), QByteArray("a,,b\r\n,,\r\n,c,\r\n"));
     EXPECT_EQ(XlsKit::FirstSheetCsv(XlsKit::XlsFirstSheet()), QByteArray());
 }

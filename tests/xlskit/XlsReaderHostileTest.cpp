@@ -50,7 +50,7 @@ void ExpectRefused(const Outcome& o, const char* message, const std::string& wha
     EXPECT_FALSE(o.ok) << what;
     EXPECT_TRUE(o.error.contains(QLatin1String(message), Qt::CaseInsensitive))
         << what << ": " << o.error.toStdString();
-    EXPECT_TRUE(o.sheet.rows.isEmpty()) << what;
+    EXPECT_EQ(o.sheet.HeldRows(), 0) << what;
 }
 
 QByteArray SmallWriterFile()

@@ -358,7 +358,7 @@ TEST(XlsReaderCells, EveryCellKindReadsAsTheImportExpects)
     EXPECT_EQ(sheet.Line(0), QStringLiteral("abc\tplain\t전화\t1012345678\t-42\t\t"));
     EXPECT_EQ(sheet.Line(6), QStringLiteral("\t\t\t\t\t\t"));
     EXPECT_EQ(sheet.Line(8), QStringLiteral("\t\t\t\t\t\t")) << "outside the sheet: empty cells";
-    EXPECT_TRUE(sheet.rows.at(6).isEmpty()) << "an empty row holds no cells";
+    EXPECT_EQ(sheet.HeldCells(6), 0) << "an empty row holds no cells";
     // Without the blank cells that widen it: to row 5 ("first", "replaced", "", "7") and
     // column 4.
     EXPECT_EQ(sheet.ValueRowCount(), 6);
@@ -385,7 +385,7 @@ TEST(XlsReaderCells, HalfASurrogatePairReadsAsReplacementCharacter)
     b.Record(kLabel, CellAt(0, 2).Bytes() + UnicodeText(low + QStringLiteral("끝") + high, true));
     const XlsFirstSheet sheet = ReadStreamOrFail(b.Build());
     const QString bad(1, QChar::ReplacementCharacter);
-    EXPECT_EQ(sheet.rows.value(0), QStringList({QStringLiteral("a") + bad + QStringLiteral("b"),
+    EXPECT_EQ(Grid(sheet).value(0), QStringList({QStringLiteral("a") + bad + QStringLiteral("b"),
                                                 QStringLiteral("x\U0001F600") + bad + QStringLiteral("y"),
                                                 bad + QStringLiteral("끝") + bad}));
 }
@@ -447,7 +447,7 @@ TEST(XlsReaderCells, SharedStringsSplitAcrossContinueRecords)
     for (int i = 0; i < 4; ++i)
         b.Record(kLabelSst, CellAt(0, i).U32(quint32(i)).Bytes());
     const XlsFirstSheet sheet = ReadStreamOrFail(b.Build());
-    EXPECT_EQ(sheet.rows.value(0), QStringList({"abc", "Hello세계", "rich", "끝"}));
+    EXPECT_EQ(Grid(sheet).value(0), QStringList({"abc", "Hello세계", "rich", "끝"}));
 }
 
 // The first worksheet is the first one the workbook lists (not a chart sheet), found through
@@ -492,7 +492,7 @@ TEST(XlsReaderCells, Biff5TextsFollowTheWorkbookCodePage)
         b.Record(kString, ByteText(c.bytes));
         const XlsFirstSheet sheet = ReadStreamOrFail(b.Build());
         EXPECT_EQ(sheet.name, c.text);
-        EXPECT_EQ(sheet.rows.value(0), QStringList({c.text, c.text}));
+        EXPECT_EQ(Grid(sheet).value(0), QStringList({c.text, c.text}));
     }
 }
 
@@ -567,13 +567,13 @@ TEST(XlsReaderErrors, DamagedWorkbookStreamsGiveAMessageAndNoCells)
     for (const BadStream& c : BadStreams()) {
         SCOPED_TRACE(c.what);
         XlsFirstSheet sheet;
-        sheet.rows = {{"left over"}};
+        sheet.SetCell(0, 0, u"left over");
         sheet.rowCount = 1;
         QString error;
         EXPECT_FALSE(XlsReader::ReadWorkbookStream(c.stream, &sheet, &error));
         EXPECT_TRUE(error.contains(QLatin1String(c.message), Qt::CaseInsensitive)) << error.toStdString();
         EXPECT_EQ(sheet.rowCount, 0);
-        EXPECT_TRUE(sheet.rows.isEmpty());
+        EXPECT_EQ(sheet.HeldRows(), 0);
     }
 }
 
