@@ -11,6 +11,7 @@
 #include "Protocolmod.h"
 #include "Pushrecipientframe.h"
 #include "Recipientframe.h"
+#include "Sendflow.h"
 
 #include <QCheckBox>
 #include <QComboBox>

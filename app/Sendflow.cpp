@@ -5,7 +5,6 @@
 #include "Composerules.h"
 #include "Formtoast.h"
 #include "Denyutil.h"
-#include "Mainmenuselector.h"
 #include "Mainwindowaccess.h"
 #include "Mergerecipientframe.h"
 #include "Protocolmanager.h"
@@ -14,6 +13,7 @@
 #include "Recipientframe.h"
 #include "Responselogin.h"
 #include "Sendmsgdata.h"
+#include "Sendtype.h"
 #include "Texttrim.h"
 
 #include <QApplication>
@@ -244,7 +244,7 @@ QStringList SendFlow::BuildRecipientList(SendMsgData& job)
 {
     CodeSiteMethod method("SendFlow::BuildRecipientList");
     m_mergeRows.clear();
-    if (m_compose.sendType == MainMenuSelector::kPush) {
+    if (m_compose.sendType == SendType::kPush) {
         if (!m_sources.push) {
             CodeSite::SendWarning(QStringLiteral("SendFlow::BuildRecipientList: no push frame"));
             return {};
@@ -325,7 +325,7 @@ bool SendFlow::FillJob(SendMsgData& job)
 bool SendFlow::Confirm(const SendMsgData& job, int count)
 {
     SendFlowRules::Confirmation c;
-    c.typeName = MainMenuSelector::SendTypeName(m_compose.sendType);
+    c.typeName = SendTypeName(m_compose.sendType);
     c.count = count;
     c.sender = job.sendernum;
     c.reserved = m_compose.reserved;
@@ -391,7 +391,7 @@ SendOutcome SendFlow::Run()
 
 bool SendFlow::GatherRecipients(SendMsgData& job, QStringList& lines)
 {
-    const bool push = m_compose.sendType == MainMenuSelector::kPush;
+    const bool push = m_compose.sendType == SendType::kPush;
     m_mergeTab = m_compose.sendTab == SendTab::ExcelMerge && !push;
     m_receiverColumn = m_sources.merge ? m_sources.merge->ReceiverColumn() : -1;
     lines = BuildRecipientList(job);
@@ -409,7 +409,7 @@ bool SendFlow::GatherRecipients(SendMsgData& job, QStringList& lines)
         m_main.ShowToast(SendFlowRules::NoRecipientText());
         return false;
     }
-    if (m_compose.sendType == MainMenuSelector::kMms && m_compose.attachedImageName.isEmpty()) {
+    if (m_compose.sendType == SendType::kMms && m_compose.attachedImageName.isEmpty()) {
         m_main.ShowToast(SendFlowRules::NoPictureText());
         return false;
     }
@@ -433,7 +433,7 @@ int SendFlow::FillArrays(const SendMsgData& job, const QStringList& lines, SendR
     }
     if (merge)
         pass.mergedText = [this, &job](int i) { return ApplyMergeFields(job.msgcontent, i); };
-    pass.withMusercodes = m_compose.sendType == MainMenuSelector::kPush || !job.musercodes.isEmpty();
+    pass.withMusercodes = m_compose.sendType == SendType::kPush || !job.musercodes.isEmpty();
     return SendFlowRules::FillRecipients(arrays, lines, job.musercodes, pass);
 }
 

@@ -8,6 +8,7 @@
 #include "Responselogin.h"
 #include "Responsesenderphonelist.h"
 #include "Responsesendmsg.h"
+#include "Sendmsgdata.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,8 +56,12 @@ protected:
              [this] { return module->denyList->code; }},
             {"sendmsg",
              [this] {
-                 ProtocolManager::SendMsg(&form, QStringLiteral("QU10001"), sendFile, QStringLiteral("N"),
-                                          QStringLiteral("N"));
+                 SendMsgData job;
+                 job.usercode = QStringLiteral("QU10001");
+                 job.msgfile = sendFile;
+                 job.denyoption = QStringLiteral("N");
+                 job.allowphone = QStringLiteral("N");
+                 ProtocolManager::SendMsg(&form, job);
              },
              [this] { return module->sendMsg->code; }},
         };
