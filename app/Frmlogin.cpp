@@ -20,6 +20,7 @@
 #include "widgets/Dragmover.h"
 #include "widgets/Formtoast.h"
 #include "widgets/Picturebutton.h"
+#include "widgets/Titlebar.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -91,8 +92,7 @@ void TFrm_Login::BuildControls()
 {
     BuildTop();
     BuildMain();
-    for (QWidget* area : {static_cast<QWidget*>(ImageTopFrame), static_cast<QWidget*>(ImageTopLog),
-                          static_cast<QWidget*>(PanelTop), static_cast<QWidget*>(PanelMainPanel)})
+    for (QWidget* area : {static_cast<QWidget*>(PanelTop), static_cast<QWidget*>(PanelMainPanel)})
         DragMover::Install(area);
     for (QLabel* link : {lbl_pw, LabelCompany, LabelReg}) {
         link->setCursor(Qt::PointingHandCursor);
@@ -108,14 +108,13 @@ void TFrm_Login::BuildControls()
 
 void TFrm_Login::BuildTop()
 {
-    PanelTop = MakePanel(this, "PanelTop", QRect(0, 0, 766, 37));
-    ImageTopFrame = MakeLabel(PanelTop, "ImageTopFrame", QString(), QRect(0, 0, 766, 37));
-    ImageTopLog = MakeLabel(PanelTop, "ImageTopLog", QString(), QRect(10, 5, 150, 27));
+    const QString hint = QStringLiteral("종료하기");
+    m_titleBar = TitleBar::Place(this, {.miniHint = hint, .exitHint = hint},
+                                 {.width = 766, .logo = QRect(10, 5, 150, 27), .mini = QRect(700, 6, 25, 25),
+                                  .exit = QRect(732, 6, 25, 25)});
+    m_titleBar.HandOut(
+        {.panel = &PanelTop, .frame = &ImageTopFrame, .logo = &ImageTopLog, .mini = &ImageMini, .exit = &ImageExit});
     LabelVersion = MakeLabel(PanelTop, "LabelVersion", QString(), QRect(160, 12, 120, 16));
-    ImageMini = MakeButton(PanelTop, "ImageMini", QString(), QRect(700, 6, 25, 25));
-    ImageExit = MakeButton(PanelTop, "ImageExit", QString(), QRect(732, 6, 25, 25));
-    for (PictureButton* button : {ImageMini, ImageExit})
-        button->setToolTip(QStringLiteral("종료하기"));
 }
 
 void TFrm_Login::BuildMain()
@@ -183,11 +182,8 @@ void TFrm_Login::FormCreate()
 void TFrm_Login::LoadPictures()
 {
     // A picture the resource library lacks costs a button its look only (PictureButton).
-    ImageExit->SetPictureBase(QStringLiteral("BTN_CLOSE"));
-    ImageMini->SetPictureBase(QStringLiteral("BTN_MINI"));
+    m_titleBar.LoadPictures(QStringLiteral("TFrm_Login::LoadPictures"));
     ImageLogin->SetPictures(QStringLiteral("BTN_LOGIN"), QString());
-    SetPicture(ImageTopLog, "BG_TOP_LOGO");
-    SetPicture(ImageTopFrame, "BG_MAIN_TOP");
     SetPicture(ImageTopLogo, "BG_LOGIN_TITLE");
     SetPicture(ImageTopDiver, "BG_LOGIN_LINE_TOP");
     SetPicture(ImageBottomDiver, "BG_LOGIN_LINE_BOT");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/Moduleselector.h"
+#include "widgets/Titlebar.h"
 
 #include <QDialog>
 #include <QString>
@@ -64,10 +65,11 @@ private:
     ModuleSelector m_moduleSelector;
     TFrmToast* m_toast = nullptr;
     bool m_busy = false;
+    TitleBar m_titleBar;
 
     QFrame* PanelTop = nullptr;
     QLabel* ImageTopFrame = nullptr;
-    QLabel* ImageTopLog = nullptr;
+    PictureButton* ImageTopLog = nullptr;
     QLabel* LabelVersion = nullptr;
     PictureButton* ImageExit = nullptr;
     PictureButton* ImageMini = nullptr;

@@ -27,17 +27,6 @@ QString MakeManualUrl(const QString& base) { return base + QStringLiteral("/manu
 QString MakeOrderUrl(const QString& base) { return base + QStringLiteral("/order/order.html"); }
 QString MakeNoticeUrl(const QString& base) { return base + QStringLiteral("/rboard/rboard.html?db=notice"); }
 
-QString MainMenuSelector::SendTypeName(int type)
-{
-    switch (type) {
-    case kSms: return QStringLiteral("단문메시지");
-    case kLms: return QStringLiteral("장문메시지");
-    case kMms: return QStringLiteral("멀티미디어 메시지");
-    case kPush: return QStringLiteral("푸시 메시지");
-    default: return QString();
-    }
-}
-
 void MainMenuSelector::ResetTypePictures()
 {
     ShowNormal({{m_main->ImageSendSMS, "BTN_TOP_SMS_SEND"}, {m_main->ImageSendLMS, "BTN_TOP_LMS_SEND"},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/Sendtab.h"
+#include "widgets/Sendtype.h"
 
 #include <QString>
 
@@ -12,10 +13,11 @@ class TFrm_Main;
 class MainMenuSelector
 {
 public:
-    static constexpr int kSms = 1;
-    static constexpr int kLms = 2;
-    static constexpr int kMms = 3;
-    static constexpr int kPush = 10;
+    // The message types under the names the main window's own files know them by.
+    static constexpr int kSms = SendType::kSms;
+    static constexpr int kLms = SendType::kLms;
+    static constexpr int kMms = SendType::kMms;
+    static constexpr int kPush = SendType::kPush;
 
     void Attach(TFrm_Main* main) { m_main = main; }
 
@@ -23,7 +25,6 @@ public:
     void SelectTopMenu(int tag);
     void SelectSendTab(SendTab tab);
     QString GetSendTypeName() const { return SendTypeName(sendType); }
-    static QString SendTypeName(int type);
 
     int sendType = kSms;
     SendTab sendTab = SendTab::Address;

@@ -25,6 +25,7 @@
 #include "widgets/Formtoast.h"
 #include "widgets/Picturebutton.h"
 #include "widgets/Standardtexts.h"
+#include "widgets/Titlebar.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -167,9 +168,13 @@ void TFrm_Main::BuildControls()
 
 void TFrm_Main::BuildTopPanel()
 {
-    PanelTop = MakePanel(this, "PanelTop", QRect(0, 0, 920, 37));
-    ImageTopFrame = MakePicture(PanelTop, "ImageTopFrame", 0, 0);
-    ImageTopLog = MakePicture(PanelTop, "ImageTopLog", 0, 0);
+    // The logo and the buttons take their pictures' sizes.
+    m_titleBar = TitleBar::Place(
+        this, {.miniHint = QStringLiteral("창 최소화하기"), .exitHint = QStringLiteral("종료하기")},
+        {.width = 920, .logo = QRect(0, 0, 0, 0), .mini = QRect(852, 7, 0, 0), .exit = QRect(884, 7, 0, 0)});
+    m_titleBar.HandOut(
+        {.panel = &PanelTop, .frame = &ImageTopFrame, .logo = &ImageTopLog, .mini = &ImageMini, .exit = &ImageExit});
+    PanelTop->setAutoFillBackground(true);
     LabelState = MakeLabel(PanelTop, "LabelState", QStringLiteral("분 후 자동로그아웃됨"), QRect(676, 10, 130, 18));
     QFont underlined = LabelState->font();
     underlined.setUnderline(true);
@@ -184,10 +189,6 @@ void TFrm_Main::BuildTopPanel()
     RzToolbarButton1->setGeometry(812, 7, 24, 24);
     RzToolbarButton1->setText(QStringLiteral("?"));
     RzToolbarButton1->setToolTip(QStringLiteral("도움말 페이지 이동"));
-    ImageMini = MakePicture(PanelTop, "ImageMini", 852, 7);
-    ImageMini->setToolTip(QStringLiteral("창 최소화하기"));
-    ImageExit = MakePicture(PanelTop, "ImageExit", 884, 7);
-    ImageExit->setToolTip(QStringLiteral("종료하기"));
 }
 
 void TFrm_Main::BuildMenuPanels()
@@ -328,8 +329,7 @@ void TFrm_Main::BuildBottomPanel()
 
 void TFrm_Main::WireControls()
 {
-    for (QWidget* handle : {static_cast<QWidget*>(ImageTopFrame), static_cast<QWidget*>(ImageTopLog),
-                            static_cast<QWidget*>(ImageBottom), static_cast<QWidget*>(LabelVer)})
+    for (QWidget* handle : {static_cast<QWidget*>(ImageBottom), static_cast<QWidget*>(LabelVer)})
         DragMover::Install(handle);
     connect(ImageExit, &PictureButton::clicked, this, &TFrm_Main::ImageExitClick);
     connect(ImageMini, &PictureButton::clicked, this, &TFrm_Main::ImageMiniClick);
@@ -500,8 +500,9 @@ void TFrm_Main::ApplyPanelLook()
 void TFrm_Main::LoadSkinImages()
 {
     CodeSiteMethod method("TFrm_Main::LoadSkinImages");
+    m_titleBar.LoadPictures(QStringLiteral("TFrm_Main::LoadSkinImages"), "BG_MAIN_TOP_MAIN");
     const std::pair<PictureButton*, const char*> buttons[] = {
-        {ImageExit, "BTN_CLOSE"}, {ImageMini, "BTN_MINI"}, {ImageRefresh, "BTN_REFRESH"},
+        {ImageRefresh, "BTN_REFRESH"},
         {ImageSendSMS, "BTN_TOP_SMS_SEND"}, {ImageSendLMS, "BTN_TOP_LMS_SEND"},
         {ImageSendMMS, "BTN_TOP_MMS_SEND"}, {ImageSendPush, "BTN_TOP_PUSH_SEND"},
         {ImagePayResult, "BTN_TOP_SEND_RESULT"}, {ImagePaySearch, "BTN_TOP_PAY_RESULT"},
@@ -522,14 +523,12 @@ void TFrm_Main::LoadSkinImages()
     btnAttachImage->SetPictures(QStringLiteral("BTN_ADD_IMGAE_NOR"), QStringLiteral("BTN_ADD_IMAGE_PRS"));
     btnAttachImage->adjustSize();
     const std::pair<PictureButton*, const char*> pictures[] = {
-        {ImageTopLog, "BG_TOP_LOGO"}, {ImageTopFrame, "BG_MAIN_TOP_MAIN"},
         {ImageMenuLogo, "BG_MAIN_TOPMENU_LOGO"}, {ImageBottom, "BG_MAIN_BOTTOM_MAIN"},
     };
     for (const auto& [picture, name] : pictures) {
         picture->SetPictures(QLatin1String(name), QString());
         picture->adjustSize();
     }
-    ImageTopFrame->lower();
     ImageBottom->lower();
     m_menuSelector.SelectSendType(MainMenuSelector::kSms);
     m_menuSelector.SelectSendTab(SendTab::Address);

@@ -2,12 +2,12 @@
 
 #include "app/Composevalues.h"
 #include "app/Mainmenuselector.h"
-#include "app/Sendflow.h"
 #include "app/Updatechecker.h"
 #include "recipients/Denyutil.h"
 #include "service/Inistore.h"
 #include "service/Moduleselector.h"
 #include "widgets/Framedockmanager.h"
+#include "widgets/Titlebar.h"
 
 #include <QPoint>
 #include <QStringList>
@@ -31,7 +31,8 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QTimer;
-class SendMsgData;
+struct SendOutcome;
+struct SendSources;
 class QToolButton;
 class TFormMsgPreview;
 class TFrmMyMsg;
@@ -46,6 +47,9 @@ class TFrm_Login;
 class TFrm_Main : public QWidget
 {
     Q_OBJECT
+    // The main window's own parts: its menu rows and its side of the door.
+    friend class MainMenuSelector;
+    friend class MainWindowDoor;
 
 public:
     explicit TFrm_Main(QWidget* parent = nullptr);
@@ -89,80 +93,9 @@ public:
     // The opt-out cache; made with the window, it loads the cache file.
     DenyUtil m_denyUtil;
 
-    // Controls, named as the window's designer named them.
-    QFrame* PanelTop = nullptr;
-    PictureButton* ImageTopFrame = nullptr;
-    PictureButton* ImageMini = nullptr;
-    PictureButton* ImageExit = nullptr;
-    PictureButton* ImageTopLog = nullptr;
-    QLabel* LabelState = nullptr;
-    QToolButton* RzToolbarButton1 = nullptr;
-    QLineEdit* EditAutoLogoutMin = nullptr;
-    QFrame* PanelMenuLeft = nullptr;
-    PictureButton* ImageMenuLogo = nullptr;
-    PictureButton* ImageSendSMS = nullptr;
-    PictureButton* ImageSendLMS = nullptr;
-    PictureButton* ImageSendMMS = nullptr;
-    PictureButton* ImageSendPush = nullptr;
-    QFrame* PanelMenuRight = nullptr;
-    PictureButton* ImagePayResult = nullptr;
-    PictureButton* ImagePaySearch = nullptr;
-    PictureButton* ImagePayCharge = nullptr;
-    PictureButton* ImageAddress = nullptr;
-    PictureButton* ImageSetting = nullptr;
-    QFrame* PanelMain = nullptr;
-    QFrame* PanelMainLeft = nullptr;
-    QLabel* ImagePhoneBackground = nullptr;
-    QLineEdit* EditTitle = nullptr;
-    QPlainTextEdit* MemoContents = nullptr;
-    QLabel* lblInputToggle = nullptr;
-    PictureButton* ImageDeleteKeyWord = nullptr;
-    PictureButton* btnAttachImage = nullptr;
-    QLabel* LabelByte = nullptr;
-    QLabel* Label90ByeDesc = nullptr;
-    PictureButton* btnSelectSpecialChar = nullptr;
-    PictureButton* btnSetName = nullptr;
-    PictureButton* btnSaveSMS = nullptr;
-    PictureButton* btnIventory = nullptr;
-    QCheckBox* CheckBoxDenyNumber = nullptr;
-    PictureButton* ImageDeny = nullptr;
-    QComboBox* EditSender = nullptr;
-    PictureButton* ImageSenderRefresh = nullptr;
-    QCheckBox* CheckBoxReserved = nullptr;
-    QDateEdit* DateTimePicker = nullptr;
-    QComboBox* ComboBoxHour = nullptr;
-    QComboBox* ComboBoxMinute = nullptr;
-    QCheckBox* CheckBoxSplit = nullptr;
-    QLineEdit* EditSplitMinute = nullptr;
-    QLineEdit* EditSplitCount = nullptr;
-    QFrame* PanelMainRight = nullptr;
-    QFrame* PanelRightTop = nullptr;
-    PictureButton* ImageTabSend = nullptr;
-    PictureButton* ImageTabExcepMerge = nullptr;
-    PictureButton* ImageExcelPaste = nullptr;
-    QFrame* PanelRightAddress = nullptr;
-    QFrame* PanelRightBottom = nullptr;
-    PictureButton* btnSendMsg = nullptr;
-    QCheckBox* CheckBoxAutoSaveMsg = nullptr;
-    QCheckBox* CheckBoxForcePush = nullptr;
-    QCheckBox* chkDupSend = nullptr;
-    QFrame* RzPanelProgress = nullptr;
-    QLabel* LabelSendCount = nullptr;
-    QLabel* LabelLeftCount = nullptr;
-    QLabel* LabelRemainCount = nullptr;
-    PictureButton* ImagePreview = nullptr;
-    QFrame* PanelBottom = nullptr;
-    PictureButton* ImageBottom = nullptr;
-    QLabel* LabelVer = nullptr;
-    PictureButton* ImageRefresh = nullptr;
-    PictureButton* ImageLogout = nullptr;
-    PictureButton* ImageChage = nullptr;
-    QLabel* LabelUserCashInfo = nullptr;
-    QLineEdit* EditFake = nullptr;
-    QTimer* TimerAutoLogout = nullptr;
-    QTimer* TimerNetworkCheck = nullptr;
-    QTimer* TimerToast = nullptr;
-    ITrayIcon* TrayIcon = nullptr;
+    // Puts another notification-area icon in place of the one the window made: the window's
+    // tray entry and its balloons go to it from then on. It must live as long as the window.
+    void SetTrayIcon(ITrayIcon* tray) { TrayIcon = tray; }
 
     // The minutes the auto-logout counts down from.
     int AutoLogoutMinutes() const { return m_autoLogoutMinutes; }
@@ -301,6 +234,83 @@ private:
     bool m_memoSetByProgram = false;
     int m_inputToggleTag = 0;
     bool m_sending = false;
+    TitleBar m_titleBar;
+
+    // Controls, named as the window's designer named them; each bears its name as its object
+    // name. Only the main window's own parts reach them: other windows go through the door.
+    QFrame* PanelTop = nullptr;
+    QLabel* ImageTopFrame = nullptr;
+    PictureButton* ImageMini = nullptr;
+    PictureButton* ImageExit = nullptr;
+    PictureButton* ImageTopLog = nullptr;
+    QLabel* LabelState = nullptr;
+    QToolButton* RzToolbarButton1 = nullptr;
+    QLineEdit* EditAutoLogoutMin = nullptr;
+    QFrame* PanelMenuLeft = nullptr;
+    PictureButton* ImageMenuLogo = nullptr;
+    PictureButton* ImageSendSMS = nullptr;
+    PictureButton* ImageSendLMS = nullptr;
+    PictureButton* ImageSendMMS = nullptr;
+    PictureButton* ImageSendPush = nullptr;
+    QFrame* PanelMenuRight = nullptr;
+    PictureButton* ImagePayResult = nullptr;
+    PictureButton* ImagePaySearch = nullptr;
+    PictureButton* ImagePayCharge = nullptr;
+    PictureButton* ImageAddress = nullptr;
+    PictureButton* ImageSetting = nullptr;
+    QFrame* PanelMain = nullptr;
+    QFrame* PanelMainLeft = nullptr;
+    QLabel* ImagePhoneBackground = nullptr;
+    QLineEdit* EditTitle = nullptr;
+    QPlainTextEdit* MemoContents = nullptr;
+    QLabel* lblInputToggle = nullptr;
+    PictureButton* ImageDeleteKeyWord = nullptr;
+    PictureButton* btnAttachImage = nullptr;
+    QLabel* LabelByte = nullptr;
+    QLabel* Label90ByeDesc = nullptr;
+    PictureButton* btnSelectSpecialChar = nullptr;
+    PictureButton* btnSetName = nullptr;
+    PictureButton* btnSaveSMS = nullptr;
+    PictureButton* btnIventory = nullptr;
+    QCheckBox* CheckBoxDenyNumber = nullptr;
+    PictureButton* ImageDeny = nullptr;
+    QComboBox* EditSender = nullptr;
+    PictureButton* ImageSenderRefresh = nullptr;
+    QCheckBox* CheckBoxReserved = nullptr;
+    QDateEdit* DateTimePicker = nullptr;
+    QComboBox* ComboBoxHour = nullptr;
+    QComboBox* ComboBoxMinute = nullptr;
+    QCheckBox* CheckBoxSplit = nullptr;
+    QLineEdit* EditSplitMinute = nullptr;
+    QLineEdit* EditSplitCount = nullptr;
+    QFrame* PanelMainRight = nullptr;
+    QFrame* PanelRightTop = nullptr;
+    PictureButton* ImageTabSend = nullptr;
+    PictureButton* ImageTabExcepMerge = nullptr;
+    PictureButton* ImageExcelPaste = nullptr;
+    QFrame* PanelRightAddress = nullptr;
+    QFrame* PanelRightBottom = nullptr;
+    PictureButton* btnSendMsg = nullptr;
+    QCheckBox* CheckBoxAutoSaveMsg = nullptr;
+    QCheckBox* CheckBoxForcePush = nullptr;
+    QCheckBox* chkDupSend = nullptr;
+    QFrame* RzPanelProgress = nullptr;
+    QLabel* LabelSendCount = nullptr;
+    QLabel* LabelLeftCount = nullptr;
+    QLabel* LabelRemainCount = nullptr;
+    PictureButton* ImagePreview = nullptr;
+    QFrame* PanelBottom = nullptr;
+    PictureButton* ImageBottom = nullptr;
+    QLabel* LabelVer = nullptr;
+    PictureButton* ImageRefresh = nullptr;
+    PictureButton* ImageLogout = nullptr;
+    PictureButton* ImageChage = nullptr;
+    QLabel* LabelUserCashInfo = nullptr;
+    QLineEdit* EditFake = nullptr;
+    QTimer* TimerAutoLogout = nullptr;
+    QTimer* TimerNetworkCheck = nullptr;
+    QTimer* TimerToast = nullptr;
+    ITrayIcon* TrayIcon = nullptr;
 };
 
 extern TFrm_Main* Frm_Main;

@@ -6,6 +6,7 @@
 #include "app/Composerules.h"
 #include "app/Mainwindowdoor.h"
 #include "app/Programstart.h"
+#include "app/Sendflow.h"
 #include "app/Specialcharselect.h"
 #include "app/compose/Formmsgpreview.h"
 #include "app/compose/Frmmymsg.h"
@@ -60,17 +61,27 @@ int TypedKey(const QKeyEvent* event)
 class ComposeEvents : public QObject
 {
 public:
-    explicit ComposeEvents(TFrm_Main* main) : QObject(main), m_main(main) {}
+    // The controls whose events it routes: the memo, the title box, the size toggle and the
+    // attach button.
+    struct Controls
+    {
+        QObject* memo;
+        QObject* title;
+        QObject* toggle;
+        QObject* attach;
+    };
+
+    ComposeEvents(TFrm_Main* main, const Controls& controls) : QObject(main), m_main(main), m_controls(controls) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_main->MemoContents)
+        if (watched == m_controls.memo)
             return MemoEvent(event);
-        if (watched == m_main->EditTitle)
+        if (watched == m_controls.title)
             return TitleEvent(event);
-        if (watched == m_main->lblInputToggle)
+        if (watched == m_controls.toggle)
             ToggleEvent(event);
-        if (watched == m_main->btnAttachImage)
+        if (watched == m_controls.attach)
             AttachButtonEvent(event);
         return false;
     }
@@ -130,6 +141,7 @@ private:
     }
 
     TFrm_Main* m_main;
+    const Controls m_controls;
 };
 
 // A window program start makes; a test of the main window alone gets it made on first use,
@@ -152,7 +164,7 @@ void TFrm_Main::WireCompose()
     EditTitle->setMaxLength(ComposeRules::TitleMaxLength);
     lblInputToggle->setCursor(Qt::PointingHandCursor);
     lblInputToggle->setMouseTracking(true);
-    auto* events = new ComposeEvents(this);
+    auto* events = new ComposeEvents(this, {MemoContents, EditTitle, lblInputToggle, btnAttachImage});
     m_composeEvents = events;
     for (QWidget* control : {static_cast<QWidget*>(MemoContents), static_cast<QWidget*>(EditTitle),
                              static_cast<QWidget*>(lblInputToggle), static_cast<QWidget*>(btnAttachImage)})

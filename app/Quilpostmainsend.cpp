@@ -3,6 +3,7 @@
 #include "app/Quilpostmain.h"
 
 #include "app/Mainwindowdoor.h"
+#include "app/Sendflow.h"
 #include "app/compose/Pictureattachment.h"
 #include "platform/CodeSite.h"
 #include "service/Moneycalculator.h"

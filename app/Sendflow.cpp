@@ -1,8 +1,6 @@
 #include "app/Sendflow.h"
 
 #include "app/Composerules.h"
-#include "app/Mainmenuselector.h"
-#include "app/Sendmsgdata.h"
 #include "platform/AnsiCodec.h"
 #include "platform/CodeSite.h"
 #include "platform/Texttrim.h"
@@ -10,11 +8,13 @@
 #include "service/Protocolmanager.h"
 #include "service/Protocolmod.h"
 #include "service/Responselogin.h"
+#include "service/Sendmsgdata.h"
 #include "widgets/Formtoast.h"
 #include "widgets/Mainwindowaccess.h"
 #include "widgets/Mergerecipientframe.h"
 #include "widgets/Pushrecipientframe.h"
 #include "widgets/Recipientframe.h"
+#include "widgets/Sendtype.h"
 
 #include <QApplication>
 
@@ -244,7 +244,7 @@ QStringList SendFlow::BuildRecipientList(SendMsgData& job)
 {
     CodeSiteMethod method("SendFlow::BuildRecipientList");
     m_mergeRows.clear();
-    if (m_compose.sendType == MainMenuSelector::kPush) {
+    if (m_compose.sendType == SendType::kPush) {
         if (!m_sources.push) {
             CodeSite::SendWarning(QStringLiteral("SendFlow::BuildRecipientList: no push frame"));
             return {};
@@ -325,7 +325,7 @@ bool SendFlow::FillJob(SendMsgData& job)
 bool SendFlow::Confirm(const SendMsgData& job, int count)
 {
     SendFlowRules::Confirmation c;
-    c.typeName = MainMenuSelector::SendTypeName(m_compose.sendType);
+    c.typeName = SendTypeName(m_compose.sendType);
     c.count = count;
     c.sender = job.sendernum;
     c.reserved = m_compose.reserved;
@@ -391,7 +391,7 @@ SendOutcome SendFlow::Run()
 
 bool SendFlow::GatherRecipients(SendMsgData& job, QStringList& lines)
 {
-    const bool push = m_compose.sendType == MainMenuSelector::kPush;
+    const bool push = m_compose.sendType == SendType::kPush;
     m_mergeTab = m_compose.sendTab == SendTab::ExcelMerge && !push;
     m_receiverColumn = m_sources.merge ? m_sources.merge->ReceiverColumn() : -1;
     lines = BuildRecipientList(job);
@@ -409,7 +409,7 @@ bool SendFlow::GatherRecipients(SendMsgData& job, QStringList& lines)
         m_main.ShowToast(SendFlowRules::NoRecipientText());
         return false;
     }
-    if (m_compose.sendType == MainMenuSelector::kMms && m_compose.attachedImageName.isEmpty()) {
+    if (m_compose.sendType == SendType::kMms && m_compose.attachedImageName.isEmpty()) {
         m_main.ShowToast(SendFlowRules::NoPictureText());
         return false;
     }
@@ -433,7 +433,7 @@ int SendFlow::FillArrays(const SendMsgData& job, const QStringList& lines, SendR
     }
     if (merge)
         pass.mergedText = [this, &job](int i) { return ApplyMergeFields(job.msgcontent, i); };
-    pass.withMusercodes = m_compose.sendType == MainMenuSelector::kPush || !job.musercodes.isEmpty();
+    pass.withMusercodes = m_compose.sendType == SendType::kPush || !job.musercodes.isEmpty();
     return SendFlowRules::FillRecipients(arrays, lines, job.musercodes, pass);
 }
 

@@ -3,10 +3,10 @@
 // cache). The load is the fixed part; filtering and the send file grow with the recipients.
 // Everything runs on the calling thread.  ./send_prepare [--benchmark_filter=...]
 #include "app/Sendflow.h"
-#include "app/Sendmsgdata.h"
 #include "recipients/Denyutil.h"
 #include "service/Protocolmod.h"
 #include "service/Responsegetdenylist.h"
+#include "service/Sendmsgdata.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -16,6 +16,7 @@
 #include "widgets/Formtoast.h"
 #include "widgets/Mainwindowaccess.h"
 #include "widgets/Picturebutton.h"
+#include "widgets/Titlebar.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -139,35 +140,10 @@ void TFrmDeny::BuildControls()
 
 void TFrmDeny::BuildTopPanel()
 {
-    PanelTop = MakePanel(this, "PanelTop");
-    PanelTop->setFixedHeight(37);
-    auto* grid = new QGridLayout(PanelTop);
-    grid->setContentsMargins(0, 0, 0, 0);
-    ImageTopFrame = MakeLabel(PanelTop, "ImageTopFrame", QString());
-    ImageTopFrame->setScaledContents(true);
-    ImageTopFrame->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    grid->addWidget(ImageTopFrame, 0, 0);
-
-    auto* bar = new QWidget(PanelTop);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 6, 0);
-    row->setSpacing(6);
-    ImageTopLog = MakeLabel(bar, "ImageTopLog", QString());
-    row->addWidget(ImageTopLog);
-    Label2 = MakeLabel(bar, "Label2", QStringLiteral("수신거부 목록관리"));
-    QFont bold = Label2->font();
-    bold.setBold(true);
-    Label2->setFont(bold);
-    Label2->setStyleSheet(QStringLiteral("color: white;"));
-    row->addWidget(Label2);
-    row->addStretch(1);
-    ImageExit = MakeButton(bar, "ImageExit", QStringLiteral("창 닫기"));
-    row->addWidget(ImageExit);
-    grid->addWidget(bar, 0, 0);
-
-    for (QWidget* handle : {static_cast<QWidget*>(ImageTopFrame), static_cast<QWidget*>(ImageTopLog),
-                            static_cast<QWidget*>(Label2), bar})
-        DragMover::Install(handle);
+    m_titleBar = TitleBar::Lay(
+        this, {.title = QStringLiteral("수신거부 목록관리"), .mini = false, .exitHint = QStringLiteral("창 닫기")});
+    m_titleBar.HandOut(
+        {.panel = &PanelTop, .frame = &ImageTopFrame, .logo = &ImageTopLog, .title = &Label2, .exit = &ImageExit});
 }
 
 void TFrmDeny::BuildFunctionPanel()
@@ -321,18 +297,15 @@ void TFrmDeny::FormCreate()
 void TFrmDeny::InitSkin()
 {
     CodeSiteMethod method("TFrmDeny::InitSkin");
+    m_titleBar.LoadPictures(QStringLiteral("TFrmDeny::InitSkin"));
     const std::pair<PictureButton*, const char*> buttons[] = {
-        {ImageExit, "BTN_CLOSE"},           {ImageSearch, "BTN_SEARCH"},        {ImageAdd, "BTN_ADD_INPUT"},
-        {ImageDelete, "BTN_MSG_DELETE"},    {ImageSelectExcel, "BTN_ADD_EXCEL"}, {ImageSaveExcel, "BTN_EXCEL_SAVE"},
+        {ImageSearch, "BTN_SEARCH"},         {ImageAdd, "BTN_ADD_INPUT"},        {ImageDelete, "BTN_MSG_DELETE"},
+        {ImageSelectExcel, "BTN_ADD_EXCEL"}, {ImageSaveExcel, "BTN_EXCEL_SAVE"},
     };
     try {
         for (const auto& [button, base] : buttons) {
             button->SetPictureBase(QLatin1String(base));
             button->setFixedSize(button->sizeHint());
-        }
-        if (UtilModule) {
-            ImageTopLog->setPixmap(UtilModule->GetBitmap(QStringLiteral("BG_TOP_LOGO")));
-            ImageTopFrame->setPixmap(UtilModule->GetBitmap(QStringLiteral("BG_MAIN_TOP")));
         }
     } catch (const std::exception& e) {
         // A missing picture leaves its control without one; the window still works.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/Titlebar.h"
+
 #include <QWidget>
 
 class CheckListModel;
@@ -43,7 +45,7 @@ public:
     // Controls, named as the window's designer named them.
     QFrame* PanelTop = nullptr;
     QLabel* ImageTopFrame = nullptr;
-    QLabel* ImageTopLog = nullptr;
+    PictureButton* ImageTopLog = nullptr;
     QLabel* Label2 = nullptr;
     PictureButton* ImageExit = nullptr;
     QFrame* PanelFuntion = nullptr;
@@ -98,6 +100,7 @@ private:
     void EditDenyNumberKeyDown(int key);
     void EditSearchWordKeyDown(int key);
 
+    TitleBar m_titleBar;
     CheckListModel* m_model = nullptr;
     bool m_busy = false; // a search or a delete runs
 };

@@ -16,11 +16,11 @@
 #include "service/Responsegetgrouplist.h"
 #include "service/Utilmodule.h"
 #include "widgets/Controlmaker.h"
-#include "widgets/Dragmover.h"
 #include "widgets/Edgesizer.h"
 #include "widgets/Formtoast.h"
 #include "widgets/Mainwindowaccess.h"
 #include "widgets/Picturebutton.h"
+#include "widgets/Titlebar.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -140,37 +140,12 @@ void TFrmAddresMng::BuildControls()
 
 void TFrmAddresMng::BuildTopPanel()
 {
-    PanelTop = MakePanel(this, "PanelTop");
-    PanelTop->setFixedHeight(37);
-    auto* grid = new QGridLayout(PanelTop);
-    grid->setContentsMargins(0, 0, 0, 0);
-    ImageTopFrame = MakeLabel(PanelTop, "ImageTopFrame", QString());
-    ImageTopFrame->setScaledContents(true);
-    ImageTopFrame->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    grid->addWidget(ImageTopFrame, 0, 0);
-
-    auto* bar = new QWidget(PanelTop);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 6, 0);
-    row->setSpacing(6);
-    ImageTopLog = MakeLabel(bar, "ImageTopLog", QString());
-    row->addWidget(ImageTopLog);
-    LabelTitle = MakeLabel(bar, "LabelTitle", QStringLiteral("주소록 추가"));
-    QFont bold = LabelTitle->font();
-    bold.setBold(true);
-    LabelTitle->setFont(bold);
-    LabelTitle->setStyleSheet(QStringLiteral("color: white;"));
-    row->addWidget(LabelTitle);
-    row->addStretch(1);
-    ImageMini = MakeButton(bar, "ImageMini", QStringLiteral("창 최소화"));
-    ImageExit = MakeButton(bar, "ImageExit", QStringLiteral("창 닫기"));
-    row->addWidget(ImageMini);
-    row->addWidget(ImageExit);
-    grid->addWidget(bar, 0, 0);
-
-    for (QWidget* handle : {static_cast<QWidget*>(ImageTopFrame), static_cast<QWidget*>(ImageTopLog),
-                            static_cast<QWidget*>(LabelTitle), bar})
-        DragMover::Install(handle);
+    m_titleBar = TitleBar::Lay(this, {.titleName = "LabelTitle",
+                                      .title = QStringLiteral("주소록 추가"),
+                                      .miniHint = QStringLiteral("창 최소화"),
+                                      .exitHint = QStringLiteral("창 닫기")});
+    m_titleBar.HandOut({.panel = &PanelTop, .frame = &ImageTopFrame, .logo = &ImageTopLog, .title = &LabelTitle,
+                        .mini = &ImageMini, .exit = &ImageExit});
 }
 
 void TFrmAddresMng::BuildSearchPanel()
@@ -317,18 +292,17 @@ void TFrmAddresMng::FormCreate()
 void TFrmAddresMng::InitSkin()
 {
     CodeSiteMethod method("TFrmAddresMng::InitSkin");
+    m_titleBar.LoadPictures(QStringLiteral("TFrmAddresMng::InitSkin"));
     const std::pair<PictureButton*, const char*> buttons[] = {
-        {ImageExit, "BTN_CLOSE"},   {ImageMini, "BTN_MINI"},       {ImageSearch, "BTN_SEARCH"},
-        {ImageSelect, "BTN_SELECT"}, {ImageCancel, "BTN_RESET"}, {ImageSaveExcel, "BTN_EXCEL_SAVE"},
+        {ImageSearch, "BTN_SEARCH"},
+        {ImageSelect, "BTN_SELECT"},
+        {ImageCancel, "BTN_RESET"},
+        {ImageSaveExcel, "BTN_EXCEL_SAVE"},
     };
     try {
         for (const auto& [button, base] : buttons) {
             button->SetPictureBase(QLatin1String(base));
             button->setFixedSize(button->sizeHint());
-        }
-        if (UtilModule) {
-            ImageTopLog->setPixmap(UtilModule->GetBitmap(QStringLiteral("BG_TOP_LOGO")));
-            ImageTopFrame->setPixmap(UtilModule->GetBitmap(QStringLiteral("BG_MAIN_TOP")));
         }
     } catch (const std::exception& e) {
         // A missing picture leaves its control without one; the window still works.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/Titlebar.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -60,7 +62,7 @@ public:
     // Controls, named as the window's designer named them.
     QFrame* PanelTop = nullptr;
     QLabel* ImageTopFrame = nullptr;
-    QLabel* ImageTopLog = nullptr;
+    PictureButton* ImageTopLog = nullptr;
     QLabel* LabelTitle = nullptr;
     PictureButton* ImageMini = nullptr;
     PictureButton* ImageExit = nullptr;
@@ -119,6 +121,7 @@ private:
     QString TopCode() const;
     QString MidCode() const;
 
+    TitleBar m_titleBar;
     CheckListModel* m_model = nullptr;
 };
 

@@ -12,7 +12,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TEST_BUILD_DIR:-$root/build-test}
 twins=OFF
 [ "${SANITIZED:-1}" != "0" ] || twins=ON
-BUILD_DIR="$build" "$root/scripts/build.sh" -DQUILLON_TESTS_BY_PROGRAM=ON -DQUILLON_ASAN_TWINS=$twins
+# The program optimised as it ships, without debug information: writing it is about a third of
+# the compile time, and a failure here names its test and line through GoogleTest anyway (the
+# sanitized pass keeps line tables for its reports).
+BUILD_DIR="$build" BUILD_TYPE=Release "$root/scripts/build.sh" -DQUILLON_TESTS_BY_PROGRAM=ON \
+  -DQUILLON_ASAN_TWINS=$twins "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG"
 export QT_QPA_PLATFORM=offscreen
 export QTWEBENGINE_DISABLE_SANDBOX=1
 (cd "$build" && ctest --output-on-failure -j "${JOBS:-$(nproc)}" --timeout 600)

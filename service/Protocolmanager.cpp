@@ -19,6 +19,7 @@
 #include "service/Responsesendmsg.h"
 #include "service/Responsetolvologin.h"
 #include "service/Responseversion.h"
+#include "service/Sendmsgdata.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -327,8 +328,7 @@ bool sendMyImg(QObject* form, const QString& imagePath)
     });
 }
 
-ResponseSendMsg SendMsg(QObject* form, const QString& jobUsercode, const QString& msgfile,
-                        const QString& denyoption, const QString& allowphone)
+ResponseSendMsg SendMsg(QObject* form, const SendMsgData& job)
 {
     CodeSiteMethod guard("ProtocolManager::SendMsg");
     if (!ProtocolModule)
@@ -341,10 +341,10 @@ ResponseSendMsg SendMsg(QObject* form, const QString& jobUsercode, const QString
     options.clearFile = true;
     RunJob(form, &TProtocolModule::sendMsg, options, [&](CRequest& r) {
         r.Add(QStringLiteral("mode=send"));
-        r.AddUnicode(QStringLiteral("usercode"), jobUsercode);
-        r.AddUnicode(QStringLiteral("msgfile"), msgfile);
-        r.AddUnicode(QStringLiteral("denyoption"), denyoption);
-        r.AddUnicode(QStringLiteral("allowphone"), allowphone);
+        r.AddUnicode(QStringLiteral("usercode"), job.usercode);
+        r.AddUnicode(QStringLiteral("msgfile"), job.msgfile);
+        r.AddUnicode(QStringLiteral("denyoption"), job.denyoption);
+        r.AddUnicode(QStringLiteral("allowphone"), job.allowphone);
         return EndpointUrl(QStringLiteral("sendmsg"));
     });
     return *ProtocolModule->sendMsg;

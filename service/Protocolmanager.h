@@ -7,6 +7,7 @@
 
 class QObject;
 class IProgressOverlay;
+class SendMsgData;
 struct HttpResult;
 struct NetJob;
 
@@ -69,17 +70,11 @@ bool StartVersionCheck(QObject* form);
 bool login(QObject* form, const QString& userid, const QString& userpw);
 bool ManagerLogin(QObject* form, const QString& userid, const QString& userpw);
 bool sendMyImg(QObject* form, const QString& imagePath);
-// The send upload. Its reply comes back as a value (the data module's reply object holds the
-// same): a failed, refused or late upload reads as failure with no counts, never as an
-// earlier send's.
-ResponseSendMsg SendMsg(QObject* form, const QString& usercode, const QString& msgfile, const QString& denyoption,
-                        const QString& allowphone);
-// The send job record of the send flow: its usercode, msgfile, denyoption and allowphone.
-template <class SendJob>
-ResponseSendMsg SendMsg(QObject* form, const SendJob& job)
-{
-    return SendMsg(form, job.usercode, job.msgfile, job.denyoption, job.allowphone);
-}
+// The send upload of a job whose send file is written: the file (msgfile) goes up with the
+// job's usercode, denyoption and allowphone. Its reply comes back as a value (the data
+// module's reply object holds the same): a failed, refused or late upload reads as failure
+// with no counts, never as an earlier send's.
+ResponseSendMsg SendMsg(QObject* form, const SendMsgData& job);
 bool getGroupList(QObject* form, const QString& type, const QString& groupcode);
 bool getAddress(QObject* form, const QString& field, const QString& keyword, const QString& page,
                 const QString& scale, const QString& toptree, const QString& midtree);

@@ -41,7 +41,7 @@ public:
     virtual int SendableLimit() const = 0;
     virtual void RefreshBalance(bool warnIfShort) = 0;
 
-    // The current message type (1 SMS, 2 LMS, 3 MMS, 10 push) and recipient tab.
+    // The current message type (a SendType code) and recipient tab.
     virtual int SendType() const = 0;
     virtual SendTab CurrentSendTab() const = 0;
     virtual void SelectSendType(int type) = 0;

@@ -1,12 +1,11 @@
 #include "app/compose/Formmsgpreview.h"
 
 #include "app/Composerules.h"
-#include "app/Mainmenuselector.h"
 #include "app/Sendflow.h"
-#include "app/Sendmsgdata.h"
 #include "app/compose/Framemessagepreview.h"
 #include "platform/CodeSite.h"
 #include "platform/Texttrim.h"
+#include "service/Sendmsgdata.h"
 #include "service/Utilmodule.h"
 #include "widgets/Controlmaker.h"
 #include "widgets/Dragmover.h"
@@ -14,6 +13,8 @@
 #include "widgets/Mergerecipientframe.h"
 #include "widgets/Picturebutton.h"
 #include "widgets/Pushrecipientframe.h"
+#include "widgets/Sendtype.h"
+#include "widgets/Titlebar.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -73,19 +74,12 @@ TFormMsgPreview::~TFormMsgPreview() { ClearPreviews(); }
 
 void TFormMsgPreview::BuildControls()
 {
-    PanelTop = new QFrame(this);
-    PanelTop->setObjectName(QStringLiteral("PanelTop"));
-    PanelTop->setGeometry(0, 0, kWidth, 37);
-    ImageTopFrame = MakeLabel(PanelTop, "ImageTopFrame", QString(), QRect(0, 0, kWidth, 37));
-    ImageTopLogo = MakeLabel(PanelTop, "ImageTopLog", QString(), QRect(0, 0, 130, 37));
-    Label2 = MakeLabel(PanelTop, "Label2", QStringLiteral("문자 미리보기 화면"), QRect(140, 10, 200, 18));
-    QFont titleFont = Label2->font();
-    titleFont.setBold(true);
-    Label2->setFont(titleFont);
-    ImageExit = new PictureButton(PanelTop);
-    ImageExit->setObjectName(QStringLiteral("ImageExit"));
-    ImageExit->setToolTip(QStringLiteral("창 닫기"));
-    ImageExit->setGeometry(kWidth - 32, 7, 24, 24);
+    m_titleBar = TitleBar::Place(this,
+                                 {.title = QStringLiteral("문자 미리보기 화면"), .whiteTitle = false, .mini = false,
+                                  .exitHint = QStringLiteral("창 닫기")},
+                                 {.width = kWidth, .exit = QRect(kWidth - 32, 7, 24, 24)});
+    m_titleBar.HandOut(
+        {.panel = &PanelTop, .frame = &ImageTopFrame, .logo = &ImageTopLogo, .title = &Label2, .exit = &ImageExit});
 
     PanelMsgList = new QScrollArea(this);
     PanelMsgList->setObjectName(QStringLiteral("PanelMsgList"));
@@ -110,8 +104,7 @@ void TFormMsgPreview::BuildControls()
     ImageNoSendMsg->setToolTip(QStringLiteral("창닫기"));
     ImageNoSendMsg->setGeometry(kWidth - 88, 132, 72, 28);
 
-    for (QWidget* handle : {static_cast<QWidget*>(ImageTopFrame), static_cast<QWidget*>(ImageTopLogo),
-                            static_cast<QWidget*>(PanelTop), static_cast<QWidget*>(ImageBottom)})
+    for (QWidget* handle : {static_cast<QWidget*>(PanelTop), static_cast<QWidget*>(ImageBottom)})
         DragMover::Install(handle);
     connect(ImageExit, &PictureButton::clicked, this, &TFormMsgPreview::ImageNoSendMsgClick);
     connect(ImageNoSendMsg, &PictureButton::clicked, this, &TFormMsgPreview::ImageNoSendMsgClick);
@@ -120,12 +113,9 @@ void TFormMsgPreview::BuildControls()
 void TFormMsgPreview::FormCreate()
 {
     CodeSiteMethod method("TFormMsgPreview::FormCreate");
-    ImageExit->SetPictures(QStringLiteral("BTN_CLOSE_NOR"), QStringLiteral("BTN_CLOSE_PRS"));
+    m_titleBar.LoadPictures(QStringLiteral("TFormMsgPreview::FormCreate"));
     ImageNoSendMsg->SetPictures(QStringLiteral("BTN_LEAVE_NOR"), QStringLiteral("BTN_LEAVE_PRS"));
-    SetPicture(ImageTopLogo, "BG_TOP_LOGO");
-    SetPicture(ImageTopFrame, "BG_MAIN_TOP");
     SetPicture(ImageBottom, "BG_LOGIN_BOTTOM");
-    ImageTopFrame->lower();
     ImageBottom->lower();
     // The note stands on the bottom bar's picture.
     QPalette onBar = Label1->palette();
@@ -156,7 +146,7 @@ TFormMsgPreview::Outcome TFormMsgPreview::ShowPreview(const ComposeValues& compo
     CodeSiteMethod method("TFrm_Main::ImagePreviewClick");
     MainWindowAccess& main = MainWindowAccess::Get();
     SendFlow flow(main, compose, sources);
-    const bool push = compose.sendType == MainMenuSelector::kPush;
+    const bool push = compose.sendType == SendType::kPush;
     const bool mergeTab = !push && compose.sendTab == SendTab::ExcelMerge;
     SendMsgData job;
     const QStringList lines = flow.BuildRecipientList(job);
@@ -176,7 +166,7 @@ TFormMsgPreview::Outcome TFormMsgPreview::ShowPreview(const ComposeValues& compo
         main.ShowToast(QStringLiteral("보내는 사람 번호는 8자리 이상 11자리 이내로 입력 바랍니다."));
         return Outcome::BadSender;
     }
-    SetInfo(MainMenuSelector::SendTypeName(compose.sendType), count, compose.reserved, compose.split,
+    SetInfo(SendTypeName(compose.sendType), count, compose.reserved, compose.split,
             compose.sender, ReservationText(compose), compose.denyTicked);
     // Each recipient's merge values come from its own grid row, as the send takes them.
     const bool merge = mergeTab && !compose.mergeColumns.isEmpty() && sources.merge;

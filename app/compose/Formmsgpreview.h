@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/Titlebar.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -47,7 +49,7 @@ public:
 
     QFrame* PanelTop = nullptr;
     QLabel* ImageTopFrame = nullptr;
-    QLabel* ImageTopLogo = nullptr;
+    PictureButton* ImageTopLogo = nullptr;
     QLabel* Label2 = nullptr;
     PictureButton* ImageExit = nullptr;
     QScrollArea* PanelMsgList = nullptr;
@@ -68,6 +70,7 @@ private:
     void FormCreate();
     void CenterOnMainWindow();
 
+    TitleBar m_titleBar;
     QWidget* m_tileArea = nullptr;
     QList<TFrameMessagePreview*> m_previews;
 };

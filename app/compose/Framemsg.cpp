@@ -1,7 +1,6 @@
 #include "app/compose/Framemsg.h"
 
 #include "app/Composerules.h"
-#include "app/Mainmenuselector.h"
 #include "app/compose/Frmmymsg.h"
 #include "platform/CodeSite.h"
 #include "service/Protocolmanager.h"
@@ -11,6 +10,7 @@
 #include "widgets/Mainwindowaccess.h"
 #include "widgets/Mergerecipientframe.h"
 #include "widgets/Picturebutton.h"
+#include "widgets/Sendtype.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -80,12 +80,12 @@ void TFrameMsg::ImageSelectClick()
     const QString text = MemoContents->toPlainText();
     // A long text needs LMS; only SMS is switched, so an MMS keeps its picture and a push
     // stays a push.
-    if (type == MainMenuSelector::kSms && ComposeRules::ByteCount(text) > ComposeRules::SmsByteLimit) {
-        main.SelectSendType(MainMenuSelector::kLms);
+    if (type == SendType::kSms && ComposeRules::ByteCount(text) > ComposeRules::SmsByteLimit) {
+        main.SelectSendType(SendType::kLms);
         main.ShowBalloon(QStringLiteral("알림"),
                          QStringLiteral("선택하신 문자내용이 90byte이상이어서 장문발송으로 전환되었습니다."), kBalloonMs);
     }
-    main.SetTitleText(type == MainMenuSelector::kSms ? QString() : EditTitle->text());
+    main.SetTitleText(type == SendType::kSms ? QString() : EditTitle->text());
     main.SetMergeColumns({});
     if (IMergeRecipientFrame* merge = main.MergeFrame())
         merge->HeaderChecked(false);

@@ -13,6 +13,7 @@
 #include "widgets/Formtoast.h"
 #include "widgets/Mainwindowaccess.h"
 #include "widgets/Picturebutton.h"
+#include "widgets/Titlebar.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -69,21 +70,11 @@ TFrmMyMsg::~TFrmMyMsg() { ClearTiles(); }
 
 void TFrmMyMsg::BuildControls()
 {
-    PanelTop = new QFrame(this);
-    PanelTop->setObjectName(QStringLiteral("PanelTop"));
-    PanelTop->setGeometry(0, 0, kWidth, 37);
-    ImageTopFrame = MakeLabel(PanelTop, "ImageTopFrame", QString(), QRect(0, 0, kWidth, 37));
-    ImageTopLogo = MakeLabel(PanelTop, "ImageTopLog", QString(), QRect(0, 0, 130, 37));
-    Label2 = MakeLabel(PanelTop, "Label2", QStringLiteral("내 문자 보관함"), QRect(140, 10, 200, 18));
-    QFont titleFont = Label2->font();
-    titleFont.setBold(true);
-    Label2->setFont(titleFont);
-    ImageMini = new PictureButton(PanelTop);
-    ImageMini->setObjectName(QStringLiteral("ImageMini"));
-    ImageMini->setGeometry(kWidth - 64, 7, 24, 24);
-    ImageExit = new PictureButton(PanelTop);
-    ImageExit->setObjectName(QStringLiteral("ImageExit"));
-    ImageExit->setGeometry(kWidth - 32, 7, 24, 24);
+    m_titleBar = TitleBar::Place(
+        this, {.title = QStringLiteral("내 문자 보관함"), .whiteTitle = false},
+        {.width = kWidth, .mini = QRect(kWidth - 64, 7, 24, 24), .exit = QRect(kWidth - 32, 7, 24, 24)});
+    m_titleBar.HandOut({.panel = &PanelTop, .frame = &ImageTopFrame, .logo = &ImageTopLogo, .title = &Label2,
+                        .mini = &ImageMini, .exit = &ImageExit});
 
     PanelMsgList = new QScrollArea(this);
     PanelMsgList->setObjectName(QStringLiteral("PanelMsgList"));
@@ -107,8 +98,7 @@ void TFrmMyMsg::BuildControls()
     ComboBoxPage->setGeometry(536, 3, 110, 23);
     ComboBoxPage->addItem(QStringLiteral("1 페이지"));
 
-    for (QWidget* handle : {static_cast<QWidget*>(PanelTop), static_cast<QWidget*>(ImageTopFrame),
-                            static_cast<QWidget*>(ImageTopLogo), static_cast<QWidget*>(PanelBottom),
+    for (QWidget* handle : {static_cast<QWidget*>(PanelTop), static_cast<QWidget*>(PanelBottom),
                             static_cast<QWidget*>(ImageBottom)})
         DragMover::Install(handle);
     connect(ComboBoxPage, qOverload<int>(&QComboBox::activated), this, &TFrmMyMsg::ComboBoxPageSelect);
@@ -119,12 +109,8 @@ void TFrmMyMsg::BuildControls()
 void TFrmMyMsg::FormCreate()
 {
     CodeSiteMethod method("TFrmMyMsg::FormCreate");
-    ImageExit->SetPictures(QStringLiteral("BTN_CLOSE_NOR"), QStringLiteral("BTN_CLOSE_PRS"));
-    ImageMini->SetPictures(QStringLiteral("BTN_MINI_NOR"), QStringLiteral("BTN_MINI_PRS"));
-    SetPicture(ImageTopLogo, "BG_TOP_LOGO");
-    SetPicture(ImageTopFrame, "BG_MAIN_TOP");
+    m_titleBar.LoadPictures(QStringLiteral("TFrmMyMsg::FormCreate"));
     SetPicture(ImageBottom, "BG_MAIN_BOTTOM");
-    ImageTopFrame->lower();
     ImageBottom->lower();
     PanelBottom->setAutoFillBackground(true);
     QPalette bottom = PanelBottom->palette();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/Titlebar.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -44,7 +46,7 @@ public:
 
     QFrame* PanelTop = nullptr;
     QLabel* ImageTopFrame = nullptr;
-    QLabel* ImageTopLogo = nullptr;
+    PictureButton* ImageTopLogo = nullptr;
     QLabel* Label2 = nullptr;
     PictureButton* ImageMini = nullptr;
     PictureButton* ImageExit = nullptr;
@@ -68,6 +70,7 @@ private:
     void FormCreate();
     void CenterOnMainWindow();
 
+    TitleBar m_titleBar;
     QWidget* m_tileArea = nullptr;
     QList<TFrameMsg*> m_tiles;
 };

@@ -1,7 +1,6 @@
 #include "app/push/Framepush.h"
 
 #include "app/Composerules.h"
-#include "app/Sendmsgdata.h"
 #include "app/push/Formpreview.h"
 #include "app/push/Frmtolvologin.h"
 #include "app/push/Mapselect.h"
@@ -12,6 +11,7 @@
 #include "service/Responsegetpushuserlist.h"
 #include "service/Responselogin.h"
 #include "service/Responsetolvologin.h"
+#include "service/Sendmsgdata.h"
 #include "widgets/Controlmaker.h"
 #include "widgets/Dialogseam.h"
 #include "widgets/Framedockmanager.h"

@@ -76,8 +76,7 @@ void TFrmTolvoLogin::BuildControls()
 {
     BuildTop();
     BuildMain();
-    for (QWidget* area : {static_cast<QWidget*>(ImageTopFrame), static_cast<QWidget*>(ImageTopLog),
-                          static_cast<QWidget*>(PanelTop), static_cast<QWidget*>(PanelMainPanel)})
+    for (QWidget* area : {static_cast<QWidget*>(PanelTop), static_cast<QWidget*>(PanelMainPanel)})
         DragMover::Install(area);
     LabelReg->setCursor(Qt::PointingHandCursor);
     LabelReg->installEventFilter(this);
@@ -90,13 +89,11 @@ void TFrmTolvoLogin::BuildControls()
 
 void TFrmTolvoLogin::BuildTop()
 {
-    PanelTop = MakePanel(this, "PanelTop", QRect(0, 0, 766, 37));
-    ImageTopFrame = MakeLabel(PanelTop, "ImageTopFrame", QString(), QRect(0, 0, 766, 37));
-    ImageTopLog = MakeLabel(PanelTop, "ImageTopLog", QString(), QRect(0, 0, 130, 37));
-    ImageMini = MakeButton(PanelTop, "ImageMini", QString(), QRect(700, 6, 25, 25));
-    ImageExit = MakeButton(PanelTop, "ImageExit", QString(), QRect(732, 6, 25, 25));
-    for (PictureButton* button : {ImageMini, ImageExit})
-        button->setToolTip(QStringLiteral("종료하기"));
+    const QString hint = QStringLiteral("종료하기");
+    m_titleBar = TitleBar::Place(this, {.miniHint = hint, .exitHint = hint},
+                                 {.width = 766, .mini = QRect(700, 6, 25, 25), .exit = QRect(732, 6, 25, 25)});
+    m_titleBar.HandOut(
+        {.panel = &PanelTop, .frame = &ImageTopFrame, .logo = &ImageTopLog, .mini = &ImageMini, .exit = &ImageExit});
 }
 
 void TFrmTolvoLogin::BuildMain()
@@ -150,11 +147,8 @@ void TFrmTolvoLogin::FormCreate()
 void TFrmTolvoLogin::LoadPictures()
 {
     const QString where = QStringLiteral("TFrmTolvoLogin::LoadPictures");
-    ImageExit->SetPictureBase(QStringLiteral("BTN_CLOSE"));
-    ImageMini->SetPictureBase(QStringLiteral("BTN_MINI"));
+    m_titleBar.LoadPictures(where);
     ImageLogin->SetPictures(QStringLiteral("BTN_LOGIN"), QString());
-    SetPicture(ImageTopLog, "BG_TOP_LOGO", where);
-    SetPicture(ImageTopFrame, "BG_MAIN_TOP", where);
     SetPicture(ImageTopLogo, "BG_LOGIN_TITLE", where);
     SetPicture(ImageTopDiver, "BG_LOGIN_LINE_TOP", where);
     SetPicture(ImageBottomDiver, "BG_LOGIN_LINE_BOT", where);

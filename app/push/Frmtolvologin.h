@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/Titlebar.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -41,7 +43,7 @@ public:
 
     QFrame* PanelTop = nullptr;
     QLabel* ImageTopFrame = nullptr;
-    QLabel* ImageTopLog = nullptr;
+    PictureButton* ImageTopLog = nullptr;
     PictureButton* ImageMini = nullptr;
     PictureButton* ImageExit = nullptr;
     QFrame* PanelMainPanel = nullptr;
@@ -78,5 +80,6 @@ private:
     void LoadPictures();
 
     TFrmToast* m_toast = nullptr;
+    TitleBar m_titleBar;
     bool m_busy = false;
 };

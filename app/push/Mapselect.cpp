@@ -11,6 +11,7 @@
 #include "widgets/Dragmover.h"
 #include "widgets/Formtoast.h"
 #include "widgets/Picturebutton.h"
+#include "widgets/Titlebar.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -54,7 +55,6 @@ using ControlMaker::MakeButton;
 using ControlMaker::MakeEdit;
 using ControlMaker::MakeLabel;
 using ControlMaker::MakePanel;
-using ControlMaker::SetPicture;
 
 TFormMapSelect::TFormMapSelect(QWidget* owner) : QDialog(owner, Qt::Window | Qt::FramelessWindowHint)
 {
@@ -94,16 +94,13 @@ QString TFormMapSelect::PointAddressUnreachableText()
 
 void TFormMapSelect::BuildControls()
 {
-    PanelTop = MakePanel(this, "PanelTop", QRect(0, 0, 563, 37));
-    ImageTopFrame = MakeLabel(PanelTop, "ImageTopFrame", QString(), QRect(0, 0, 563, 37));
-    ImageTopLog = MakeLabel(PanelTop, "ImageTopLog", QString(), QRect(0, 0, 130, 37));
-    Label2 = MakeLabel(PanelTop, "Label2", QStringLiteral("위치 선택"), QRect(140, 10, 120, 18));
-    QFont bold = Label2->font();
-    bold.setBold(true);
-    Label2->setFont(bold);
-    Label2->setStyleSheet(QStringLiteral("color: white;"));
-    ImageMini = MakeButton(PanelTop, "ImageMini", QStringLiteral("창 최소화"), QRect(500, 6, 25, 25));
-    ImageExit = MakeButton(PanelTop, "ImageExit", QStringLiteral("창 닫기"), QRect(532, 6, 25, 25));
+    m_titleBar = TitleBar::Place(this,
+                                 {.title = QStringLiteral("위치 선택"), .miniHint = QStringLiteral("창 최소화"),
+                                  .exitHint = QStringLiteral("창 닫기")},
+                                 {.width = 563, .title = QRect(140, 10, 120, 18), .mini = QRect(500, 6, 25, 25),
+                                  .exit = QRect(532, 6, 25, 25)});
+    m_titleBar.HandOut({.panel = &PanelTop, .frame = &ImageTopFrame, .logo = &ImageTopLog, .title = &Label2,
+                        .mini = &ImageMini, .exit = &ImageExit});
 
     EditSearch = MakeEdit(this, "EditSearch", QStringLiteral("주소 검색"), QRect(10, 46, 440, 28));
     EditSearch->setToolTip(QStringLiteral("주소 검색"));
@@ -147,9 +144,7 @@ void TFormMapSelect::BuildControls()
     GMGeoCode1 = new Geocoder(Deployment::GeocoderUrl(), this);
     GMGeoCode1->setObjectName(QStringLiteral("GMGeoCode1"));
 
-    for (QWidget* handle : {static_cast<QWidget*>(ImageTopFrame), static_cast<QWidget*>(ImageTopLog),
-                            static_cast<QWidget*>(PanelBottom)})
-        DragMover::Install(handle);
+    DragMover::Install(PanelBottom);
     connect(GMMap1, &IMapView::AfterPageLoaded, this, &TFormMapSelect::GMMap1AfterPageLoaded);
     connect(GMMap1, &IMapView::CenterChanged, this, &TFormMapSelect::GMMap1CenterChanged);
     connect(GMMap1, &IMapView::Clicked, this, &TFormMapSelect::GMMap1Click);
@@ -191,12 +186,9 @@ void TFormMapSelect::FormCreate()
 void TFormMapSelect::LoadPictures()
 {
     const QString where = QStringLiteral("TFormMapSelect::LoadPictures");
-    ImageExit->SetPictureBase(QStringLiteral("BTN_CLOSE"));
-    ImageMini->SetPictureBase(QStringLiteral("BTN_MINI"));
+    m_titleBar.LoadPictures(where);
     ImageSelect->SetPictureBase(QStringLiteral("BTN_SELECT"));
     ImageCancel->SetPictureBase(QStringLiteral("BTN_LEAVE"));
-    SetPicture(ImageTopFrame, "BG_MAIN_TOP", where);
-    SetPicture(ImageTopLog, "BG_TOP_LOGO", where);
 }
 
 void TFormMapSelect::GMMap1AfterPageLoaded(bool first)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/Titlebar.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -48,7 +50,7 @@ public:
     // Controls, named as the window's designer named them.
     QFrame* PanelTop = nullptr;
     QLabel* ImageTopFrame = nullptr;
-    QLabel* ImageTopLog = nullptr;
+    PictureButton* ImageTopLog = nullptr;
     QLabel* Label2 = nullptr;
     PictureButton* ImageMini = nullptr;
     PictureButton* ImageExit = nullptr;
@@ -103,5 +105,6 @@ private:
     enum class Lookup { None, Search, Select };
 
     TFrmToast* m_toast = nullptr;
+    TitleBar m_titleBar;
     Lookup m_lookup = Lookup::None;
 };

@@ -7,6 +7,7 @@
 #include "app/Mainmenuselector.h"
 #include "app/Quilpostmain.h"
 #include "recipients/Frameaddressmanage.h"
+#include "tests/common/EventWait.h"
 #include "widgets/Picturebutton.h"
 #include "widgets/Standardtexts.h"
 
@@ -35,8 +36,6 @@ const bool kDesktopInC = [] {
     unsetenv("LANGUAGE");
     return true;
 }();
-
-constexpr int kListWaitMs = 20000;
 
 // What the user reads in a file dialog, and the files it lists.
 struct Seen
@@ -82,7 +81,8 @@ QStringList ListedFiles(const QFileDialog& dialog, int expected)
         names.sort();
         return names;
     };
-    QTest::qWaitFor([&] { return files().size() >= expected; }, kListWaitMs);
+    // What the list holds by then is compared by the caller, which names any file missing.
+    static_cast<void>(QTest::qWaitFor([&] { return files().size() >= expected; }, kEventWaitMs));
     return files();
 }
 
@@ -185,7 +185,7 @@ TEST_F(FileDialogLocaleTest, PictureDialogShowsItsPatternAndTakesJpegsInAnyLette
         Touch(QDir(documents).filePath(QString::fromUtf8(name)));
     main->m_menuSelector.SelectSendType(MainMenuSelector::kMms);
     Answer(QString(), 2);
-    QTest::mouseClick(main->btnAttachImage, Qt::LeftButton);
+    QTest::mouseClick(Control<PictureButton>("btnAttachImage"), Qt::LeftButton);
     ASSERT_EQ(seen.size(), 1);
     const Seen& s = seen.first();
     ExpectKorean(s);

@@ -102,13 +102,13 @@ TEST_F(Looks, TheSendConfirmationShowsItsQuestionWhole)
 {
     main->m_menuSelector.SelectSendType(MainMenuSelector::kLms);
     main->ClearMemoPlaceholder();
-    main->MemoContents->setPlainText(QStringLiteral("장문 내용"));
+    Control<QPlainTextEdit>("MemoContents")->setPlainText(QStringLiteral("장문 내용"));
     AddressFrame()->AddAddress(QStringLiteral("홍길동"), QStringLiteral("01011112222"), QStringLiteral("직접입력"), true);
     main->RefreshBalance(false);
-    main->CheckBoxReserved->setChecked(true);
-    main->DateTimePicker->setDate(QDate::currentDate().addDays(1));
-    main->ComboBoxHour->setCurrentIndex(13);
-    main->CheckBoxSplit->setChecked(true);
+    Control<QCheckBox>("CheckBoxReserved")->setChecked(true);
+    Control<QDateEdit>("DateTimePicker")->setDate(QDate::currentDate().addDays(1));
+    Control<QComboBox>("ComboBoxHour")->setCurrentIndex(13);
+    Control<QCheckBox>("CheckBoxSplit")->setChecked(true);
 
     bool asked = false;
     onQuestion = [&](TFrmToast& toast) {
@@ -123,7 +123,7 @@ TEST_F(Looks, TheSendConfirmationShowsItsQuestionWhole)
         toast.hide();
         return TFrmToast::kResultCancel;
     };
-    QTest::mouseClick(main->btnSendMsg, Qt::LeftButton);
+    QTest::mouseClick(Control<PictureButton>("btnSendMsg"), Qt::LeftButton);
     EXPECT_TRUE(asked);
     EXPECT_TRUE(Service().sendJobs().isEmpty());
 }

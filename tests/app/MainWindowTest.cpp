@@ -95,14 +95,14 @@ TEST_P(MainWindowMenus, ShowOnlyWhatTheDealerAllows)
     UseEdition(QString::fromLatin1(c.program));
     ASSERT_TRUE(Start());
     const auto shown = [](QWidget* w) { return !w->isHidden(); };
-    EXPECT_EQ(shown(main->ImageSendSMS), QLatin1String(c.sms) == QLatin1String("Y"));
-    EXPECT_EQ(shown(main->ImageSendLMS), QLatin1String(c.lms) == QLatin1String("Y"));
-    EXPECT_EQ(shown(main->ImageSendMMS), QLatin1String(c.mms) == QLatin1String("Y"));
-    EXPECT_EQ(shown(main->ImagePayCharge), QLatin1String(c.charge) == QLatin1String("Y"));
-    EXPECT_EQ(shown(main->ImageChage), QLatin1String(c.charge) == QLatin1String("Y"));
-    EXPECT_EQ(shown(main->ImageSetting), QLatin1String(c.setting) == QLatin1String("Y"));
-    EXPECT_FALSE(shown(main->ImageSendPush)) << "push stays hidden whatever view_push says";
-    EXPECT_EQ(shown(main->RzToolbarButton1), c.helpShown);
+    EXPECT_EQ(shown(Control<PictureButton>("ImageSendSMS")), QLatin1String(c.sms) == QLatin1String("Y"));
+    EXPECT_EQ(shown(Control<PictureButton>("ImageSendLMS")), QLatin1String(c.lms) == QLatin1String("Y"));
+    EXPECT_EQ(shown(Control<PictureButton>("ImageSendMMS")), QLatin1String(c.mms) == QLatin1String("Y"));
+    EXPECT_EQ(shown(Control<PictureButton>("ImagePayCharge")), QLatin1String(c.charge) == QLatin1String("Y"));
+    EXPECT_EQ(shown(Control<PictureButton>("ImageChage")), QLatin1String(c.charge) == QLatin1String("Y"));
+    EXPECT_EQ(shown(Control<PictureButton>("ImageSetting")), QLatin1String(c.setting) == QLatin1String("Y"));
+    EXPECT_FALSE(shown(Control<PictureButton>("ImageSendPush"))) << "push stays hidden whatever view_push says";
+    EXPECT_EQ(shown(Control<QToolButton>("RzToolbarButton1")), c.helpShown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, MainWindowMenus,
@@ -116,16 +116,16 @@ TEST_F(MainWindowFixture, StartUpShowsTheAccount)
 {
     ASSERT_TRUE(Start());
     EXPECT_EQ(main->windowTitle(), QStringLiteral("퀼론"));
-    EXPECT_EQ(main->LabelUserCashInfo->text(), QStringLiteral("하늘꽃집님 의 현재 잔액 : 500,000 (원)"));
-    EXPECT_EQ(main->LabelVer->text(), QStringLiteral("v.") + GetFileVersionString());
-    EXPECT_EQ(main->ImageSendSMS->CurrentPicture(), QStringLiteral("BTN_TOP_SMS_SEND_PRS"));
-    EXPECT_EQ(main->ImageTabSend->CurrentPicture(), QStringLiteral("TAB_NORMAL_SEND_PRS"));
-    EXPECT_EQ(main->ImageExit->CurrentPicture(), QStringLiteral("BTN_CLOSE_NOR"));
-    EXPECT_EQ(main->EditAutoLogoutMin->text(), QStringLiteral("60"));
-    EXPECT_EQ(main->ComboBoxHour->count(), 24);
-    EXPECT_EQ(main->ComboBoxMinute->count(), 60);
-    EXPECT_FALSE(main->DateTimePicker->isEnabled());
-    EXPECT_FALSE(main->EditSplitCount->isEnabled());
+    EXPECT_EQ(Control<QLabel>("LabelUserCashInfo")->text(), QStringLiteral("하늘꽃집님 의 현재 잔액 : 500,000 (원)"));
+    EXPECT_EQ(Control<QLabel>("LabelVer")->text(), QStringLiteral("v.") + GetFileVersionString());
+    EXPECT_EQ(Control<PictureButton>("ImageSendSMS")->CurrentPicture(), QStringLiteral("BTN_TOP_SMS_SEND_PRS"));
+    EXPECT_EQ(Control<PictureButton>("ImageTabSend")->CurrentPicture(), QStringLiteral("TAB_NORMAL_SEND_PRS"));
+    EXPECT_EQ(Control<PictureButton>("ImageExit")->CurrentPicture(), QStringLiteral("BTN_CLOSE_NOR"));
+    EXPECT_EQ(Control<QLineEdit>("EditAutoLogoutMin")->text(), QStringLiteral("60"));
+    EXPECT_EQ(Control<QComboBox>("ComboBoxHour")->count(), 24);
+    EXPECT_EQ(Control<QComboBox>("ComboBoxMinute")->count(), 60);
+    EXPECT_FALSE(Control<QDateEdit>("DateTimePicker")->isEnabled());
+    EXPECT_FALSE(Control<QLineEdit>("EditSplitCount")->isEnabled());
     EXPECT_TRUE(main->acceptDrops());
     EXPECT_FALSE(main->m_isSendView) << "drops wait for a type or tab choice";
 }
@@ -145,7 +145,7 @@ TEST_F(MainWindowFixture, StoredAutoLogoutMinutesAreUsed)
         TIniMod(&store, path).WritePreference(QStringLiteral("autologout"), QStringLiteral("15"));
     }
     ASSERT_TRUE(Start());
-    EXPECT_EQ(main->EditAutoLogoutMin->text(), QStringLiteral("15"));
+    EXPECT_EQ(Control<QLineEdit>("EditAutoLogoutMin")->text(), QStringLiteral("15"));
     EXPECT_EQ(main->AutoLogoutCounter(), 15);
 }
 
@@ -157,14 +157,14 @@ TEST_F(MainWindowFixture, CountersFollowTheBalance)
     Service().setAccount(demo);
     ASSERT_TRUE(Start());
     FakeRecipientFrame* recipients = UseFakeRecipients(300);
-    EXPECT_EQ(main->LabelRemainCount->text(), QStringLiteral("500건"));
-    EXPECT_EQ(main->LabelSendCount->text(), QStringLiteral("300건"));
-    EXPECT_EQ(main->LabelLeftCount->text(), QStringLiteral("200건"));
+    EXPECT_EQ(Control<QLabel>("LabelRemainCount")->text(), QStringLiteral("500건"));
+    EXPECT_EQ(Control<QLabel>("LabelSendCount")->text(), QStringLiteral("300건"));
+    EXPECT_EQ(Control<QLabel>("LabelLeftCount")->text(), QStringLiteral("200건"));
 
     const QString shortBalance = QStringLiteral("잔액이 부족합니다.\n하단 요금충전 버튼을 눌러 충전 후 이용바랍니다.");
     recipients->count = 499;
     main->RefreshBalance(true);
-    EXPECT_EQ(main->LabelLeftCount->text(), QStringLiteral("1건"));
+    EXPECT_EQ(Control<QLabel>("LabelLeftCount")->text(), QStringLiteral("1건"));
     EXPECT_EQ(ToastText(), QString());
 
     recipients->count = 600;
@@ -176,7 +176,7 @@ TEST_F(MainWindowFixture, CountersFollowTheBalance)
     HideToast();
     recipients->count = 500; // exactly what the balance pays for: nothing is left
     main->RefreshBalance(true);
-    EXPECT_EQ(main->LabelLeftCount->text(), QStringLiteral("0건"));
+    EXPECT_EQ(Control<QLabel>("LabelLeftCount")->text(), QStringLiteral("0건"));
     EXPECT_EQ(ToastText(), shortBalance);
 
     // A message still on screen stays readable: the warning joins it, once.
@@ -187,9 +187,9 @@ TEST_F(MainWindowFixture, CountersFollowTheBalance)
     EXPECT_EQ(ToastText(), QStringLiteral("엑셀파일 정리를 완료 했습니다.\n\n") + shortBalance);
 
     main->m_menuSelector.SelectSendType(MainMenuSelector::kPush);
-    EXPECT_EQ(main->LabelSendCount->text(), QStringLiteral("무제한"));
-    EXPECT_EQ(main->LabelLeftCount->text(), QStringLiteral("무제한"));
-    EXPECT_TRUE(main->LabelUserCashInfo->text().endsWith(QStringLiteral(" (원) , 푸시발송 무제한")));
+    EXPECT_EQ(Control<QLabel>("LabelSendCount")->text(), QStringLiteral("무제한"));
+    EXPECT_EQ(Control<QLabel>("LabelLeftCount")->text(), QStringLiteral("무제한"));
+    EXPECT_TRUE(Control<QLabel>("LabelUserCashInfo")->text().endsWith(QStringLiteral(" (원) , 푸시발송 무제한")));
 }
 
 struct SenderCase
@@ -209,7 +209,7 @@ TEST_P(MainWindowSenders, ListsTheNumbersWithTheDefaultChosen)
                          {QStringLiteral("01033334444"), c.secondDefault}};
     Service().setAccount(demo);
     ASSERT_TRUE(Start());
-    QComboBox* sender = main->EditSender;
+    QComboBox* sender = Control<QComboBox>("EditSender");
     ASSERT_EQ(sender->count(), 3);
     EXPECT_EQ(sender->itemText(0), QStringLiteral("0211112222"));
     EXPECT_EQ(sender->itemText(1), QStringLiteral("01033334444"));
@@ -247,17 +247,17 @@ class MainWindowSenderFaults : public MainWindowFixture, public ::testing::WithP
 TEST_P(MainWindowSenderFaults, KeepTheNumbersAndSaySo)
 {
     ASSERT_TRUE(Start());
-    ASSERT_EQ(main->EditSender->count(), 3);
-    main->EditSender->setCurrentIndex(1);
-    const QString chosen = main->EditSender->currentText();
+    ASSERT_EQ(Control<QComboBox>("EditSender")->count(), 3);
+    Control<QComboBox>("EditSender")->setCurrentIndex(1);
+    const QString chosen = Control<QComboBox>("EditSender")->currentText();
     HideToast();
     Service().setFault(QStringLiteral("sendphone"), GetParam().fault);
     if (GetParam().stepMs > 0)
         ProtocolManager::SetStepMs(GetParam().stepMs);
-    QTest::mouseClick(main->ImageSenderRefresh, Qt::LeftButton);
-    ASSERT_EQ(main->EditSender->count(), 3);
-    EXPECT_EQ(main->EditSender->itemText(2), QStringLiteral("발신번호 추가하기..."));
-    EXPECT_EQ(main->EditSender->currentText(), chosen);
+    QTest::mouseClick(Control<PictureButton>("ImageSenderRefresh"), Qt::LeftButton);
+    ASSERT_EQ(Control<QComboBox>("EditSender")->count(), 3);
+    EXPECT_EQ(Control<QComboBox>("EditSender")->itemText(2), QStringLiteral("발신번호 추가하기..."));
+    EXPECT_EQ(Control<QComboBox>("EditSender")->currentText(), chosen);
     EXPECT_EQ(ToastText(), kSenderListFailed);
 }
 
@@ -276,14 +276,14 @@ TEST_F(MainWindowFixture, ASendAfterTheNumbersFailedToLoadDoesNotAskToRegisterOn
     Service().setFault(QStringLiteral("sendphone"), {devservice::FaultKind::Status500});
     ASSERT_TRUE(Start());
     EXPECT_EQ(ToastText(), kSenderListFailed);
-    ASSERT_EQ(main->EditSender->count(), 1);
-    EXPECT_EQ(main->EditSender->itemText(0), QStringLiteral("발신번호 추가하기..."));
-    EXPECT_EQ(main->EditSender->currentIndex(), -1);
+    ASSERT_EQ(Control<QComboBox>("EditSender")->count(), 1);
+    EXPECT_EQ(Control<QComboBox>("EditSender")->itemText(0), QStringLiteral("발신번호 추가하기..."));
+    EXPECT_EQ(Control<QComboBox>("EditSender")->currentIndex(), -1);
 
     HideToast();
     main->ClearMemoPlaceholder();
-    main->MemoContents->setPlainText(QStringLiteral("안내 문자"));
-    QTest::mouseClick(main->btnSendMsg, Qt::LeftButton);
+    Control<QPlainTextEdit>("MemoContents")->setPlainText(QStringLiteral("안내 문자"));
+    QTest::mouseClick(Control<PictureButton>("btnSendMsg"), Qt::LeftButton);
     EXPECT_TRUE(QuestionTexts().isEmpty()) << "no registration question";
     EXPECT_EQ(ToastText(), QStringLiteral("발신번호 목록을 받아오지 못해 발송하지 않았습니다.\n"
                                           "발신번호 새로고침 버튼을 눌러 목록을 받아온 후 발송해주세요."));
@@ -292,9 +292,9 @@ TEST_F(MainWindowFixture, ASendAfterTheNumbersFailedToLoadDoesNotAskToRegisterOn
     // Once the numbers load, the default one is chosen and the send goes on to its checks.
     Service().clearFaults();
     HideToast();
-    QTest::mouseClick(main->ImageSenderRefresh, Qt::LeftButton);
-    ASSERT_EQ(main->EditSender->count(), 3);
-    EXPECT_EQ(main->EditSender->currentIndex(), 0);
+    QTest::mouseClick(Control<PictureButton>("ImageSenderRefresh"), Qt::LeftButton);
+    ASSERT_EQ(Control<QComboBox>("EditSender")->count(), 3);
+    EXPECT_EQ(Control<QComboBox>("EditSender")->currentIndex(), 0);
     EXPECT_EQ(ToastText(), QString());
 }
 
@@ -304,11 +304,11 @@ TEST_F(MainWindowFixture, WithoutRegisteredNumbersASendAsksToRegisterOne)
     demo.senderPhones.clear();
     Service().setAccount(demo);
     ASSERT_TRUE(Start());
-    ASSERT_EQ(main->EditSender->count(), 1);
+    ASSERT_EQ(Control<QComboBox>("EditSender")->count(), 1);
     main->ClearMemoPlaceholder();
-    main->MemoContents->setPlainText(QStringLiteral("안내 문자"));
+    Control<QPlainTextEdit>("MemoContents")->setPlainText(QStringLiteral("안내 문자"));
     answer = TFrmToast::kResultCancel;
-    QTest::mouseClick(main->btnSendMsg, Qt::LeftButton);
+    QTest::mouseClick(Control<PictureButton>("btnSendMsg"), Qt::LeftButton);
     ASSERT_EQ(QuestionTexts().size(), 1);
     EXPECT_TRUE(QuestionTexts().first().startsWith(QStringLiteral("발신번호를 등록하셔야 발송이 가능합니다.")));
 }
@@ -316,8 +316,8 @@ TEST_F(MainWindowFixture, WithoutRegisteredNumbersASendAsksToRegisterOne)
 TEST_F(MainWindowFixture, SenderListRefusedWhileAnotherRequestWaitsStaysAsItWas)
 {
     ASSERT_TRUE(Start());
-    ASSERT_EQ(main->EditSender->count(), 3);
-    const QString before = main->EditSender->itemText(0);
+    ASSERT_EQ(Control<QComboBox>("EditSender")->count(), 3);
+    const QString before = Control<QComboBox>("EditSender")->itemText(0);
     // The refresh's login waits; meanwhile the sender list is asked for again.
     Service().setFault(QStringLiteral("login"), {devservice::FaultKind::Delay, 400});
     bool asked = false;
@@ -327,9 +327,9 @@ TEST_F(MainWindowFixture, SenderListRefusedWhileAnotherRequestWaitsStaysAsItWas)
     });
     main->ImageRefreshClick();
     EXPECT_TRUE(asked);
-    ASSERT_EQ(main->EditSender->count(), 3) << "a refused request is not a failed one";
-    EXPECT_EQ(main->EditSender->itemText(0), before);
-    EXPECT_EQ(main->EditSender->currentIndex(), 0);
+    ASSERT_EQ(Control<QComboBox>("EditSender")->count(), 3) << "a refused request is not a failed one";
+    EXPECT_EQ(Control<QComboBox>("EditSender")->itemText(0), before);
+    EXPECT_EQ(Control<QComboBox>("EditSender")->currentIndex(), 0);
 }
 
 TEST_F(MainWindowFixture, AMissingPictureCostsOnlyItsButton)
@@ -355,13 +355,13 @@ TEST_F(MainWindowFixture, AMissingPictureCostsOnlyItsButton)
     const bool started = Start();
     ResourceDll::SetSearchFolders({});
     ASSERT_TRUE(started);
-    EXPECT_TRUE(main->ImageRefresh->pixmap().isNull());
-    EXPECT_EQ(main->ImageLogout->CurrentPicture(), QStringLiteral("BTN_LOGOUT_NOR"));
-    EXPECT_FALSE(main->ImagePhoneBackground->pixmap().isNull());
+    EXPECT_TRUE(Control<PictureButton>("ImageRefresh")->pixmap().isNull());
+    EXPECT_EQ(Control<PictureButton>("ImageLogout")->CurrentPicture(), QStringLiteral("BTN_LOGOUT_NOR"));
+    EXPECT_FALSE(Control<QLabel>("ImagePhoneBackground")->pixmap().isNull());
     // Everything after the pictures still ran: balance, sender numbers, auto-logout.
-    EXPECT_EQ(main->LabelUserCashInfo->text(), QStringLiteral("하늘꽃집님 의 현재 잔액 : 500,000 (원)"));
-    EXPECT_EQ(main->EditSender->count(), 3);
-    EXPECT_TRUE(main->TimerAutoLogout->isActive());
+    EXPECT_EQ(Control<QLabel>("LabelUserCashInfo")->text(), QStringLiteral("하늘꽃집님 의 현재 잔액 : 500,000 (원)"));
+    EXPECT_EQ(Control<QComboBox>("EditSender")->count(), 3);
+    EXPECT_TRUE(Control<QTimer>("TimerAutoLogout")->isActive());
     EXPECT_TRUE(main->acceptDrops());
 }
 
@@ -369,10 +369,10 @@ TEST_F(MainWindowFixture, DeletingTheVisibleWindowWithFocusInTheMemoRunsNoHandle
 {
     ASSERT_TRUE(Start());
     QApplication::setActiveWindow(main);
-    main->MemoContents->setFocus();
+    Control<QPlainTextEdit>("MemoContents")->setFocus();
     QApplication::processEvents();
-    ASSERT_TRUE(main->MemoContents->hasFocus());
-    main->MemoContents->setPlainText(QStringLiteral("보내지 않은 글"));
+    ASSERT_TRUE(Control<QPlainTextEdit>("MemoContents")->hasFocus());
+    Control<QPlainTextEdit>("MemoContents")->setPlainText(QStringLiteral("보내지 않은 글"));
     // The memo loses the focus while the window is taken apart: nothing of the compose area
     // may run on what is left of it (sanitizers and Qt's own checks catch it otherwise).
     CloseMainWindow();
@@ -382,27 +382,27 @@ TEST_F(MainWindowFixture, DeletingTheVisibleWindowWithFocusInTheMemoRunsNoHandle
 TEST_F(MainWindowFixture, SplitBoxesKeepDigitsOnly)
 {
     ASSERT_TRUE(Start());
-    main->CheckBoxSplit->setChecked(true);
-    EXPECT_TRUE(main->EditSplitCount->isEnabled());
-    main->EditSplitCount->clear();
-    QTest::keyClicks(main->EditSplitCount, QStringLiteral("1a"));
-    EXPECT_EQ(main->EditSplitCount->text(), QStringLiteral("1"));
-    main->EditSplitMinute->setText(QStringLiteral("12가3"));
-    EXPECT_EQ(main->EditSplitMinute->text(), QStringLiteral("12"));
+    Control<QCheckBox>("CheckBoxSplit")->setChecked(true);
+    EXPECT_TRUE(Control<QLineEdit>("EditSplitCount")->isEnabled());
+    Control<QLineEdit>("EditSplitCount")->clear();
+    QTest::keyClicks(Control<QLineEdit>("EditSplitCount"), QStringLiteral("1a"));
+    EXPECT_EQ(Control<QLineEdit>("EditSplitCount")->text(), QStringLiteral("1"));
+    Control<QLineEdit>("EditSplitMinute")->setText(QStringLiteral("12가3"));
+    EXPECT_EQ(Control<QLineEdit>("EditSplitMinute")->text(), QStringLiteral("12"));
 }
 
 TEST_F(MainWindowFixture, AutoLogoutMinutesBox)
 {
     ASSERT_TRUE(Start());
-    main->EditAutoLogoutMin->setText(QString());
+    Control<QLineEdit>("EditAutoLogoutMin")->setText(QString());
     EXPECT_EQ(ToastText(), QStringLiteral("자동 로그아웃 시간은 0분 이상 설정하셔야 합니다."));
-    EXPECT_EQ(main->EditAutoLogoutMin->text(), QStringLiteral("60"));
-    main->EditAutoLogoutMin->setText(QStringLiteral("x"));
+    EXPECT_EQ(Control<QLineEdit>("EditAutoLogoutMin")->text(), QStringLiteral("60"));
+    Control<QLineEdit>("EditAutoLogoutMin")->setText(QStringLiteral("x"));
     EXPECT_EQ(ToastText(), QStringLiteral("숫자 입력만 해주세요."));
-    EXPECT_EQ(main->EditAutoLogoutMin->text(), QStringLiteral("60"));
+    EXPECT_EQ(Control<QLineEdit>("EditAutoLogoutMin")->text(), QStringLiteral("60"));
 
-    main->EditAutoLogoutMin->setText(QStringLiteral("2"));
-    QTest::keyClick(main->EditAutoLogoutMin, Qt::Key_Return);
+    Control<QLineEdit>("EditAutoLogoutMin")->setText(QStringLiteral("2"));
+    QTest::keyClick(Control<QLineEdit>("EditAutoLogoutMin"), Qt::Key_Return);
     EXPECT_EQ(ToastText(), QStringLiteral("2분 후 자동 로그아웃 되도록 설정 변경됨..."));
     EXPECT_EQ(IniMod->ReadPreference(QStringLiteral("autologout"), QString()), QStringLiteral("2"));
     EXPECT_EQ(main->AutoLogoutMinutes(), 2);
@@ -411,8 +411,8 @@ TEST_F(MainWindowFixture, AutoLogoutMinutesBox)
 TEST_F(MainWindowFixture, AutoLogoutShowsTheLoginAfterTheMinutesRunOut)
 {
     ASSERT_TRUE(Start());
-    main->EditAutoLogoutMin->setText(QStringLiteral("2"));
-    QTest::keyClick(main->EditAutoLogoutMin, Qt::Key_Return);
+    Control<QLineEdit>("EditAutoLogoutMin")->setText(QStringLiteral("2"));
+    QTest::keyClick(Control<QLineEdit>("EditAutoLogoutMin"), Qt::Key_Return);
     main->TimerAutoLogoutTimer(); // the first tick sees the mouse "move" from (0, 0) or not
     const int before = logins;
     const int senderRequests = RequestCount(QStringLiteral("sendphone"));
@@ -420,7 +420,7 @@ TEST_F(MainWindowFixture, AutoLogoutShowsTheLoginAfterTheMinutesRunOut)
         main->TimerAutoLogoutTimer();
     EXPECT_EQ(logins, before + 1);
     EXPECT_EQ(RequestCount(QStringLiteral("sendphone")), senderRequests + 1) << "re-login reloads the senders";
-    EXPECT_TRUE(main->TimerAutoLogout->isActive());
+    EXPECT_TRUE(Control<QTimer>("TimerAutoLogout")->isActive());
     EXPECT_EQ(main->AutoLogoutCounter(), 2);
 }
 
@@ -428,14 +428,14 @@ TEST_F(MainWindowFixture, LogoutClearsTheComposeAreaAndLogsInAgain)
 {
     ASSERT_TRUE(Start());
     main->show();
-    main->EditTitle->setText(QStringLiteral("제목"));
-    main->CheckBoxReserved->setChecked(true);
+    Control<QLineEdit>("EditTitle")->setText(QStringLiteral("제목"));
+    Control<QCheckBox>("CheckBoxReserved")->setChecked(true);
     const int before = logins;
     main->ImageLogoutClick();
     EXPECT_EQ(logins, before + 1);
-    EXPECT_TRUE(main->EditTitle->text().isEmpty());
-    EXPECT_FALSE(main->CheckBoxReserved->isChecked());
-    EXPECT_FALSE(main->DateTimePicker->isEnabled());
+    EXPECT_TRUE(Control<QLineEdit>("EditTitle")->text().isEmpty());
+    EXPECT_FALSE(Control<QCheckBox>("CheckBoxReserved")->isChecked());
+    EXPECT_FALSE(Control<QDateEdit>("DateTimePicker")->isEnabled());
     EXPECT_TRUE(main->isVisible());
     EXPECT_EQ(ProtocolModule->login->userpw, QStringLiteral("demo1234"));
 
@@ -450,15 +450,15 @@ TEST_F(MainWindowFixture, FirstAccountPageLogsInAgainLaterOnesOnlyRedraw)
     const int before = RequestCount(QStringLiteral("login"));
     main->m_menuSelector.SelectTopMenu(4);
     EXPECT_EQ(RequestCount(QStringLiteral("login")), before + 1);
-    EXPECT_EQ(main->ImageSetting->CurrentPicture(), QStringLiteral("BTN_TOP_SETTING_PRS"));
+    EXPECT_EQ(Control<PictureButton>("ImageSetting")->CurrentPicture(), QStringLiteral("BTN_TOP_SETTING_PRS"));
     EXPECT_FALSE(main->m_isSendView);
     main->m_menuSelector.SelectTopMenu(0);
     EXPECT_EQ(RequestCount(QStringLiteral("login")), before + 1);
     EXPECT_NE(main->m_frameDockManager.Webview(), nullptr);
     main->m_menuSelector.SelectSendType(MainMenuSelector::kLms);
     EXPECT_EQ(main->m_frameDockManager.Webview(), nullptr) << "a type choice frees the web view";
-    EXPECT_EQ(main->ImageSetting->CurrentPicture(), QStringLiteral("BTN_TOP_SETTING_NOR"));
-    EXPECT_EQ(main->Label90ByeDesc->text(), QStringLiteral("/ 2000byte"));
+    EXPECT_EQ(Control<PictureButton>("ImageSetting")->CurrentPicture(), QStringLiteral("BTN_TOP_SETTING_NOR"));
+    EXPECT_EQ(Control<QLabel>("Label90ByeDesc")->text(), QStringLiteral("/ 2000byte"));
 }
 
 TEST_F(MainWindowFixture, NoticePageOpensInTheBrowser)
@@ -474,16 +474,16 @@ TEST_F(MainWindowFixture, SmsForgetsTheAttachedPicture)
 {
     ASSERT_TRUE(Start());
     main->m_menuSelector.SelectSendType(MainMenuSelector::kMms);
-    EXPECT_TRUE(main->btnAttachImage->isEnabled());
+    EXPECT_TRUE(Control<PictureButton>("btnAttachImage")->isEnabled());
     main->m_attachedImageName = QStringLiteral("demo_20261213101010.jpg");
     ProtocolModule->file = QStringLiteral("/tmp/x.jpg");
-    main->EditTitle->setText(QStringLiteral("제목"));
+    Control<QLineEdit>("EditTitle")->setText(QStringLiteral("제목"));
     main->m_menuSelector.SelectSendType(MainMenuSelector::kSms);
     EXPECT_TRUE(main->m_attachedImageName.isEmpty());
     EXPECT_TRUE(ProtocolModule->file.isEmpty());
-    EXPECT_TRUE(main->EditTitle->text().isEmpty());
-    EXPECT_FALSE(main->btnAttachImage->isEnabled());
-    EXPECT_EQ(main->Label90ByeDesc->text(), QStringLiteral("/ 90byte"));
+    EXPECT_TRUE(Control<QLineEdit>("EditTitle")->text().isEmpty());
+    EXPECT_FALSE(Control<PictureButton>("btnAttachImage")->isEnabled());
+    EXPECT_EQ(Control<QLabel>("Label90ByeDesc")->text(), QStringLiteral("/ 90byte"));
 }
 
 } // namespace

@@ -71,7 +71,7 @@ protected:
 
     void OpenMergeTab()
     {
-        QTest::mouseClick(main->ImageTabExcepMerge, Qt::LeftButton);
+        QTest::mouseClick(Control<PictureButton>("ImageTabExcepMerge"), Qt::LeftButton);
         merge = qobject_cast<TFrameExcelSendMode*>(main->m_frameDockManager.ExcelSendModeFrame());
         ASSERT_NE(merge, nullptr);
         QTest::mouseClick(merge->ImageSelectExcel, Qt::LeftButton);
@@ -110,9 +110,9 @@ protected:
         ASSERT_TRUE(box->isChecked());
     }
 
-    QString Waiting() const { return main->LabelSendCount->text(); }
-    QString Left() const { return main->LabelLeftCount->text(); }
-    void Send() { QTest::mouseClick(main->btnSendMsg, Qt::LeftButton); }
+    QString Waiting() const { return Control<QLabel>("LabelSendCount")->text(); }
+    QString Left() const { return Control<QLabel>("LabelLeftCount")->text(); }
+    void Send() { QTest::mouseClick(Control<PictureButton>("btnSendMsg"), Qt::LeftButton); }
 
     QTemporaryDir folder;
     QString workbook;
@@ -143,7 +143,7 @@ TEST_F(RecipientCountsTest, CountersFollowEveryChangeOfTheMergeRecipients)
 
     // The confirmation counts what the label says.
     main->ClearMemoPlaceholder();
-    main->MemoContents->setPlainText(QStringLiteral("안내 문자"));
+    Control<QPlainTextEdit>("MemoContents")->setPlainText(QStringLiteral("안내 문자"));
     TickColumn(0);
     answer = TFrmToast::kResultCancel;
     Send();
@@ -168,8 +168,8 @@ TEST_F(RecipientCountsTest, MergeFieldsThatTheSendWillNotFillAreAskedAboutFirst)
     ChooseReceiver(1);
     TickColumn(0);
     TickColumn(2);
-    ASSERT_EQ(main->MemoContents->toPlainText(), QStringLiteral("<이름><회사전화>"));
-    main->MemoContents->setPlainText(QStringLiteral("<이름>님 안녕하세요 <회사전화>"));
+    ASSERT_EQ(Control<QPlainTextEdit>("MemoContents")->toPlainText(), QStringLiteral("<이름><회사전화>"));
+    Control<QPlainTextEdit>("MemoContents")->setPlainText(QStringLiteral("<이름>님 안녕하세요 <회사전화>"));
     const QString fieldsLeft =
         SendFlowRules::MergeFieldsLeftText({QStringLiteral("<이름>"), QStringLiteral("<회사전화>")});
     answer = TFrmToast::kResultCancel;
@@ -181,7 +181,7 @@ TEST_F(RecipientCountsTest, MergeFieldsThatTheSendWillNotFillAreAskedAboutFirst)
 
     // 일반 발송, one typed recipient: the question comes first, and Cancel sends nothing.
     questions.clear();
-    QTest::mouseClick(main->ImageTabSend, Qt::LeftButton);
+    QTest::mouseClick(Control<PictureButton>("ImageTabSend"), Qt::LeftButton);
     TFrameAddressManage* grid = AddressFrame();
     ASSERT_NE(grid, nullptr);
     grid->AddAddress(QStringLiteral("홍길동"), QStringLiteral("01012345678"), QStringLiteral("직접입력"), true);
@@ -193,12 +193,12 @@ TEST_F(RecipientCountsTest, MergeFieldsThatTheSendWillNotFillAreAskedAboutFirst)
     EXPECT_EQ(questions.first().cancelCaption, QStringLiteral("취소(&C)"));
     EXPECT_EQ(server.RequestCount(QStringLiteral("sendmsg")), 0);
     EXPECT_TRUE(Service().sendJobs().isEmpty());
-    EXPECT_TRUE(main->btnSendMsg->isEnabled());
+    EXPECT_TRUE(Control<PictureButton>("btnSendMsg")->isEnabled());
     EXPECT_TRUE(DocumentsFiles(QStringLiteral("sendfile_msg*")).isEmpty());
 
     // 붙여넣기 발송: the user sends it as it stands.
     questions.clear();
-    QTest::mouseClick(main->ImageExcelPaste, Qt::LeftButton);
+    QTest::mouseClick(Control<PictureButton>("ImageExcelPaste"), Qt::LeftButton);
     auto* paste = qobject_cast<TFrameExcelPaste*>(main->m_frameDockManager.ExcelPasteFrame());
     ASSERT_NE(paste, nullptr);
     QGuiApplication::clipboard()->setText(QStringLiteral("가\t01011112222"));
@@ -218,7 +218,7 @@ TEST_F(RecipientCountsTest, MergeFieldsThatTheSendWillNotFillAreAskedAboutFirst)
     // fills the fields there either.
     questions.clear();
     HideToast();
-    QTest::mouseClick(main->ImageTabExcepMerge, Qt::LeftButton);
+    QTest::mouseClick(Control<PictureButton>("ImageTabExcepMerge"), Qt::LeftButton);
     answer = TFrmToast::kResultCancel;
     Send();
     ASSERT_EQ(questions.size(), 1);

@@ -51,20 +51,20 @@ protected:
     void Compose(const QString& text)
     {
         main->ClearMemoPlaceholder();
-        main->MemoContents->setPlainText(text);
+        Control<QPlainTextEdit>("MemoContents")->setPlainText(text);
     }
 
-    void Send() { QTest::mouseClick(main->btnSendMsg, Qt::LeftButton); }
+    void Send() { QTest::mouseClick(Control<PictureButton>("btnSendMsg"), Qt::LeftButton); }
 
     // Nothing went to the service and the window is ready for the next try.
     void ExpectNothingSent()
     {
         EXPECT_TRUE(Service().sendJobs().isEmpty());
-        EXPECT_TRUE(main->btnSendMsg->isEnabled());
+        EXPECT_TRUE(Control<PictureButton>("btnSendMsg")->isEnabled());
         EXPECT_TRUE(SendFilesLeft().isEmpty());
     }
 
-    QString Balance() const { return main->LabelUserCashInfo->text(); }
+    QString Balance() const { return Control<QLabel>("LabelUserCashInfo")->text(); }
 };
 
 TEST_F(SendFlowTest, SmsToTwoRecipientsArrivesAsDesignedAndIsCharged)
@@ -104,21 +104,21 @@ TEST_F(SendFlowTest, SmsToTwoRecipientsArrivesAsDesignedAndIsCharged)
                                           "[중복번호 건수: 0] [금칙어 내용:검출안됨]"));
     EXPECT_TRUE(Balance().contains(QStringLiteral("499,960"))) << Balance().toStdString();
     EXPECT_TRUE(SendFilesLeft().isEmpty());
-    EXPECT_TRUE(main->btnSendMsg->isEnabled());
+    EXPECT_TRUE(Control<PictureButton>("btnSendMsg")->isEnabled());
 }
 
 TEST_F(SendFlowTest, ReservedLmsCarriesTitleReservationAndSplit)
 {
     main->m_menuSelector.SelectSendType(MainMenuSelector::kLms);
     Compose(QStringLiteral("장문 내용"));
-    main->EditTitle->setText(QStringLiteral("  제목  "));
+    Control<QLineEdit>("EditTitle")->setText(QStringLiteral("  제목  "));
     SetRecipients({QStringLiteral("홍길동=01011112222")});
-    main->CheckBoxReserved->setChecked(true);
+    Control<QCheckBox>("CheckBoxReserved")->setChecked(true);
     const QDate tomorrow = QDate::currentDate().addDays(1);
-    main->DateTimePicker->setDate(tomorrow);
-    main->ComboBoxHour->setCurrentIndex(13);
-    main->ComboBoxMinute->setCurrentIndex(5);
-    main->CheckBoxSplit->setChecked(true);
+    Control<QDateEdit>("DateTimePicker")->setDate(tomorrow);
+    Control<QComboBox>("ComboBoxHour")->setCurrentIndex(13);
+    Control<QComboBox>("ComboBoxMinute")->setCurrentIndex(5);
+    Control<QCheckBox>("CheckBoxSplit")->setChecked(true);
 
     Send();
     ASSERT_EQ(questions.size(), 1);
@@ -148,7 +148,7 @@ TEST_F(SendFlowTest, ASecondSendCommandWhileOneRunsDoesNothing)
     SetRecipients({QStringLiteral("김=01012345678")});
     bool disabledWhileAsking = false;
     onQuestion = [this, &disabledWhileAsking](TFrmToast&) {
-        disabledWhileAsking = !main->btnSendMsg->isEnabled();
+        disabledWhileAsking = !Control<PictureButton>("btnSendMsg")->isEnabled();
         // The push frame's own send button calls the same command while the first run
         // waits in its question.
         main->btnSendMsgClick();
@@ -158,20 +158,20 @@ TEST_F(SendFlowTest, ASecondSendCommandWhileOneRunsDoesNothing)
     EXPECT_TRUE(disabledWhileAsking);
     EXPECT_EQ(questions.size(), 1);
     EXPECT_EQ(Service().sendJobs().size(), 1);
-    EXPECT_TRUE(main->btnSendMsg->isEnabled());
+    EXPECT_TRUE(Control<PictureButton>("btnSendMsg")->isEnabled());
 }
 
 TEST_F(SendFlowTest, ReservedSendWithAutoSaveStoresTheTextAndShowsTheBalloon)
 {
     auto* tray = new RecordingTray(main);
-    main->TrayIcon = tray;
+    main->SetTrayIcon(tray);
     main->m_menuSelector.SelectSendType(MainMenuSelector::kLms);
     Compose(QStringLiteral("보관할 \"내용\"\n둘째 줄"));
-    main->EditTitle->setText(QStringLiteral("보관 제목"));
+    Control<QLineEdit>("EditTitle")->setText(QStringLiteral("보관 제목"));
     SetRecipients({QStringLiteral("김=01012345678")});
-    main->CheckBoxReserved->setChecked(true);
-    main->DateTimePicker->setDate(QDate::currentDate().addDays(2));
-    main->CheckBoxAutoSaveMsg->setChecked(true);
+    Control<QCheckBox>("CheckBoxReserved")->setChecked(true);
+    Control<QDateEdit>("DateTimePicker")->setDate(QDate::currentDate().addDays(2));
+    Control<QCheckBox>("CheckBoxAutoSaveMsg")->setChecked(true);
     Send();
 
     ASSERT_EQ(Service().sendJobs().size(), 1);
@@ -251,14 +251,14 @@ TEST_F(SendFlowTest, EachCheckStopsWithItsMessageAndSendsNothing)
     // A reservation one minute ago.
     SetRecipients({QStringLiteral("김=01012345678")});
     const QDateTime earlier = QDateTime::currentDateTime().addSecs(-60);
-    main->CheckBoxReserved->setChecked(true);
-    main->DateTimePicker->setDate(earlier.date());
-    main->ComboBoxHour->setCurrentIndex(earlier.time().hour());
-    main->ComboBoxMinute->setCurrentIndex(earlier.time().minute());
+    Control<QCheckBox>("CheckBoxReserved")->setChecked(true);
+    Control<QDateEdit>("DateTimePicker")->setDate(earlier.date());
+    Control<QComboBox>("ComboBoxHour")->setCurrentIndex(earlier.time().hour());
+    Control<QComboBox>("ComboBoxMinute")->setCurrentIndex(earlier.time().minute());
     Send();
     EXPECT_EQ(ToastText(), SendFlowRules::PastReservationText());
     ExpectNothingSent();
-    main->CheckBoxReserved->setChecked(false);
+    Control<QCheckBox>("CheckBoxReserved")->setChecked(false);
 
     // MMS without a picture.
     main->m_menuSelector.SelectSendType(MainMenuSelector::kMms);
@@ -283,8 +283,8 @@ TEST_F(SendFlowTest, SenderOutsideEightToTwelveAsksToRegisterOne)
 {
     Compose(QStringLiteral("내용"));
     SetRecipients({QStringLiteral("김=01012345678")});
-    main->EditSender->addItem(QStringLiteral("1234567"));
-    main->EditSender->setCurrentIndex(main->EditSender->count() - 1);
+    Control<QComboBox>("EditSender")->addItem(QStringLiteral("1234567"));
+    Control<QComboBox>("EditSender")->setCurrentIndex(Control<QComboBox>("EditSender")->count() - 1);
     answer = TFrmToast::kResultCancel;
     Send();
     ASSERT_EQ(questions.size(), 1);
@@ -296,8 +296,8 @@ TEST_F(SendFlowTest, RefusalShowsTheServiceMessageAndChargesNothing)
 {
     Compose(QStringLiteral("내용"));
     SetRecipients({QStringLiteral("김=01012345678")});
-    main->EditSender->addItem(QStringLiteral("01077778888")); // not registered with the service
-    main->EditSender->setCurrentIndex(main->EditSender->count() - 1);
+    Control<QComboBox>("EditSender")->addItem(QStringLiteral("01077778888")); // not registered with the service
+    Control<QComboBox>("EditSender")->setCurrentIndex(Control<QComboBox>("EditSender")->count() - 1);
     Send();
     EXPECT_EQ(ToastText(), QStringLiteral("등록되지 않은 발신번호입니다."));
     EXPECT_TRUE(Balance().contains(QStringLiteral("500,000")));
@@ -326,7 +326,7 @@ TEST_F(SendFlowTest, FailedUploadAfterASuccessReadsAsFailureAndKeepsThePicture)
         EXPECT_TRUE(Balance().contains(QStringLiteral("499,980"))) << Balance().toStdString();
         EXPECT_EQ(main->m_attachedImageName, QStringLiteral("QU10001_pic.jpg"));
         EXPECT_TRUE(SendFilesLeft().isEmpty());
-        EXPECT_TRUE(main->btnSendMsg->isEnabled());
+        EXPECT_TRUE(Control<PictureButton>("btnSendMsg")->isEnabled());
     }
 }
 
@@ -358,7 +358,7 @@ protected:
                             {QStringLiteral("D2"), QStringLiteral("01099990002"), kServiceDate}},
                            kServiceDate);
         main->m_menuSelector.SelectSendType(MainMenuSelector::kLms);
-        main->CheckBoxDenyNumber->click(); // the advertisement template becomes the text
+        Control<QCheckBox>("CheckBoxDenyNumber")->click(); // the advertisement template becomes the text
         cachePath = main->m_denyUtil.GetDenyListPath();
     }
 
@@ -432,7 +432,7 @@ TEST_F(FilteredSendTest, NoListAtAllStopsInsteadOfSendingUnfiltered)
 TEST_F(FilteredSendTest, TheAccountsOwnOptOutSettingFiltersWithoutTheBox)
 {
     QFile::remove(cachePath);
-    main->CheckBoxDenyNumber->click(); // unticked: the text goes
+    Control<QCheckBox>("CheckBoxDenyNumber")->click(); // unticked: the text goes
     Compose(QStringLiteral("안내 문자"));
     ProtocolModule->login->denytype = QStringLiteral("Y");
     SetRecipients({QStringLiteral("김=010-9999-0001"), QStringLiteral("이=01012345678")});

@@ -39,7 +39,7 @@ protected:
         main->RefreshBalance(false);
     }
 
-    QString MemoText() const { return main->MemoContents->toPlainText(); }
+    QString MemoText() const { return Control<QPlainTextEdit>("MemoContents")->toPlainText(); }
 
     // Types text into the memo as the keyboard does, one character a key press.
     void Type(const QString& text)
@@ -47,7 +47,7 @@ protected:
         for (QChar c : text) {
             const int key = c == u'\n' ? Qt::Key_Return : 0;
             QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, c == u'\n' ? QStringLiteral("\r") : QString(c));
-            QApplication::sendEvent(main->MemoContents, &press);
+            QApplication::sendEvent(Control<QPlainTextEdit>("MemoContents"), &press);
         }
     }
 
@@ -55,15 +55,15 @@ protected:
     void FocusMemo()
     {
         QApplication::setActiveWindow(main);
-        main->MemoContents->setFocus();
+        Control<QPlainTextEdit>("MemoContents")->setFocus();
         QApplication::processEvents();
-        ASSERT_TRUE(main->MemoContents->hasFocus());
+        ASSERT_TRUE(Control<QPlainTextEdit>("MemoContents")->hasFocus());
     }
 
     void LeaveMemo()
     {
         QApplication::setActiveWindow(main);
-        main->EditFake->setFocus();
+        Control<QLineEdit>("EditFake")->setFocus();
         QApplication::processEvents();
     }
 

@@ -1,7 +1,7 @@
 #include "app/Composerules.h"
 #include "app/Sendflow.h"
-#include "app/Sendmsgdata.h"
 #include "service/Responsesendmsg.h"
+#include "service/Sendmsgdata.h"
 
 #include <QByteArray>
 

@@ -68,8 +68,8 @@ protected:
 
     void SetAutoLogout(const QString& minutes)
     {
-        main->EditAutoLogoutMin->setText(minutes);
-        QTest::keyClick(main->EditAutoLogoutMin, Qt::Key_Return);
+        Control<QLineEdit>("EditAutoLogoutMin")->setText(minutes);
+        QTest::keyClick(Control<QLineEdit>("EditAutoLogoutMin"), Qt::Key_Return);
     }
 
     QString AppData() const { return freshHome.filePath(QStringLiteral(".local/share/quillon")); }
@@ -97,7 +97,7 @@ TEST_F(FreshAccountTest, SettingsCacheAndSendFileLandInTheApplicationDataFolderF
     Service().setOptOut(QStringLiteral("demo"), {{QStringLiteral("D1"), QStringLiteral("01099990001"), date}}, date);
     Service().setFault(QStringLiteral("sendmsg"), devservice::Fault{devservice::FaultKind::Delay, 400});
     main->m_menuSelector.SelectSendType(MainMenuSelector::kLms);
-    main->CheckBoxDenyNumber->click();
+    Control<QCheckBox>("CheckBoxDenyNumber")->click();
     SetRecipients({QStringLiteral("김=010-9999-0001"), QStringLiteral("이=01012345678")});
     QMap<QString, int> sendFiles; // name -> mode, as seen during the upload
     QTimer watch;
@@ -106,7 +106,7 @@ TEST_F(FreshAccountTest, SettingsCacheAndSendFileLandInTheApplicationDataFolderF
             sendFiles.insert(name, Mode(InAppData(name)));
     });
     watch.start(10);
-    QTest::mouseClick(main->btnSendMsg, Qt::LeftButton);
+    QTest::mouseClick(Control<PictureButton>("btnSendMsg"), Qt::LeftButton);
     watch.stop();
 
     const QList<devservice::SendJob> jobs = Service().sendJobs();
@@ -124,20 +124,20 @@ TEST_F(FreshAccountTest, NextStartReadsTheSettingsAndADocumentsFolderMadeLaterKe
 {
     SetAutoLogout(QStringLiteral("25"));
     Restart();
-    EXPECT_EQ(main->EditAutoLogoutMin->text(), QStringLiteral("25"));
+    EXPECT_EQ(Control<QLineEdit>("EditAutoLogoutMin")->text(), QStringLiteral("25"));
 
     // The user makes a Documents folder: from the next start on it holds the settings,
     // those of the earlier runs included.
     ASSERT_TRUE(QDir(freshHome.path()).mkdir(QStringLiteral("Documents")));
     Restart();
-    EXPECT_EQ(main->EditAutoLogoutMin->text(), QStringLiteral("25"));
+    EXPECT_EQ(Control<QLineEdit>("EditAutoLogoutMin")->text(), QStringLiteral("25"));
     EXPECT_EQ(Mode(InDocuments(QStringLiteral("Quilpost.ini"))), 0600);
     EXPECT_FALSE(QFileInfo::exists(InAppData(QStringLiteral("Quilpost.ini"))));
 
     SetAutoLogout(QStringLiteral("40"));
     EXPECT_TRUE(Read(InDocuments(QStringLiteral("Quilpost.ini"))).contains("autologout=40"));
     Restart();
-    EXPECT_EQ(main->EditAutoLogoutMin->text(), QStringLiteral("40"));
+    EXPECT_EQ(Control<QLineEdit>("EditAutoLogoutMin")->text(), QStringLiteral("40"));
 }
 
 } // namespace

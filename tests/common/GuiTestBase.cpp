@@ -14,6 +14,8 @@
 #include "widgets/Dialogseam.h"
 #include "widgets/Formtoast.h"
 #include "widgets/Picturebutton.h"
+#include "widgets/Pushrecipientframe.h"
+#include "widgets/Recipientframe.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -92,6 +94,35 @@ void GuiTestBase::CloseMainWindow()
 TFrameAddressManage* GuiTestBase::AddressFrame() const
 {
     return main ? qobject_cast<TFrameAddressManage*>(main->m_frameDockManager.AddressFrame()) : nullptr;
+}
+
+const QWidget& GuiTestBase::MainWidget() const
+{
+    if (!main)
+        throw std::logic_error("no main window to look for a control in");
+    return *main;
+}
+
+QObject* FindOwnControl(const QWidget& window, const char* name, int* found)
+{
+    const QString wanted = QLatin1String(name);
+    QObject* first = nullptr;
+    int count = 0;
+    QList<QObject*> pending = window.children();
+    while (!pending.isEmpty()) {
+        QObject* object = pending.takeFirst();
+        const auto* widget = qobject_cast<QWidget*>(object);
+        const bool ownPart = !widget || !(widget->isWindow() || dynamic_cast<const IRecipientFrame*>(widget) ||
+                                          dynamic_cast<const IPushRecipientFrame*>(widget));
+        if (!ownPart)
+            continue;
+        if (object->objectName() == wanted && count++ == 0)
+            first = object;
+        pending.append(object->children());
+    }
+    if (found)
+        *found = count;
+    return first;
 }
 
 QStringList GuiTestBase::QuestionTexts() const

@@ -11,11 +11,34 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
+#include <string>
 
 class QDialog;
+class QObject;
+class QWidget;
 class TFrm_Main;
 class TFrameAddressManage;
 class TFrmToast;
+
+// A window's own control by the name its designer gave it, which is its object name. The
+// controls of a docked frame and of another window are not searched: they bear some of the
+// same names. Null when the name is missing; the control that stands first when it is
+// given twice (OwnControl refuses both).
+QObject* FindOwnControl(const QWidget& window, const char* name, int* found = nullptr);
+
+// The same, of type T. A name that is missing, stands twice or names a control of another
+// type throws, which fails the test that asked.
+template <class T = QWidget>
+T* OwnControl(const QWidget& window, const char* name)
+{
+    int found = 0;
+    T* control = dynamic_cast<T*>(FindOwnControl(window, name, &found));
+    if (found != 1 || !control)
+        throw std::logic_error("the window has " + std::to_string(found) + " control(s) named " + name +
+                               (found == 1 ? " of another type" : ""));
+    return control;
+}
 
 // The base of the window tests: the real main window against the in-process devservice,
 // and helpers that act as a user would. Every modal window is answered through the dialog
@@ -73,6 +96,12 @@ protected:
     // over the main window after the login.
     devservice::Account QuietDemo() const;
     TFrameAddressManage* AddressFrame() const;
+    // A control of the main window by its designed name (OwnControl).
+    template <class T = QWidget>
+    T* Control(const char* name) const
+    {
+        return OwnControl<T>(MainWidget(), name);
+    }
     // The texts of the questions asked so far.
     QStringList QuestionTexts() const;
     // The plain message on screen; empty when none is.
@@ -100,6 +129,7 @@ protected:
     std::function<int(QDialog&)> onDialog;
 
 private:
+    const QWidget& MainWidget() const;
     int AnswerDialog(QDialog& dialog);
     int AnswerLogin(QDialog& login);
     int AnswerToast(TFrmToast& toast);

@@ -41,7 +41,7 @@ protected:
             return;
         FrmDeny = new TFrmDeny(nullptr);
         deny = FrmDeny;
-        QTest::mouseClick(main->ImageDeny, Qt::LeftButton);
+        QTest::mouseClick(Control<PictureButton>("ImageDeny"), Qt::LeftButton);
         ASSERT_TRUE(deny->isVisible());
     }
     void TearDown() override

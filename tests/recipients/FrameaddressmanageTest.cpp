@@ -74,7 +74,7 @@ protected:
 
     AddressGridModel& Grid() { return *frame->GridModel(); }
     QString Toast() const { return ToastText(); }
-    QString SendCount() const { return main->LabelSendCount->text(); }
+    QString SendCount() const { return Control<QLabel>("LabelSendCount")->text(); }
 
     // Presses the frame's add button; while the hand-entry window is up, act runs on it.
     // Returns whether the window came up at all.
@@ -191,8 +191,8 @@ TEST_F(AddressFrameTest, HandEntryAddsTheContactAndTheCountsFollow)
               (QStringList{QStringLiteral("홍길동=01012345678"), QStringLiteral("=0709876543")}));
     EXPECT_EQ(frame->GetAddressCount(), 2);
     EXPECT_EQ(SendCount(), QStringLiteral("2건"));
-    EXPECT_EQ(main->LabelRemainCount->text(), QStringLiteral("5,000건"));
-    EXPECT_EQ(main->LabelLeftCount->text(), QStringLiteral("4,998건"));
+    EXPECT_EQ(Control<QLabel>("LabelRemainCount")->text(), QStringLiteral("5,000건"));
+    EXPECT_EQ(Control<QLabel>("LabelLeftCount")->text(), QStringLiteral("4,998건"));
     EXPECT_TRUE(Warnings().isEmpty()) << Warnings().join(u'|').toStdString();
 }
 
@@ -313,7 +313,7 @@ TEST_F(AddressFrameTest, DeleteMarkDeletesItsRowOnceTheGridWasClicked)
 TEST_F(AddressFrameTest, BalanceCapsWhatCanBeAddedByHand)
 {
     SetBalance(60, 20); // three SMS
-    EXPECT_EQ(main->LabelRemainCount->text(), QStringLiteral("3건"));
+    EXPECT_EQ(Control<QLabel>("LabelRemainCount")->text(), QStringLiteral("3건"));
     for (const char* phone : {"01011112222", "01033334444", "01055556666"})
         frame->AddAddress(QString(), QLatin1String(phone), AddressGridModel::kTyped, false);
     frame->AddAddress(QString(), QStringLiteral("01077778888"), AddressGridModel::kTyped, false);
@@ -402,7 +402,7 @@ TEST_F(AddressFrameTest, FiftyThousandWithoutSplitSendingIsWarnedAfterAdding)
     EXPECT_EQ(Toast(), warning);
 
     HideToast();
-    main->CheckBoxSplit->setChecked(true);
+    Control<QCheckBox>("CheckBoxSplit")->setChecked(true);
     ASSERT_TRUE(WithEntryWindow([](TFrameAddrRow& entry) { entry.ImageExitClick(); }));
     EXPECT_TRUE(Toast().isEmpty());
 }

@@ -267,7 +267,7 @@ TEST_F(AddressBookTest, TickedContactsGoToTheGridWithinTheBalance)
               (QStringList{ContactName(1) + u'=' + ContactPhone(1), ContactName(3) + u'=' + ContactPhone(3),
                            ContactName(5) + u'=' + ContactPhone(5), ContactName(7) + u'=' + ContactPhone(7)}));
     EXPECT_EQ(Grid().Cell(0, Col::SourceColumn), QStringLiteral("주소록"));
-    EXPECT_EQ(main->LabelSendCount->text(), QStringLiteral("4건"));
+    EXPECT_EQ(Control<QLabel>("LabelSendCount")->text(), QStringLiteral("4건"));
     EXPECT_TRUE(ToastText().isEmpty());
     EXPECT_EQ(book->ImageSelect->Tag(), 0);
     EXPECT_TRUE(book->ListView->isEnabled());

@@ -62,7 +62,7 @@ protected:
 
     void OpenMergeTab()
     {
-        QTest::mouseClick(main->ImageTabExcepMerge, Qt::LeftButton);
+        QTest::mouseClick(Control<PictureButton>("ImageTabExcepMerge"), Qt::LeftButton);
         frame = qobject_cast<TFrameExcelSendMode*>(main->m_frameDockManager.ExcelSendModeFrame());
         ASSERT_NE(frame, nullptr);
         ASSERT_TRUE(frame->isVisible());
@@ -116,7 +116,7 @@ protected:
         return items;
     }
 
-    QString Memo() const { return main->MemoContents->toPlainText(); }
+    QString Memo() const { return Control<QPlainTextEdit>("MemoContents")->toPlainText(); }
 
     QTemporaryDir dir;
     TFrameExcelSendMode* frame = nullptr;
@@ -171,7 +171,7 @@ TEST_F(MergeFrameTest, LoadFillsTheGridTheListsAndOneBoxPerColumn)
     // No receiver column yet: no recipient, and a send says why.
     EXPECT_EQ(frame->GetAddressCount(), 0);
     EXPECT_TRUE(frame->GetAddressList().isEmpty());
-    EXPECT_EQ(main->LabelSendCount->text(), QStringLiteral("0건"));
+    EXPECT_EQ(Control<QLabel>("LabelSendCount")->text(), QStringLiteral("0건"));
 }
 
 TEST_F(MergeFrameTest, ReceiverColumnIsCheckedOnlyOnTheFirstChoiceAfterALoad)
@@ -190,7 +190,7 @@ TEST_F(MergeFrameTest, ReceiverColumnIsCheckedOnlyOnTheFirstChoiceAfterALoad)
               (QStringList{QStringLiteral("김철수=010-1234-5678"), QStringLiteral("이민수=010-9876-5432"),
                            QStringLiteral("정수빈=01055556666"), QStringLiteral("한지민=01077771234")}));
     EXPECT_EQ(frame->GetMergeRecipients().gridRows, (QList<int>{1, 2, 3, 4}));
-    EXPECT_EQ(main->LabelSendCount->text(), QStringLiteral("4건"));
+    EXPECT_EQ(Control<QLabel>("LabelSendCount")->text(), QStringLiteral("4건"));
 
     // Another column only changes which column is read: nothing is deleted or reported.
     HideToast();
@@ -301,7 +301,7 @@ TEST_F(MergeFrameTest, ClearEmptiesTheFrameButLeavesTheTokens)
     EXPECT_TRUE(frame->ColumnCheckBoxes().isEmpty());
     EXPECT_EQ(frame->GetAddressCount(), 0);
     EXPECT_EQ(Memo(), QStringLiteral("<이름>"));
-    EXPECT_EQ(main->LabelSendCount->text(), QStringLiteral("0건"));
+    EXPECT_EQ(Control<QLabel>("LabelSendCount")->text(), QStringLiteral("0건"));
 }
 
 TEST_F(MergeFrameTest, WorkbookDroppedOnTheMergeTabLoadsWithoutTheDialog)
@@ -366,11 +366,11 @@ TEST_F(MergeFrameTest, AdviceToSplitOnceTheWorkbookHoldsFiftyThousandRecipients)
     EXPECT_EQ(ToastText(), kLargeMergeSend);
 
     // With a split send there is nothing to advise; one recipient fewer neither.
-    main->CheckBoxSplit->setChecked(true);
+    Control<QCheckBox>("CheckBoxSplit")->setChecked(true);
     Load(Write(QStringLiteral("large.csv"), csv));
     ChooseReceiver(1);
     EXPECT_EQ(ToastText(), CleanSummary(50000, 50000, 0, 0) + kBalanceUsedUp);
-    main->CheckBoxSplit->setChecked(false);
+    Control<QCheckBox>("CheckBoxSplit")->setChecked(false);
     csv.chop(14); // the last row
     Load(Write(QStringLiteral("large.csv"), csv));
     ChooseReceiver(1);
@@ -445,7 +445,7 @@ protected:
         OpenMergeTab();
     }
 
-    void Send() { QTest::mouseClick(main->btnSendMsg, Qt::LeftButton); }
+    void Send() { QTest::mouseClick(Control<PictureButton>("btnSendMsg"), Qt::LeftButton); }
 
     // The one send job the devservice received; a failure naming the count otherwise.
     testing::AssertionResult OneJob(devservice::SendJob& job) const
@@ -471,7 +471,7 @@ TEST_F(MergeSendTest, CsvRowsSendEachRecipientItsOwnText)
     Click(Box(0));
     Click(Box(2));
     Click(Box(3));
-    main->MemoContents->setPlainText(QStringLiteral("<이름>님 <금액>원\n<메모>"));
+    Control<QPlainTextEdit>("MemoContents")->setPlainText(QStringLiteral("<이름>님 <금액>원\n<메모>"));
 
     // Without a receiver column nothing goes.
     Send();
@@ -505,7 +505,7 @@ TEST_F(MergeSendTest, XlsxRowsKeepTheirOwnValuesAndOptOutTestWhateverRowsWereSki
 {
     const QString date = QStringLiteral("2026-01-01 00:00:00");
     Service().setOptOut(QStringLiteral("demo"), {{QStringLiteral("D1"), QStringLiteral("01033334444"), date}}, date);
-    main->CheckBoxDenyNumber->click();
+    Control<QCheckBox>("CheckBoxDenyNumber")->click();
     const QString path = Write(QStringLiteral("포인트.xlsx"),
                                sheets_test::XlsxBytes({{"고객명", "연락처", "포인트"},
                                                        {"홍길동", "010-1111-2222", "\"1,200\" 점"},
@@ -523,7 +523,7 @@ TEST_F(MergeSendTest, XlsxRowsKeepTheirOwnValuesAndOptOutTestWhateverRowsWereSki
     grid.setData(grid.index(3, 1), QStringLiteral("모름"));
     Click(Box(0));
     Click(Box(2));
-    main->MemoContents->setPlainText(QStringLiteral("(광고) <고객명>님 <포인트> 적립"));
+    Control<QPlainTextEdit>("MemoContents")->setPlainText(QStringLiteral("(광고) <고객명>님 <포인트> 적립"));
     Send();
     devservice::SendJob job;
     ASSERT_TRUE(OneJob(job));
@@ -547,7 +547,7 @@ TEST_F(MergeSendTest, XlsFromLibreOfficeSendsEachRowItsOwnValues)
     Click(Box(0));
     Click(Box(2));
     Click(Box(3));
-    main->MemoContents->setPlainText(QStringLiteral("<이름>님 <금액>원 <메모>"));
+    Control<QPlainTextEdit>("MemoContents")->setPlainText(QStringLiteral("<이름>님 <금액>원 <메모>"));
     Send();
     devservice::SendJob job;
     ASSERT_TRUE(OneJob(job));

@@ -41,7 +41,7 @@ protected:
             return;
         StartFramesOnly(1000000, 20);
         main->m_isSendView = true;
-        QTest::mouseClick(main->ImageExcelPaste, Qt::LeftButton);
+        QTest::mouseClick(Control<PictureButton>("ImageExcelPaste"), Qt::LeftButton);
         frame = qobject_cast<TFrameExcelPaste*>(main->m_frameDockManager.ExcelPasteFrame());
         ASSERT_NE(frame, nullptr);
         ASSERT_TRUE(frame->isVisible());
@@ -67,7 +67,7 @@ protected:
         return rows;
     }
 
-    QString SendCount() const { return main->LabelSendCount->text(); }
+    QString SendCount() const { return Control<QLabel>("LabelSendCount")->text(); }
 
     TFrameExcelPaste* frame = nullptr;
 };
@@ -141,7 +141,7 @@ TEST_F(PasteFrameTest, PasteButtonAppendsAndAnEmptyClipboardKeepsTheRowsReadable
 
 TEST_F(PasteFrameTest, CtrlVOnAnotherTabLeavesThePasteGridAlone)
 {
-    QTest::mouseClick(main->ImageTabSend, Qt::LeftButton);
+    QTest::mouseClick(Control<PictureButton>("ImageTabSend"), Qt::LeftButton);
     CtrlV(QStringLiteral("가\t01011112222"));
     EXPECT_EQ(Grid(), (Rows{{QString(), QString()}}));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("가\t01011112222"));
@@ -161,7 +161,7 @@ TEST_F(PasteFrameTest, AdviceToSplitFromFiftyThousandRecipients)
     EXPECT_EQ(ToastText(), kLargePasteSend);
 
     // A split send needs no advice.
-    main->CheckBoxSplit->setChecked(true);
+    Control<QCheckBox>("CheckBoxSplit")->setChecked(true);
     CtrlV(QStringLiteral("n\t01099999998"));
     EXPECT_EQ(ToastText(), PasteSummary(1, 1, 0, 0));
 }

@@ -9,6 +9,7 @@
 #include "service/Responsesendmsg.h"
 #include "service/Responsetolvologin.h"
 #include "service/Responseversion.h"
+#include "service/Sendmsgdata.h"
 #include "service/Textcipher.h"
 #include "tests/service/ProtocolFixture.h"
 
@@ -257,8 +258,12 @@ TEST_F(ProtocolRequests, SendUploadCarriesTheFileAndFourUtf8FieldsWithoutOverlay
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(SendFile(kUser));
     }
-    struct Job { QString usercode, msgfile, denyoption, allowphone; };
-    ProtocolManager::SendMsg(&form, Job{kUser, path, QStringLiteral("N"), QStringLiteral("Y")});
+    SendMsgData job;
+    job.usercode = kUser;
+    job.msgfile = path;
+    job.denyoption = QStringLiteral("N");
+    job.allowphone = QStringLiteral("Y");
+    ProtocolManager::SendMsg(&form, job);
     ASSERT_EQ(module->sendMsg->code, 200) << module->sendMsg->msg.toStdString();
     EXPECT_EQ(module->sendMsg->total, QStringLiteral("2"));
     EXPECT_EQ(overlay.shown, 0);

@@ -7,6 +7,7 @@
 #include "service/Responselogin.h"
 #include "service/Responsesenderphonelist.h"
 #include "service/Responsesendmsg.h"
+#include "service/Sendmsgdata.h"
 #include "tests/service/ProtocolFixture.h"
 
 #include <QDir>
@@ -55,8 +56,12 @@ protected:
              [this] { return module->denyList->code; }},
             {"sendmsg",
              [this] {
-                 ProtocolManager::SendMsg(&form, QStringLiteral("QU10001"), sendFile, QStringLiteral("N"),
-                                          QStringLiteral("N"));
+                 SendMsgData job;
+                 job.usercode = QStringLiteral("QU10001");
+                 job.msgfile = sendFile;
+                 job.denyoption = QStringLiteral("N");
+                 job.allowphone = QStringLiteral("N");
+                 ProtocolManager::SendMsg(&form, job);
              },
              [this] { return module->sendMsg->code; }},
         };

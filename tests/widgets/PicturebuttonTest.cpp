@@ -1,5 +1,5 @@
 #include "widgets/Picturebutton.h"
-#include "service/Utilmodule.h"
+#include "tests/widgets/PieceTestKit.h"
 #include "widgets/Dragmover.h"
 
 #include <QCoreApplication>
@@ -10,32 +10,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include <memory>
-
 #include <gtest/gtest.h>
 
 namespace {
-
-// Puts a picture module over the built default-edition library in place for one test,
-// or none at all.
-class PictureModuleScope
-{
-public:
-    explicit PictureModuleScope(TUtilModule* module) : m_previous(UtilModule), m_module(module)
-    {
-        UtilModule = module;
-    }
-    ~PictureModuleScope() { UtilModule = m_previous; }
-
-private:
-    TUtilModule* m_previous;
-    std::unique_ptr<TUtilModule> m_module;
-};
-
-QString BuiltLibrary()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/QuillonRes.dll");
-}
 
 class PictureButtonTest : public ::testing::Test
 {
@@ -128,13 +105,6 @@ TEST(PictureButtonPictures, ShowsTheLibraryPicturesAndSurvivesAMissingPressedOne
     // A normal picture the library lacks costs only the look: no error reaches the caller.
     EXPECT_NO_THROW(button.SetPictureBase(QStringLiteral("NO_SUCH_BUTTON")));
     EXPECT_EQ(button.CurrentPicture(), QStringLiteral("BTN_LOGIN"));
-}
-
-void SendMouse(QWidget* target, QEvent::Type type, const QPoint& local, Qt::MouseButton button,
-               Qt::MouseButtons held)
-{
-    QMouseEvent event(type, QPointF(local), QPointF(target->mapToGlobal(local)), button, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &event);
 }
 
 TEST(DragMoverTest, DraggingTheAreaMovesItsWindow)

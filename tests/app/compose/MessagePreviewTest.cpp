@@ -23,15 +23,15 @@ protected:
     void Compose(const QString& text)
     {
         main->ClearMemoPlaceholder();
-        main->MemoContents->setPlainText(text);
+        Control<QPlainTextEdit>("MemoContents")->setPlainText(text);
     }
 
-    void Preview() { QTest::mouseClick(main->ImagePreview, Qt::LeftButton); }
+    void Preview() { QTest::mouseClick(Control<PictureButton>("ImagePreview"), Qt::LeftButton); }
 
     void SetSender(const QString& sender)
     {
-        main->EditSender->addItem(sender);
-        main->EditSender->setCurrentText(sender);
+        Control<QComboBox>("EditSender")->addItem(sender);
+        Control<QComboBox>("EditSender")->setCurrentText(sender);
     }
 
     TFormMsgPreview* Window() const { return FormMsgPreview; }
@@ -61,10 +61,10 @@ TEST_F(MessagePreviewTest, TenRecipientsGiveSixTilesWithTheirNamesAndTheFullSumm
         lines.append(QStringLiteral("고객%1=010-1234-56%2").arg(i).arg(i, 2, 10, QLatin1Char('0')));
     SetRecipients(lines);
     SetSender(QStringLiteral("0212345678"));
-    main->CheckBoxSplit->setChecked(true);
-    main->DateTimePicker->setDate(QDate(2026, 12, 24));
-    main->ComboBoxHour->setCurrentIndex(9);
-    main->ComboBoxMinute->setCurrentIndex(5);
+    Control<QCheckBox>("CheckBoxSplit")->setChecked(true);
+    Control<QDateEdit>("DateTimePicker")->setDate(QDate(2026, 12, 24));
+    Control<QComboBox>("ComboBoxHour")->setCurrentIndex(9);
+    Control<QComboBox>("ComboBoxMinute")->setCurrentIndex(5);
 
     Preview();
     ASSERT_NE(Window(), nullptr);
@@ -139,7 +139,7 @@ TEST_F(MessagePreviewTest, EachCheckStopsThePreviewWithItsMessage)
 
     // Only the placeholder in the memo.
     SetRecipients({QStringLiteral("김=01012345678")});
-    main->MemoContents->clear();
+    Control<QPlainTextEdit>("MemoContents")->clear();
     main->ShowMemoPlaceholder();
     HideToast();
     Preview();

@@ -68,22 +68,23 @@ protected:
     void Attach(const QString& path)
     {
         chosen = path;
-        QTest::mouseClick(main->btnAttachImage, Qt::LeftButton);
+        QTest::mouseClick(Control<PictureButton>("btnAttachImage"), Qt::LeftButton);
     }
 
     // The pointer moves onto the button (and stays there while the box is up).
     void Enter()
     {
-        QCursor::setPos(main->btnAttachImage->mapToGlobal(QPoint(5, 5)));
-        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), main->btnAttachImage->mapToGlobal(QPointF(5, 5)));
-        QApplication::sendEvent(main->btnAttachImage, &enter);
+        auto* button = Control<PictureButton>("btnAttachImage");
+        QCursor::setPos(button->mapToGlobal(QPoint(5, 5)));
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)));
+        QApplication::sendEvent(button, &enter);
     }
 
     void Leave()
     {
         QCursor::setPos(main->mapToGlobal(QPoint(600, 700)));
         QEvent leave(QEvent::Leave);
-        QApplication::sendEvent(main->btnAttachImage, &leave);
+        QApplication::sendEvent(Control<PictureButton>("btnAttachImage"), &leave);
     }
 
     QStringList Copies() const { return DocumentsFiles(QStringLiteral("*.jpg")); }
@@ -109,8 +110,8 @@ TEST_F(PictureAttachmentTest, AttachedPictureIsUploadedFromAPrivateCopyAndNamedI
     const QString name = uploaded.firstKey();
     EXPECT_EQ(uploaded.first(), Bytes(photo));
     EXPECT_EQ(main->m_attachedImageName, name);
-    EXPECT_EQ(main->btnAttachImage->CurrentPicture(), QStringLiteral("BTN_ADD_IMAGE_PRS"));
-    EXPECT_TRUE(main->btnAttachImage->isEnabled());
+    EXPECT_EQ(Control<PictureButton>("btnAttachImage")->CurrentPicture(), QStringLiteral("BTN_ADD_IMAGE_PRS"));
+    EXPECT_TRUE(Control<PictureButton>("btnAttachImage")->isEnabled());
     EXPECT_TRUE(ToastText().isEmpty());
 
     // The copy: the user id and the time in its name, the user's bytes, for the user alone.
@@ -129,15 +130,15 @@ TEST_F(PictureAttachmentTest, AttachedPictureIsUploadedFromAPrivateCopyAndNamedI
 
     // The MMS names the service's file; a successful send lets the picture and its copy go.
     main->ClearMemoPlaceholder();
-    main->MemoContents->setPlainText(QStringLiteral("사진 보냅니다"));
+    Control<QPlainTextEdit>("MemoContents")->setPlainText(QStringLiteral("사진 보냅니다"));
     SetRecipients({QStringLiteral("김=01012345678")});
-    QTest::mouseClick(main->btnSendMsg, Qt::LeftButton);
+    QTest::mouseClick(Control<PictureButton>("btnSendMsg"), Qt::LeftButton);
     const QList<devservice::SendJob> jobs = Service().sendJobs();
     ASSERT_EQ(jobs.size(), 1);
     EXPECT_EQ(jobs.first().header.value(QStringLiteral("msgtype")), QStringLiteral("3"));
     EXPECT_EQ(jobs.first().header.value(QStringLiteral("imgfilename")), name);
     EXPECT_EQ(main->m_attachedImageName, QString());
-    EXPECT_EQ(main->btnAttachImage->CurrentPicture(), QStringLiteral("BTN_ADD_IMGAE_NOR"));
+    EXPECT_EQ(Control<PictureButton>("btnAttachImage")->CurrentPicture(), QStringLiteral("BTN_ADD_IMGAE_NOR"));
     EXPECT_TRUE(Copies().isEmpty());
 }
 
@@ -187,7 +188,7 @@ TEST_F(PictureAttachmentTest, SecondPictureReplacesTheFirstAndARefusedOneChanges
     EXPECT_EQ(main->m_attachedImageName, attached);
     EXPECT_EQ(AttachedCopy(), attachedCopy);
     EXPECT_EQ(Copies(), QStringList{QFileInfo(attachedCopy).fileName()});
-    EXPECT_EQ(main->btnAttachImage->CurrentPicture(), QStringLiteral("BTN_ADD_IMAGE_PRS"));
+    EXPECT_EQ(Control<PictureButton>("btnAttachImage")->CurrentPicture(), QStringLiteral("BTN_ADD_IMAGE_PRS"));
 
     // The hover box shows the picture that is attached, not the refused one.
     int shownWidth = -1;
@@ -257,15 +258,15 @@ TEST_F(PictureAttachmentTest, HoverBoxShowsThePictureAndRemovesItOnlyWhenAsked)
     EXPECT_TRUE(main->m_attachedImageName.isEmpty());
     EXPECT_TRUE(ProtocolModule->file.isEmpty());
     EXPECT_TRUE(AttachedCopy().isEmpty());
-    EXPECT_EQ(main->btnAttachImage->CurrentPicture(), QStringLiteral("BTN_ADD_IMGAE_NOR"));
+    EXPECT_EQ(Control<PictureButton>("btnAttachImage")->CurrentPicture(), QStringLiteral("BTN_ADD_IMGAE_NOR"));
     // The service is not told.
     EXPECT_EQ(Service().uploadedImages().size(), 1);
 
     // A removed picture makes the MMS ask for one.
     main->ClearMemoPlaceholder();
-    main->MemoContents->setPlainText(QStringLiteral("사진 없음"));
+    Control<QPlainTextEdit>("MemoContents")->setPlainText(QStringLiteral("사진 없음"));
     SetRecipients({QStringLiteral("김=01012345678")});
-    QTest::mouseClick(main->btnSendMsg, Qt::LeftButton);
+    QTest::mouseClick(Control<PictureButton>("btnSendMsg"), Qt::LeftButton);
     EXPECT_EQ(ToastText(), SendFlowRules::NoPictureText());
     EXPECT_TRUE(Service().sendJobs().isEmpty());
 }

@@ -40,7 +40,7 @@ protected:
         if (HasFatalFailure())
             return;
         tray = new RecordingTray(main);
-        main->TrayIcon = tray;
+        main->SetTrayIcon(tray);
     }
 
     // The store holds exactly these messages, newest first.
@@ -76,7 +76,7 @@ protected:
             store->show();
             return act(*store);
         };
-        QTest::mouseClick(main->btnIventory, Qt::LeftButton);
+        QTest::mouseClick(Control<PictureButton>("btnIventory"), Qt::LeftButton);
         return FrmMyMsg ? FrmMyMsg->result() : -1;
     }
 
@@ -99,7 +99,7 @@ protected:
     void Compose(const QString& text)
     {
         main->ClearMemoPlaceholder();
-        main->MemoContents->setPlainText(text);
+        Control<QPlainTextEdit>("MemoContents")->setPlainText(text);
     }
 
     RecordingTray* tray = nullptr;
@@ -110,11 +110,11 @@ TEST_F(SavedMessagesTest, ComposeTextIsSavedAsTypedOnlyAfterOk)
 {
     SetStore({});
     Compose(QStringLiteral("  첫 줄 ♥ 😀\n둘째 줄  "));
-    main->EditTitle->setText(QStringLiteral(" 제목 "));
+    Control<QLineEdit>("EditTitle")->setText(QStringLiteral(" 제목 "));
     // Cancel and the close box keep the store as it is.
     for (int no : {TFrmToast::kResultCancel, TFrmToast::kResultClosed}) {
         answer = no;
-        QTest::mouseClick(main->btnSaveSMS, Qt::LeftButton);
+        QTest::mouseClick(Control<PictureButton>("btnSaveSMS"), Qt::LeftButton);
         EXPECT_TRUE(Service().savedMessages(QStringLiteral("demo")).isEmpty()) << no;
     }
     ASSERT_EQ(questions.size(), 2);
@@ -123,7 +123,7 @@ TEST_F(SavedMessagesTest, ComposeTextIsSavedAsTypedOnlyAfterOk)
     EXPECT_EQ(questions.first().cancelCaption, QStringLiteral("취소(&C)"));
 
     answer = TFrmToast::kResultOk;
-    QTest::mouseClick(main->btnSaveSMS, Qt::LeftButton);
+    QTest::mouseClick(Control<PictureButton>("btnSaveSMS"), Qt::LeftButton);
     const QList<devservice::SavedMessage> saved = Service().savedMessages(QStringLiteral("demo"));
     ASSERT_EQ(saved.size(), 1);
     // Trimmed, line breaks as LF, characters the Korean code page lacks kept.
@@ -135,8 +135,8 @@ TEST_F(SavedMessagesTest, ComposeTextIsSavedAsTypedOnlyAfterOk)
 TEST_F(SavedMessagesTest, NothingToSaveIsToldWithoutAQuestion)
 {
     // The memo shows only its placeholder.
-    main->EditFake->setFocus();
-    QTest::mouseClick(main->btnSaveSMS, Qt::LeftButton);
+    Control<QLineEdit>("EditFake")->setFocus();
+    QTest::mouseClick(Control<PictureButton>("btnSaveSMS"), Qt::LeftButton);
     EXPECT_EQ(ToastText(), QStringLiteral("보관함에 저장하실 메시지 내용이 없습니다."));
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_TRUE(RequestsTo(QStringLiteral("mymsg")).isEmpty());
@@ -231,7 +231,7 @@ TEST_F(SavedMessagesTest, ChosenTileFillsTheComposeAreaAndSwitchesOnlyALongSmsTo
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type * 10 + c.tile);
         main->m_menuSelector.SelectSendType(c.type);
-        main->EditTitle->setText(QStringLiteral("이전 제목"));
+        Control<QLineEdit>("EditTitle")->setText(QStringLiteral("이전 제목"));
         *main->m_excelColumnList = QStringList{QStringLiteral("1=<이름>")};
         tray->balloons.clear();
         merge->headerChecks.clear();
@@ -243,8 +243,8 @@ TEST_F(SavedMessagesTest, ChosenTileFillsTheComposeAreaAndSwitchesOnlyALongSmsTo
         });
         EXPECT_EQ(result, QDialog::Accepted);
         EXPECT_EQ(main->m_menuSelector.sendType, c.typeAfter);
-        EXPECT_EQ(main->MemoContents->toPlainText(), tileText);
-        EXPECT_EQ(main->EditTitle->text(), c.title);
+        EXPECT_EQ(Control<QPlainTextEdit>("MemoContents")->toPlainText(), tileText);
+        EXPECT_EQ(Control<QLineEdit>("EditTitle")->text(), c.title);
         EXPECT_TRUE(main->m_excelColumnList->isEmpty());
         EXPECT_EQ(merge->headerChecks, QList<bool>{false});
         EXPECT_EQ(tray->balloons,

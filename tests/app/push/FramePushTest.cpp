@@ -6,11 +6,11 @@
 #include "tests/app/push/FakeMapView.h"
 #include "tests/common/EventWait.h"
 
-#include "app/Sendmsgdata.h"
 #include "app/push/Formpreview.h"
 #include "app/push/Frmtolvologin.h"
 #include "app/push/Mapselect.h"
 #include "service/Responsetolvologin.h"
+#include "service/Sendmsgdata.h"
 #include "service/Systemutil.h"
 #include "widgets/Formtoast.h"
 #include "widgets/Picturebutton.h"
@@ -81,7 +81,7 @@ protected:
 TEST_F(FramePushTest, FirstListingShowsPageOneOfTheMembers)
 {
     StartPush(45);
-    EXPECT_EQ(frame->parentWidget(), main->PanelMain);
+    EXPECT_EQ(frame->parentWidget(), Control<QFrame>("PanelMain"));
     EXPECT_TRUE(frame->isVisible());
     ASSERT_EQ(frame->ListView->rowCount(), 20);
     EXPECT_EQ(Column(TFramePush::NumberColumn), Numbers(1, 20));
@@ -278,13 +278,14 @@ protected:
     // by side, left of the refresh picture.
     void ExpectBottomLabelsWhole() const
     {
-        const QLabel* version = main->LabelVer;
-        const QLabel* balance = main->LabelUserCashInfo;
+        const QLabel* version = Control<QLabel>("LabelVer");
+        const QLabel* balance = Control<QLabel>("LabelUserCashInfo");
         ASSERT_FALSE(balance->text().isEmpty());
         EXPECT_GE(version->width(), version->sizeHint().width()) << "the version is cut";
         EXPECT_GE(balance->width(), balance->sizeHint().width()) << "the balance is cut";
         EXPECT_FALSE(version->geometry().intersects(balance->geometry())) << "the version runs into the balance";
-        EXPECT_LE(balance->geometry().right(), main->ImageRefresh->x()) << "the balance runs under the refresh picture";
+        EXPECT_LE(balance->geometry().right(), Control<PictureButton>("ImageRefresh")->x())
+            << "the balance runs under the refresh picture";
     }
 };
 
@@ -293,7 +294,7 @@ TEST_P(FramePushLink, TickingInquiryOrReservation)
     const LinkCase c = GetParam();
     StartPush(2, {}, QString::fromUtf8(c.accountManagercode));
     ProtocolModule->managerLogin->usercode = QString::fromUtf8(c.staleManagerLogin);
-    const QString versionBefore = main->LabelVer->text();
+    const QString versionBefore = Control<QLabel>("LabelVer")->text();
     int windows = 0;
     onDialog = [&](QDialog& dialog) {
         ++windows;
@@ -327,7 +328,8 @@ TEST_P(FramePushLink, TickingInquiryOrReservation)
     EXPECT_EQ(box->isChecked(), c.staysTicked);
     EXPECT_EQ(ProtocolModule->login->managercode, QString::fromUtf8(c.managercodeAfter));
     const QString note = QString::fromUtf8(c.versionNote);
-    EXPECT_EQ(main->LabelVer->text(), note.isEmpty() ? versionBefore : QStringLiteral("v.") + GetFileVersionString() + note);
+    EXPECT_EQ(Control<QLabel>("LabelVer")->text(),
+              note.isEmpty() ? versionBefore : QStringLiteral("v.") + GetFileVersionString() + note);
     ExpectBottomLabelsWhole();
 
     if (c.staysTicked) {
@@ -472,14 +474,14 @@ protected:
             chooser->selectFile(path);
             return int(QDialog::Accepted);
         };
-        QTest::mouseClick(main->btnAttachImage, Qt::LeftButton);
+        QTest::mouseClick(Control<PictureButton>("btnAttachImage"), Qt::LeftButton);
     }
 };
 
 TEST_F(FramePushPreview, ShowsHintsForAnEmptyMessage)
 {
     StartPush(1);
-    main->EditTitle->clear();
+    Control<QLineEdit>("EditTitle")->clear();
     main->ShowMemoPlaceholder();
     const Seen seen = Preview();
     EXPECT_EQ(seen.title, QStringLiteral("제목이 표시됩니다."));
@@ -493,9 +495,9 @@ TEST_F(FramePushPreview, ShowsHintsForAnEmptyMessage)
 TEST_F(FramePushPreview, ShowsTheMessageAndThePictureThatIsAttached)
 {
     StartPush(1);
-    main->EditTitle->setText(QStringLiteral("<b>신상품</b> 안내"));
+    Control<QLineEdit>("EditTitle")->setText(QStringLiteral("<b>신상품</b> 안내"));
     main->ClearMemoPlaceholder();
-    main->MemoContents->setPlainText(QStringLiteral("첫 줄\n둘째 줄"));
+    Control<QPlainTextEdit>("MemoContents")->setPlainText(QStringLiteral("첫 줄\n둘째 줄"));
     QTemporaryDir dir;
     const QString picture = dir.filePath(QStringLiteral("신상품.jpg"));
     QImage image(320, 200, QImage::Format_RGB32);

@@ -21,7 +21,7 @@ protected:
     void Compose(const QString& text)
     {
         main->ClearMemoPlaceholder();
-        main->MemoContents->setPlainText(text);
+        Control<QPlainTextEdit>("MemoContents")->setPlainText(text);
     }
 
     void ClickBox(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, 11)); }
@@ -35,7 +35,7 @@ TEST_F(PushSendTest, CarriesTheOptionsTheLocationAndPairedMemberCodes)
                {QStringLiteral("AMX"), QStringLiteral("마지막"), QStringLiteral("01099998888"), QString()}},
               QStringLiteral("TM20001"));
     Compose(QStringLiteral("이번 주 \"특가\" 안내"));
-    main->EditTitle->setText(QStringLiteral("특가"));
+    Control<QLineEdit>("EditTitle")->setText(QStringLiteral("특가"));
     for (int row : {1, 5, 6})
         Tick(row);
     ClickBox(frame->CheckBoxCall);

@@ -1,4 +1,4 @@
-#include "app/Sendmsgdata.h"
+#include "service/Sendmsgdata.h"
 
 #include "service/Systemutil.h"
 #include "service/Textcipher.h"

@@ -1,4 +1,4 @@
-#include "app/Sendmsgdata.h"
+#include "service/Sendmsgdata.h"
 
 #include "platform/AnsiCodec.h"
 #include "platform/CodeSite.h"
