@@ -1,5 +1,5 @@
 #include "widgets/Picturebutton.h"
-#include "tests/widgets/PieceTestKit.h"
+#include "tests/widgets/WidgetTestKit.h"
 #include "widgets/Dragmover.h"
 
 #include <QCoreApplication>

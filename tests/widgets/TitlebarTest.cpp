@@ -1,6 +1,6 @@
 #include "widgets/Titlebar.h"
 #include "tests/common/EventWait.h"
-#include "tests/widgets/PieceTestKit.h"
+#include "tests/widgets/WidgetTestKit.h"
 #include "widgets/Picturebutton.h"
 
 #include <QFileInfo>

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-// What the tests of the shared window pieces share: the program's picture module swapped
+// What the tests of the shared widgets use: the program's picture module swapped
 // for one test, and mouse events at given places.
 
 // Puts a picture module (or none at all) in place of the program's for one test.
