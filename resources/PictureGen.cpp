@@ -61,11 +61,11 @@ int main(int argc, char* argv[])
         return fail(QStringLiteral("cannot make ") + args.at(2));
     const PicturePainter painter(theme, family);
     QByteArray script;
-    for (const PictureLook& spec : PictureCatalog::All()) {
-        const QString file = spec.name + QStringLiteral(".png");
-        if (!painter.Paint(spec).save(out.filePath(file), "PNG"))
+    for (const PictureLook& picture : PictureCatalog::All()) {
+        const QString file = picture.name + QStringLiteral(".png");
+        if (!painter.Paint(picture).save(out.filePath(file), "PNG"))
             return fail(QStringLiteral("cannot write ") + out.filePath(file));
-        script += spec.name.toLatin1() + " RCDATA \"" + file.toLatin1() + "\"\n";
+        script += picture.name.toLatin1() + " RCDATA \"" + file.toLatin1() + "\"\n";
     }
     QSaveFile rc(out.filePath(QStringLiteral("pictures.rc")));
     if (!rc.open(QIODevice::WriteOnly) || rc.write(script) != script.size() || !rc.commit())

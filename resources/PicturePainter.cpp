@@ -179,38 +179,38 @@ PicturePainter::PicturePainter(const EditionTheme& theme, const QString& fontFam
 {
 }
 
-QImage PicturePainter::Paint(const PictureLook& spec) const
+QImage PicturePainter::Paint(const PictureLook& picture) const
 {
-    QImage image(spec.width, spec.height, QImage::Format_ARGB32_Premultiplied);
+    QImage image(picture.width, picture.height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    switch (spec.look) {
+    switch (picture.look) {
     case Look::TopBar:
-    case Look::BottomBar: PaintBar(image, spec); break;
+    case Look::BottomBar: PaintBar(image, picture); break;
     case Look::TopLogo:
-    case Look::MenuLogo: PaintLogo(image, spec); break;
+    case Look::MenuLogo: PaintLogo(image, picture); break;
     case Look::LoginTitle: PaintLoginTitle(image); break;
     case Look::LoginDesc: PaintLoginDesc(image); break;
     case Look::Divider: PaintDivider(image); break;
     case Look::Phone: PaintPhone(image); break;
     case Look::UpdateForm: PaintUpdateForm(image); break;
-    case Look::PushEvent: PaintPushEvent(image, spec); break;
-    case Look::ListTitle: PaintListTitle(image, spec); break;
-    case Look::Tab: PaintTab(image, spec); break;
-    case Look::MenuButton: PaintMenuButton(image, spec); break;
+    case Look::PushEvent: PaintPushEvent(image, picture); break;
+    case Look::ListTitle: PaintListTitle(image, picture); break;
+    case Look::Tab: PaintTab(image, picture); break;
+    case Look::MenuButton: PaintMenuButton(image, picture); break;
     case Look::FillButton:
     case Look::LineButton:
-    case Look::BarButton: PaintButton(image, spec); break;
+    case Look::BarButton: PaintButton(image, picture); break;
     case Look::WindowIcon:
-    case Look::ToolIcon: PaintIconButton(image, spec); break;
+    case Look::ToolIcon: PaintIconButton(image, picture); break;
     }
     return image;
 }
 
-void PicturePainter::PaintBar(QImage& image, const PictureLook& spec) const
+void PicturePainter::PaintBar(QImage& image, const PictureLook& picture) const
 {
     QPainter p(&image);
     const QRectF r = image.rect();
-    if (spec.look == Look::TopBar) {
+    if (picture.look == Look::TopBar) {
         p.fillRect(r, vertical(r, m_theme.primary.lighter(108), m_theme.primary));
         p.fillRect(QRectF(0, r.height() - 1, r.width(), 1), m_theme.deep);
     } else {
@@ -219,12 +219,12 @@ void PicturePainter::PaintBar(QImage& image, const PictureLook& spec) const
     }
 }
 
-void PicturePainter::PaintLogo(QImage& image, const PictureLook& spec) const
+void PicturePainter::PaintLogo(QImage& image, const PictureLook& picture) const
 {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = image.rect();
-    const bool menu = spec.look == Look::MenuLogo;
+    const bool menu = picture.look == Look::MenuLogo;
     if (menu)
         p.fillRect(r, vertical(r, m_theme.primary, m_theme.primary.darker(108)));
     else
@@ -350,7 +350,7 @@ void PicturePainter::PaintUpdateForm(QImage& image) const
     p.fillRect(QRectF(0, r.height() - 6, r.width(), 6), m_theme.primary);
 }
 
-void PicturePainter::PaintPushEvent(QImage& image, const PictureLook& spec) const
+void PicturePainter::PaintPushEvent(QImage& image, const PictureLook& picture) const
 {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -358,15 +358,15 @@ void PicturePainter::PaintPushEvent(QImage& image, const PictureLook& spec) cons
     p.fillRect(r, vertical(r, m_theme.tint, Qt::white));
     const QRectF head(0, 0, r.width(), 56);
     p.fillRect(head, m_theme.primary);
-    drawIcon(p, spec.icon, QRectF(16, 12, 32, 32), Qt::white);
-    drawFitted(p, QRectF(56, 0, r.width() - 72, 56), m_theme.displayName + QStringLiteral(" ") + spec.label,
+    drawIcon(p, picture.icon, QRectF(16, 12, 32, 32), Qt::white);
+    drawFitted(p, QRectF(56, 0, r.width() - 72, 56), m_theme.displayName + QStringLiteral(" ") + picture.label,
                m_family, 20, true, Qt::white);
     p.setPen(QPen(m_theme.primary.lighter(160), 2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(r.adjusted(16, 72, -16, -16), 12, 12);
 }
 
-void PicturePainter::PaintListTitle(QImage& image, const PictureLook& spec) const
+void PicturePainter::PaintListTitle(QImage& image, const PictureLook& picture) const
 {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -374,13 +374,13 @@ void PicturePainter::PaintListTitle(QImage& image, const PictureLook& spec) cons
     p.fillRect(r, Qt::white);
     p.fillRect(QRectF(0, 0, 5, r.height()), m_theme.primary);
     p.fillRect(QRectF(0, r.height() - 1, r.width(), 1), QColor(0xDD, 0xE1, 0xE6));
-    drawIcon(p, spec.icon, QRectF(16, (r.height() - 26) / 2, 26, 26), m_theme.primary);
+    drawIcon(p, picture.icon, QRectF(16, (r.height() - 26) / 2, 26, 26), m_theme.primary);
     p.setFont(makeFont(m_family, 16, true));
     p.setPen(QColor(0x2B, 0x30, 0x38));
-    p.drawText(QRectF(50, 0, r.width() - 60, r.height()), Qt::AlignVCenter | Qt::AlignLeft, spec.label);
+    p.drawText(QRectF(50, 0, r.width() - 60, r.height()), Qt::AlignVCenter | Qt::AlignLeft, picture.label);
 }
 
-void PicturePainter::PaintTab(QImage& image, const PictureLook& spec) const
+void PicturePainter::PaintTab(QImage& image, const PictureLook& picture) const
 {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -388,25 +388,25 @@ void PicturePainter::PaintTab(QImage& image, const PictureLook& spec) const
     QPainterPath shape;
     shape.addRoundedRect(r.adjusted(1, 2, -1, 8), 7, 7);
     p.setClipRect(r);
-    if (spec.pressed) {
+    if (picture.pressed) {
         // The chosen tab: white, a coloured marker on top, the label bold in the colour.
         p.fillPath(shape, Qt::white);
         p.fillRect(QRectF(1, 2, r.width() - 2, 4), m_theme.primary);
-        drawFitted(p, r.adjusted(8, 5, -8, 0), spec.label, m_family, 15, true, m_theme.deep);
+        drawFitted(p, r.adjusted(8, 5, -8, 0), picture.label, m_family, 15, true, m_theme.deep);
     } else {
         p.fillPath(shape, vertical(r, QColor(0xEE, 0xF0, 0xF3), QColor(0xDD, 0xE1, 0xE6)));
         p.setPen(QPen(QColor(0xC8, 0xCD, 0xD4), 1));
         p.drawPath(shape);
-        drawFitted(p, r.adjusted(8, 4, -8, 0), spec.label, m_family, 14, false, QColor(0x5A, 0x60, 0x6B));
+        drawFitted(p, r.adjusted(8, 4, -8, 0), picture.label, m_family, 14, false, QColor(0x5A, 0x60, 0x6B));
     }
 }
 
-void PicturePainter::PaintMenuButton(QImage& image, const PictureLook& spec) const
+void PicturePainter::PaintMenuButton(QImage& image, const PictureLook& picture) const
 {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = image.rect();
-    if (spec.pressed) {
+    if (picture.pressed) {
         // The chosen item: a darker cell with a bright bar under it.
         p.fillRect(r, vertical(r, m_theme.deep, m_theme.deep.darker(112)));
         p.fillRect(QRectF(0, r.height() - 4, r.width(), 4), m_theme.accent);
@@ -415,84 +415,84 @@ void PicturePainter::PaintMenuButton(QImage& image, const PictureLook& spec) con
         p.fillRect(QRectF(r.width() - 1, 10, 1, r.height() - 20), QColor(255, 255, 255, 60));
     }
     const qreal icon = qMin(r.width(), r.height()) * 0.4;
-    drawIcon(p, spec.icon, QRectF((r.width() - icon) / 2, 8, icon, icon), Qt::white);
-    drawFitted(p, QRectF(3, r.height() - 26, r.width() - 6, 20), spec.label, m_family, 12, spec.pressed, Qt::white);
+    drawIcon(p, picture.icon, QRectF((r.width() - icon) / 2, 8, icon, icon), Qt::white);
+    drawFitted(p, QRectF(3, r.height() - 26, r.width() - 6, 20), picture.label, m_family, 12, picture.pressed, Qt::white);
 }
 
-void PicturePainter::PaintButton(QImage& image, const PictureLook& spec) const
+void PicturePainter::PaintButton(QImage& image, const PictureLook& picture) const
 {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(image.rect()).adjusted(0.5, 0.5, -0.5, -1.5);
     const qreal radius = qMin<qreal>(6, r.height() / 4);
-    const qreal shift = spec.pressed ? 1 : 0; // the label sinks when pressed
+    const qreal shift = picture.pressed ? 1 : 0; // the label sinks when pressed
     qreal textSize = qMin<qreal>(15, r.height() * 0.5);
-    if (spec.name == QLatin1String("BTN_SEND_MSG_NOR") || spec.name == QLatin1String("BTN_SEND_MSG_PRS")
-        || spec.name == QLatin1String("BTN_LOGIN"))
+    if (picture.name == QLatin1String("BTN_SEND_MSG_NOR") || picture.name == QLatin1String("BTN_SEND_MSG_PRS")
+        || picture.name == QLatin1String("BTN_LOGIN"))
         textSize = r.height() * 0.4;
     QColor fill, border, text;
-    switch (spec.look) {
+    switch (picture.look) {
     case Look::FillButton:
-        fill = spec.pressed ? m_theme.deep : m_theme.primary;
+        fill = picture.pressed ? m_theme.deep : m_theme.primary;
         border = m_theme.deep;
         text = Qt::white;
         break;
     case Look::BarButton:
-        fill = spec.pressed ? QColor(255, 255, 255, 70) : QColor(255, 255, 255, 24);
-        border = QColor(255, 255, 255, spec.pressed ? 200 : 130);
+        fill = picture.pressed ? QColor(255, 255, 255, 70) : QColor(255, 255, 255, 24);
+        border = QColor(255, 255, 255, picture.pressed ? 200 : 130);
         text = Qt::white;
         break;
     default:
-        fill = spec.pressed ? m_theme.tint.darker(110) : Qt::white;
-        border = spec.pressed ? m_theme.deep : m_theme.primary.lighter(125);
-        text = spec.pressed ? m_theme.deep : m_theme.primary.darker(115);
+        fill = picture.pressed ? m_theme.tint.darker(110) : Qt::white;
+        border = picture.pressed ? m_theme.deep : m_theme.primary.lighter(125);
+        text = picture.pressed ? m_theme.deep : m_theme.primary.darker(115);
         break;
     }
-    if (!spec.pressed && spec.look != Look::BarButton) {
+    if (!picture.pressed && picture.look != Look::BarButton) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0, 28));
         p.drawRoundedRect(r.translated(0, 1), radius, radius);
     }
     p.setPen(QPen(border, 1));
-    if (spec.look == Look::FillButton && !spec.pressed)
+    if (picture.look == Look::FillButton && !picture.pressed)
         p.setBrush(vertical(r, fill.lighter(110), fill));
     else
         p.setBrush(fill);
     p.drawRoundedRect(r.translated(0, shift), radius, radius);
-    if (spec.pressed && spec.look != Look::BarButton) {
+    if (picture.pressed && picture.look != Look::BarButton) {
         // Inner shadow along the top edge.
         p.setPen(QPen(QColor(0, 0, 0, 50), 2));
         p.drawLine(QPointF(r.left() + radius, r.top() + shift + 1.5), QPointF(r.right() - radius, r.top() + shift + 1.5));
     }
-    drawFitted(p, r.adjusted(4, shift, -4, shift), spec.label, m_family, textSize, true, text);
+    drawFitted(p, r.adjusted(4, shift, -4, shift), picture.label, m_family, textSize, true, text);
 }
 
-void PicturePainter::PaintIconButton(QImage& image, const PictureLook& spec) const
+void PicturePainter::PaintIconButton(QImage& image, const PictureLook& picture) const
 {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(image.rect()).adjusted(1, 1, -1, -1);
     QColor glyph;
-    if (spec.icon == Icon::Close) {
+    if (picture.icon == Icon::Close) {
         // The close button sits on the dark title bars and on white panels (the picker,
         // the hand-entry window) alike: a filled badge carries its white cross on both.
         glyph = Qt::white;
         p.setPen(Qt::NoPen);
-        p.setBrush(spec.pressed ? QColor(0xE0, 0x48, 0x48) : m_theme.deep);
+        p.setBrush(picture.pressed ? QColor(0xE0, 0x48, 0x48) : m_theme.deep);
         p.drawRoundedRect(r, 4, 4);
-    } else if (spec.onDark) {
+    } else if (picture.onDark) {
         glyph = Qt::white;
-        if (spec.pressed) {
+        if (picture.pressed) {
             p.setPen(Qt::NoPen);
-            p.setBrush(spec.icon == Icon::Close ? QColor(0xE0, 0x48, 0x48) : QColor(0, 0, 0, 80));
+            p.setBrush(picture.icon == Icon::Close ? QColor(0xE0, 0x48, 0x48) : QColor(0, 0, 0, 80));
             p.drawRoundedRect(r, 4, 4);
         }
     } else {
-        p.setPen(QPen(spec.pressed ? m_theme.deep : m_theme.primary.lighter(125), 1));
-        p.setBrush(spec.pressed ? m_theme.tint.darker(110) : Qt::white);
+        p.setPen(QPen(picture.pressed ? m_theme.deep : m_theme.primary.lighter(125), 1));
+        p.setBrush(picture.pressed ? m_theme.tint.darker(110) : Qt::white);
         p.drawRoundedRect(r, 4, 4);
-        glyph = spec.pressed ? m_theme.deep : m_theme.primary;
+        glyph = picture.pressed ? m_theme.deep : m_theme.primary;
     }
-    const qreal shift = spec.pressed ? 1 : 0;
-    drawIcon(p, spec.icon, r.adjusted(2, 2 + shift, -2, -2 + shift), glyph);
+    const qreal shift = picture.pressed ? 1 : 0;
+    drawIcon(p, picture.icon, r.adjusted(2, 2 + shift, -2, -2 + shift), glyph);
 }

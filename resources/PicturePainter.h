@@ -11,22 +11,22 @@ class PicturePainter
 {
 public:
     PicturePainter(const EditionTheme& theme, const QString& fontFamily);
-    QImage Paint(const PictureLook& spec) const;
+    QImage Paint(const PictureLook& picture) const;
 
 private:
-    void PaintBar(QImage& image, const PictureLook& spec) const;
-    void PaintLogo(QImage& image, const PictureLook& spec) const;
+    void PaintBar(QImage& image, const PictureLook& picture) const;
+    void PaintLogo(QImage& image, const PictureLook& picture) const;
     void PaintLoginTitle(QImage& image) const;
     void PaintLoginDesc(QImage& image) const;
     void PaintDivider(QImage& image) const;
     void PaintPhone(QImage& image) const;
     void PaintUpdateForm(QImage& image) const;
-    void PaintPushEvent(QImage& image, const PictureLook& spec) const;
-    void PaintListTitle(QImage& image, const PictureLook& spec) const;
-    void PaintTab(QImage& image, const PictureLook& spec) const;
-    void PaintMenuButton(QImage& image, const PictureLook& spec) const;
-    void PaintButton(QImage& image, const PictureLook& spec) const;
-    void PaintIconButton(QImage& image, const PictureLook& spec) const;
+    void PaintPushEvent(QImage& image, const PictureLook& picture) const;
+    void PaintListTitle(QImage& image, const PictureLook& picture) const;
+    void PaintTab(QImage& image, const PictureLook& picture) const;
+    void PaintMenuButton(QImage& image, const PictureLook& picture) const;
+    void PaintButton(QImage& image, const PictureLook& picture) const;
+    void PaintIconButton(QImage& image, const PictureLook& picture) const;
 
     EditionTheme m_theme;
     QString m_family;
