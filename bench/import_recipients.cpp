@@ -15,6 +15,7 @@
 // 100,000 to 1,000,000 rows. An import that comes up short is reported as an error of its
 // benchmark; the others go on.
 //   ./import_recipients [--benchmark_filter=...] [--benchmark_repetitions=9]
+#include "bench/Benchprocess.h"
 #include "recipients/Addressgridmodel.h"
 #include "recipients/Excelutil.h"
 #include "recipients/Filechoice.h"
@@ -364,17 +365,12 @@ int main(int argc, char** argv)
         mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
     }
     // The diagnostic log goes to a private documents folder; nothing of the user's is touched.
-    QTemporaryDir home;
-    QDir(home.path()).mkpath(QStringLiteral("Documents"));
-    qputenv("HOME", home.path().toLocal8Bit());
-    qunsetenv("XDG_CONFIG_HOME");
+    BenchHome home;
     // Inherited by the children of the cold measurements too (Qt asks for one and warns).
     QTemporaryDir runtime;
     QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir files;
     g_files = &files;

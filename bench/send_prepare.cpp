@@ -3,6 +3,7 @@
 // cache). The load is the fixed part; filtering and the send file grow with the recipients.
 // Everything runs on the calling thread.  ./send_prepare [--benchmark_filter=...]
 #include "app/Sendflow.h"
+#include "bench/Benchprocess.h"
 #include "recipients/Denyutil.h"
 #include "service/Protocolmod.h"
 #include "service/Responsegetdenylist.h"
@@ -89,7 +90,7 @@ void LoadCache(benchmark::State& state)
 }
 BENCHMARK(LoadCache)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(Repeated);
 
-// The variable part, against a cache loaded beforehand.
+// The growing share, against a cache loaded beforehand.
 void FilterAndWriteSendFile(benchmark::State& state)
 {
     const QStringList lines = RecipientLines(static_cast<int>(state.range(0)));
@@ -113,7 +114,7 @@ void PrepareSend(benchmark::State& state)
 BENCHMARK(PrepareSend)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(Repeated);
 
 // The console report, and the figures the goals are stated in (medians): the whole
-// preparation for 100,000 recipients, and how the variable part grows from 100,000 to
+// preparation for 100,000 recipients, and how filtering and the send file grow from 100,000 to
 // 1,000,000.
 class GoalReporter : public benchmark::ConsoleReporter
 {
@@ -142,7 +143,7 @@ public:
         if (whole >= 0)
             std::printf("whole preparation, 100,000 recipients: %.3f s (goal: 0.5 s)\n", whole);
         if (small > 0 && large >= 0)
-            std::printf("variable part, 1,000,000 / 100,000 recipients: %.3f s / %.3f s = %.1fx (goal: at most 10x)\n",
+            std::printf("growing share, 1,000,000 / 100,000 recipients: %.3f s / %.3f s = %.1fx (goal: at most 10x)\n",
                         large, small, large / small);
     }
 
@@ -154,10 +155,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    QDir(home.path()).mkpath(QStringLiteral("Documents"));
-    qputenv("HOME", home.path().toLocal8Bit());
-    qunsetenv("XDG_CONFIG_HOME");
+    BenchHome home;
     QCoreApplication app(argc, argv);
     auto protocol = std::make_unique<TProtocolModule>();
     ProtocolModule = protocol.get();
