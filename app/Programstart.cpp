@@ -14,10 +14,12 @@
 #include "service/Curllibrary.h"
 #include "service/Iprogressoverlay.h"
 #include "service/Moduleselector.h"
+#include "service/Pictureprefetch.h"
 #include "service/Protocolmanager.h"
 #include "service/Protocolmod.h"
 #include "service/Sendmsgdata.h"
 #include "service/Systemutil.h"
+#include "service/Utilmodule.h"
 #include "widgets/Formtoast.h"
 #include "widgets/Framedockmanager.h"
 #include "widgets/Standardtexts.h"
@@ -65,6 +67,42 @@ void RaiseRunningWindow()
     target->raise();
     target->activateWindow();
 }
+
+// The pictures the start-up shows or prepares before the login window appears, in the order
+// it asks for them: the notice popup's background and the recipient frame's buttons (the
+// hidden main window), then the login window's. A name the edition's library lacks is only
+// skipped here; the window that asks for it meets the fault as before.
+const QStringList kStartPictures = {
+    QStringLiteral("BG_PUSH_EVENT"),       QStringLiteral("BTN_CLOSE_NOR"),       QStringLiteral("BTN_ADD_DIARY_NOR"),
+    QStringLiteral("BTN_EXCEL_SELECT_NOR"), QStringLiteral("BTN_SELECT_TEXT_NOR"), QStringLiteral("BTN_RESET_NOR"),
+    QStringLiteral("BTN_ADD_INPUT_NOR"),   QStringLiteral("BTN_CSV_CONVERTE_NOR"), QStringLiteral("BG_MAIN_LIST_TITLE"),
+    QStringLiteral("BG_MAIN_TOP"),         QStringLiteral("BG_TOP_LOGO"),         QStringLiteral("BTN_MINI_NOR"),
+    QStringLiteral("BTN_LOGIN"),           QStringLiteral("BG_LOGIN_TITLE"),      QStringLiteral("BG_LOGIN_LINE_TOP"),
+    QStringLiteral("BG_LOGIN_LINE_BOT"),   QStringLiteral("BG_LOGIN_DESC"),       QStringLiteral("BG_LOGIN_BOTTOM"),
+};
+
+// Decodes the start-up's pictures beside the main thread while it builds the windows, when
+// the library is already there (a missing one is fetched later, at its designed step).
+class StartPictures
+{
+public:
+    StartPictures()
+    {
+        const QString library = ResourceDll::Find(ModuleSelector().GetResourceDllName(), ResourceDll::Folders());
+        if (library.isEmpty())
+            return;
+        m_prefetch = std::make_unique<PicturePrefetch>(library, kStartPictures);
+        TUtilModule::UsePrefetch(m_prefetch.get());
+    }
+    ~StartPictures()
+    {
+        if (m_prefetch)
+            TUtilModule::UsePrefetch(nullptr);
+    }
+
+private:
+    std::unique_ptr<PicturePrefetch> m_prefetch;
+};
 
 void CreateLaterWindows()
 {
@@ -123,6 +161,7 @@ int RunProgram(int argc, char* argv[])
         return 0;
     }
     QObject::connect(&instance, &SingleInstance::RaiseRequested, &RaiseRunningWindow);
+    auto pictures = std::make_unique<StartPictures>();
 
     auto protocol = std::make_unique<TProtocolModule>();
     ProtocolModule = protocol.get();
@@ -137,7 +176,9 @@ int RunProgram(int argc, char* argv[])
     ResourceDll::SetDownloader(TDownloadProgress::ResourceLibraryDownloader());
     Frm_Main = new TFrm_Main;
     int result = 0;
-    if (Frm_Main->FormCreate()) {
+    const bool started = Frm_Main->FormCreate();
+    pictures.reset();
+    if (started) {
         CreateLaterWindows();
         Frm_Main->show();
         result = app.exec();

@@ -6,6 +6,7 @@
 #include "platform/CodeSite.h"
 #include "platform/PeResourceReader.h"
 #include "service/HttpTransport.h"
+#include "service/Pictureprefetch.h"
 #include "service/Systemutil.h"
 
 #include <QBuffer>
@@ -22,6 +23,7 @@ TUtilModule* UtilModule = nullptr;
 namespace {
 
 WarningBoxHook g_warningBox;
+PicturePrefetch* g_prefetch = nullptr;
 
 void showWarning(const QString& text)
 {
@@ -75,17 +77,11 @@ TUtilModule::~TUtilModule()
 
 void TUtilModule::SetWarningBoxHook(WarningBoxHook hook) { g_warningBox = std::move(hook); }
 
-QImage TUtilModule::DecodePicture(const QString& name) const
+QImage ResourceDll::DecodePicture(const PeResourceReader& library, const QString& name)
 {
-    const QString path = ResourceDll::Find(m_dllName, ResourceDll::Folders());
-    if (path.isEmpty()) {
-        CodeSite::SendError(QStringLiteral("TUtilModule: resource library not found: ") + m_dllName);
-        throw EResNotFound(name);
-    }
-    PeResourceReader library;
     QByteArray png;
-    if (!library.Open(path) || !library.FindRcData(name, &png))
-        throw EResNotFound(name);
+    if (!library.FindRcData(name, &png))
+        return {};
     // Read as PNG and nothing else: left to guess, the reader would first load every image
     // plugin (and the SVG module) to ask each whether it knows the bytes, at the first
     // picture of the run, before the first window.
@@ -93,7 +89,25 @@ QImage TUtilModule::DecodePicture(const QString& name) const
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "PNG");
     reader.setAutoDetectImageFormat(false);
-    const QImage picture = reader.read();
+    return reader.read();
+}
+
+void TUtilModule::UsePrefetch(PicturePrefetch* prefetch) { g_prefetch = prefetch; }
+
+QImage TUtilModule::DecodePicture(const QString& name) const
+{
+    const QString path = ResourceDll::Find(m_dllName, ResourceDll::Folders());
+    if (path.isEmpty()) {
+        CodeSite::SendError(QStringLiteral("TUtilModule: resource library not found: ") + m_dllName);
+        throw EResNotFound(name);
+    }
+    if (g_prefetch && g_prefetch->LibraryPath() == path)
+        if (std::optional<QImage> picture = g_prefetch->Take(name); picture && !picture->isNull())
+            return *std::move(picture);
+    PeResourceReader library;
+    if (!library.Open(path) || !library.HasRcData(name))
+        throw EResNotFound(name);
+    const QImage picture = ResourceDll::DecodePicture(library, name);
     if (picture.isNull()) {
         CodeSite::SendError(QStringLiteral("TUtilModule: not a PNG picture: ") + name);
         throw EResNotFound(name);

@@ -9,6 +9,9 @@
 #include <functional>
 #include <stdexcept>
 
+class PeResourceReader;
+class PicturePrefetch;
+
 // Raised when a picture cannot be had: the resource library is missing or unreadable, or
 // holds no picture of that name.
 class EResNotFound : public std::runtime_error
@@ -49,6 +52,9 @@ public:
     QString dllName() const { return m_dllName; }
 
     static void SetWarningBoxHook(WarningBoxHook hook);
+    // Pictures decoded ahead (null: none). Used for the pictures of the library it reads;
+    // the caller keeps it alive while it is set. UI thread only, like the module.
+    static void UsePrefetch(PicturePrefetch* prefetch);
 
 private:
     QImage DecodePicture(const QString& name) const;
@@ -83,6 +89,10 @@ bool IsUsable(const QString& path);
 // and keeps it under dllName (mode 0600) only when it is usable; anything else is deleted.
 // True when the library is present afterwards.
 bool Ensure(const QString& dllName, const QStringList& folders, const QString& url, const Downloader& download);
+
+// The picture of that name in an opened library, decoded as PNG; null when the library has
+// no such picture or it is not a PNG. Safe on any thread.
+QImage DecodePicture(const PeResourceReader& library, const QString& name);
 
 // The downloader EnsureResourceDll uses; tests put a fake here.
 void SetDownloader(Downloader download);

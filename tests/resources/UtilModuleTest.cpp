@@ -1,4 +1,6 @@
+#include "service/Pictureprefetch.h"
 #include "service/Utilmodule.h"
+#include "platform/PeResourceReader.h"
 #include "tests/platform/PeResourceFixture.h"
 #include "tests/resources/ExpectedPictures.h"
 
@@ -81,6 +83,69 @@ TEST_F(UtilModuleTest, MissingOrBrokenLibrariesAndPicturesRaise)
     TUtilModule notPng(library);
     EXPECT_THROW(notPng.GetBitmap("BTN_CLOSE_NOR"), EResNotFound);
     EXPECT_THROW(notPng.GetBitmap("BTN_CLOSE_NOR"), EResNotFound) << "a failure must not be kept";
+}
+
+// Pictures decoded ahead on a thread of their own: whether the thread got to a picture first
+// or the asker did, each is the picture the library holds, handed out once.
+QImage DirectDecode(const QString& path, const QString& name)
+{
+    PeResourceReader library;
+    return library.Open(path) ? ResourceDll::DecodePicture(library, name) : QImage();
+}
+
+TEST_F(UtilModuleTest, PrefetchHandsOutEachListedPictureOnceWhoeverDecodedIt)
+{
+    const QStringList names = ExpectedPictureNames();
+    for (int round = 0; round < 3; ++round) {
+        // Asked at once, in reverse and in another case: the asker meets pictures the thread
+        // has not begun, is decoding and has done.
+        PicturePrefetch prefetch(library, names);
+        for (auto it = names.crbegin(); it != names.crend(); ++it) {
+            const std::optional<QImage> picture = prefetch.Take(it->toLower());
+            ASSERT_TRUE(picture.has_value()) << qPrintable(*it);
+            EXPECT_EQ(*picture, DirectDecode(library, *it)) << qPrintable(*it);
+            EXPECT_FALSE(prefetch.Take(*it).has_value()) << "handed out twice: " << qPrintable(*it);
+        }
+    }
+    PicturePrefetch prefetch(library, {"BTN_CLOSE_NOR"});
+    EXPECT_FALSE(prefetch.Take("BTN_MINI_NOR").has_value()) << "not asked for";
+}
+
+TEST_F(UtilModuleTest, PrefetchLeavesFaultsToThePictureModule)
+{
+    PicturePrefetch missing(library, {"BTN_NOT_THERE", "BTN_CLOSE_NOR"});
+    const std::optional<QImage> none = missing.Take("BTN_NOT_THERE");
+    ASSERT_TRUE(none.has_value());
+    EXPECT_TRUE(none->isNull());
+
+    // The module takes what was decoded ahead for its own library, and still raises for a
+    // picture the library lacks, decoded ahead or not.
+    TUtilModule module(library);
+    PicturePrefetch ahead(library, {"BTN_CLOSE_NOR", "BTN_NOT_THERE"});
+    TUtilModule::UsePrefetch(&ahead);
+    EXPECT_EQ(module.GetBitmap("BTN_CLOSE_NOR").toImage(),
+              QPixmap::fromImage(DirectDecode(library, "BTN_CLOSE_NOR")).toImage());
+    EXPECT_FALSE(ahead.Take("BTN_CLOSE_NOR").has_value()) << "the module took it";
+    EXPECT_THROW(module.GetBitmap("BTN_NOT_THERE"), EResNotFound);
+
+    // Pictures decoded ahead from another file are not this module's.
+    TUtilModule other(dir.filePath("Absent.dll"));
+    PicturePrefetch elsewhere(library, {"BTN_MINI_NOR"});
+    TUtilModule::UsePrefetch(&elsewhere);
+    EXPECT_THROW(other.GetBitmap("BTN_MINI_NOR"), EResNotFound);
+    TUtilModule::UsePrefetch(nullptr);
+}
+
+TEST_F(UtilModuleTest, PrefetchOfAnUnreadableLibraryOrOneEndedEarlyIsSound)
+{
+    {
+        // Ended while it works: the thread stops after its picture and is waited for.
+        PicturePrefetch prefetch(library, ExpectedPictureNames());
+    }
+    PicturePrefetch absent(dir.filePath("Absent.dll"), {"BTN_CLOSE_NOR"});
+    const std::optional<QImage> picture = absent.Take("BTN_CLOSE_NOR");
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_TRUE(picture->isNull());
 }
 
 struct NumberCase
