@@ -434,8 +434,18 @@ int Run(int argc, char** argv)
         Fail("cannot make a temporary folder");
     const fs::path dir = dirTemplate;
     fs::create_directories(dir / "home/Documents");
-    fs::create_directories(dir / "runtime");
-    fs::permissions(dir / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    // The runtime folder lies in memory, as a desktop session's /run/user/<uid> does: the
+    // single-instance lock is written and synced there at every start, which on a disk takes
+    // from a few to a hundred milliseconds, none of them the program's.
+    char runtimeTemplate[] = "/dev/shm/startup_window_runtime.XXXXXX";
+    fs::path runtime;
+    if (mkdtemp(runtimeTemplate)) {
+        runtime = runtimeTemplate;
+    } else {
+        runtime = dir / "runtime";
+        fs::create_directories(runtime);
+    }
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
 
     std::optional<OwnXvfb> xvfb;
     if (display.empty())
@@ -450,7 +460,7 @@ int Run(int argc, char** argv)
                                                        "QUILLON_CONFIG", "QT_LOGGING_RULES"});
     env.push_back("DISPLAY=" + display);
     env.push_back("HOME=" + (dir / "home").string());
-    env.push_back("XDG_RUNTIME_DIR=" + (dir / "runtime").string());
+    env.push_back("XDG_RUNTIME_DIR=" + runtime.string());
     env.push_back("QT_QPA_PLATFORM=xcb");
     env.push_back("QUILLON_CONFIG=" + service.Config().string());
     if (getuid() == 0)
@@ -521,6 +531,7 @@ int Run(int argc, char** argv)
     // Kept when a launch failed: its log tells why.
     std::error_code ignored;
     fs::remove_all(dir, ignored);
+    fs::remove_all(runtime, ignored);
     return 0;
 }
 
