@@ -33,7 +33,8 @@ namespace XlsKit
 bool IsXlsxPath(const QString& path);
 
 // Writes `sheet` to `path`. False with a message in `error` (when given) on any failure: an
-// invalid sheet name, a sheet past the format's limits, a folder that cannot be written.
+// invalid sheet name, a sheet past the format's limits, a folder that cannot be written, an
+// .xlsx export when the .xlsx writer library cannot be loaded.
 bool WriteWorkbook(const QString& path, const Sheet& sheet, QString* error);
 
 // The same for a sheet named `sheetName` whose every cell has the number format "@".

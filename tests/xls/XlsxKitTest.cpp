@@ -2,6 +2,8 @@
 #include "tests/xls/XlsxReadBack.h"
 
 #include "xls/XlsKit.h"
+#include "xls/XlsxKit.h"
+#include "xls/Xlsxwriterlibrary.h"
 
 using XlsKit::Sheet;
 
@@ -70,6 +72,24 @@ TEST_F(XlsxKitTest, SeventyThousandRowsFitAnXlsxWorkbook)
     const XlsxSheet read = ReadXlsx(Path("many.xlsx"));
     ASSERT_EQ(read.error, QString());
     EXPECT_EQ(FirstDifference(read.rows, sheet.rows), "");
+}
+
+// The program does not link libxlsxwriter; a library that cannot be loaded, or one that
+// lacks the writer's functions, fails the export with its reason and leaves an earlier file
+// as it was, and no working file beside it.
+TEST_F(XlsxKitTest, WithoutTheWriterLibraryTheExportFailsAndTheTargetStays)
+{
+    EXPECT_NE(XlsxWriterLibrary::Get(), nullptr);
+    ASSERT_TRUE(WriteAll(Path("book.xlsx"), "earlier export"));
+    for (const char* soname : {"libquillon-no-such-library.so.0", "libz.so.1"}) {
+        const std::optional<XlsxWriterLibrary::Api> library = XlsxWriterLibrary::Load(soname);
+        EXPECT_FALSE(library.has_value()) << soname;
+        QString error;
+        EXPECT_FALSE(XlsKit::XlsxKit::Write(Path("book.xlsx"), AddressSheet(), library ? &*library : nullptr, &error));
+        EXPECT_EQ(error, QStringLiteral("The .xlsx writer library (libxlsxwriter) could not be loaded")) << soname;
+        EXPECT_EQ(ReadAll(Path("book.xlsx")), QByteArray("earlier export")) << soname;
+        EXPECT_EQ(Entries(), QStringList{"book.xlsx"}) << soname;
+    }
 }
 
 } // namespace
