@@ -24,6 +24,7 @@
 #include "widgets/Framedockmanager.h"
 #include "widgets/Standardtexts.h"
 
+#include <QAccessible>
 #include <QApplication>
 
 #include <cstdio>
@@ -144,9 +145,6 @@ int RunProgram(int argc, char* argv[])
     // No OpenGL set-up here: the web engine module makes the context its pages share with the
     // windows when the first web view is made (WebEngineModule), not before the login window.
     QApplication app(argc, argv);
-    // The transfer library loads while the first window is built: not before the application
-    // has loaded its platform plugin, which would wait for the loader meanwhile.
-    CurlLibrary::BackgroundLoad transferLibrary;
     app.setQuitOnLastWindowClosed(false);
     StandardTexts::InstallQtTranslations();
     SingleInstance instance(QStringLiteral("Quillon_Brixel"));
@@ -161,7 +159,13 @@ int RunProgram(int argc, char* argv[])
         return 0;
     }
     QObject::connect(&instance, &SingleInstance::RaiseRequested, &RaiseRunningWindow);
+    // While the transfer library loads (below), the loader holds locks that starting a thread,
+    // loading a library and a thread's first regular-expression match all wait for. So every
+    // thread of the start comes first: the picture decoding, the accessibility bridge's bus
+    // connection (made at the first accessibility query, by the first text a control shows)
+    // and the protocol module's worker; the sweeps below make the first match.
     auto pictures = std::make_unique<StartPictures>();
+    QAccessible::isActive();
 
     auto protocol = std::make_unique<TProtocolModule>();
     ProtocolModule = protocol.get();
@@ -174,6 +178,9 @@ int RunProgram(int argc, char* argv[])
     // A missing resource library is fetched before any window, in a window of its own
     // that shows the download and can cancel it.
     ResourceDll::SetDownloader(TDownloadProgress::ResourceLibraryDownloader());
+    // The transfer library loads beside the main window's building, in time for the version
+    // request the start-up sends; the platform plugin is loaded by now.
+    CurlLibrary::BackgroundLoad transferLibrary;
     Frm_Main = new TFrm_Main;
     int result = 0;
     const bool started = Frm_Main->FormCreate();

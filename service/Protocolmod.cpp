@@ -19,6 +19,8 @@
 
 #include <QFileInfo>
 
+#include <optional>
+
 TProtocolModule* ProtocolModule = nullptr;
 
 // ---------------------------------------------------------------------------------------
@@ -64,9 +66,9 @@ void TNetThread::Stop()
 
 void TNetThread::Execute()
 {
-    // One easy handle for this thread's whole life.
-    HttpTransport transport;
-    transport.SetAbortFlag(&m_abort);
+    // One easy handle for this thread's whole life, made with its first request: made at the
+    // thread's start, it would load the transfer library then, while the program starts.
+    std::optional<HttpTransport> transport;
     for (;;) {
         NetJob job;
         {
@@ -77,8 +79,12 @@ void TNetThread::Execute()
             job = std::move(m_queue.front());
             m_queue.pop_front();
         }
-        const HttpResult result = job.multipart ? TProtocolModule::UploadMultipart(transport, job)
-                                                : TProtocolModule::HttpPostThread(transport, job);
+        if (!transport) {
+            transport.emplace();
+            transport->SetAbortFlag(&m_abort);
+        }
+        const HttpResult result = job.multipart ? TProtocolModule::UploadMultipart(*transport, job)
+                                                : TProtocolModule::HttpPostThread(*transport, job);
         if (m_handler)
             m_handler(job, result);
     }
