@@ -89,7 +89,11 @@ QImage ResourceDll::DecodePicture(const PeResourceReader& library, const QString
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "PNG");
     reader.setAutoDetectImageFormat(false);
-    return reader.read();
+    const QImage picture = reader.read();
+    // Kept in the format a pixmap of the screen holds, so that a control's pixmap is a copy of
+    // it rather than a conversion, made again at every request of a kept picture.
+    return picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                             : QImage::Format_RGB32);
 }
 
 void TUtilModule::UsePrefetch(PicturePrefetch* prefetch) { g_prefetch = prefetch; }
