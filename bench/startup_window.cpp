@@ -352,6 +352,44 @@ private:
     std::string m_name;
 };
 
+// A session bus of the bench's own, as a desktop session has one: the program's text widgets
+// make Qt's accessibility bridge connect to it. Without a bus the bridge tries to launch
+// one (dbus-launch --autolaunch), which a desktop never makes it do. None when dbus-daemon
+// is not installed; the program then meets what it would meet without a bus.
+class OwnSessionBus
+{
+public:
+    OwnSessionBus()
+    {
+        if (access("/usr/bin/dbus-daemon", X_OK) != 0)
+            return;
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            Fail("pipe");
+        const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        m_pid = Spawn({"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=" +
+                                                                                    std::to_string(fds[1])},
+                      EnvironmentWithout({}), quiet, quiet, {fds[1]});
+        close(fds[1]);
+        close(quiet);
+        const std::optional<std::string> address = ReadLine(fds[0], std::chrono::seconds(30));
+        close(fds[0]);
+        if (address)
+            m_address = *address;
+    }
+    ~OwnSessionBus()
+    {
+        if (m_pid > 0)
+            End(m_pid);
+    }
+    // Empty when there is no bus.
+    const std::string& Address() const { return m_address; }
+
+private:
+    pid_t m_pid = 0;
+    std::string m_address;
+};
+
 // The devservice the program's version check talks to, over HTTPS with a certificate made
 // for it, and the deployment file that points the program at it.
 class Service
@@ -455,13 +493,17 @@ int Run(int argc, char** argv)
 
     // Both start the same way: the same X server, a private home and runtime folder, the
     // caller's locale. The web pages' sandbox refuses root, as in the demo start.
+    OwnSessionBus bus;
     std::vector<std::string> env = EnvironmentWithout({"DISPLAY", "HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME",
+                                                       "DBUS_SESSION_BUS_ADDRESS",
                                                        "XDG_DATA_HOME", "XDG_CACHE_HOME", "QT_QPA_PLATFORM",
                                                        "QUILLON_CONFIG", "QT_LOGGING_RULES"});
     env.push_back("DISPLAY=" + display);
     env.push_back("HOME=" + (dir / "home").string());
     env.push_back("XDG_RUNTIME_DIR=" + runtime.string());
     env.push_back("QT_QPA_PLATFORM=xcb");
+    if (!bus.Address().empty())
+        env.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus.Address());
     env.push_back("QUILLON_CONFIG=" + service.Config().string());
     if (getuid() == 0)
         env.push_back("QTWEBENGINE_DISABLE_SANDBOX=1");
@@ -496,7 +538,8 @@ int Run(int argc, char** argv)
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     };
 
-    std::printf("X server %s; machine: %s at the start\n", display.c_str(), LoadLine().c_str());
+    std::printf("X server %s, %s; machine: %s at the start\n", display.c_str(),
+                bus.Address().empty() ? "no session bus" : "a session bus of its own", LoadLine().c_str());
     // One launch of each first, not counted: the first start of a program reads its libraries
     // from the disk and its settings file does not exist yet.
     launch(sides[0], false, 0);
