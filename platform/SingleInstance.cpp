@@ -35,7 +35,8 @@ const QByteArray kRaise = "raise\n";
 // is not one of ours.
 constexpr qsizetype kLineBound = 64;
 // A later instance writes its line as soon as it is connected; a peer silent this long is
-// dropped rather than kept open.
+// dropped rather than kept open. With the bound on the line, a peer that trickles its bytes
+// is dropped too, in the end.
 constexpr int kPeerPatienceMs = 5000;
 constexpr int kBacklog = 16;
 
@@ -69,7 +70,7 @@ std::optional<sockaddr_un> SocketAddress(const QString& path)
 }
 
 // One peer of the listener: its line is read as it comes in, never waiting on the peer, and
-// the peer is closed once the line has ended, grown past the bound or not come in time.
+// the peer is closed once the line has ended, grown past the bound or stopped coming.
 class PeerLine : public QObject
 {
 public:
@@ -90,6 +91,7 @@ private:
         for (;;) {
             const ssize_t got = RetryOnInterrupt([&] { return ::recv(m_fd, chunk, sizeof chunk, 0); });
             if (got > 0) {
+                m_patience.start(kPeerPatienceMs);
                 m_line.append(chunk, got);
                 const qsizetype end = m_line.indexOf('\n');
                 if (end >= 0)

@@ -166,7 +166,7 @@ TEST_F(RuntimeFolder, ASocketLeftByACrashedInstanceDoesNotBlockTheFirst)
     ASSERT_TRUE(first.IsFirst());
     QSignalSpy raised(&first, &SingleInstance::RaiseRequested);
     SingleInstance second(QStringLiteral("Quillon_Test"));
-    EXPECT_TRUE(second.AskFirstToRaise());
+    ASSERT_TRUE(second.AskFirstToRaise());
     EXPECT_TRUE(raised.wait(kEventWaitMs));
 }
 
@@ -202,7 +202,7 @@ TEST_F(RuntimeFolder, PeersThatAreNoLaterStartAreDroppedWithoutARaise)
             peer.PushFiller();
 
         SingleInstance second(QStringLiteral("Quillon_Test"));
-        EXPECT_TRUE(second.AskFirstToRaise());
+        ASSERT_TRUE(second.AskFirstToRaise());
         EXPECT_TRUE(raised.wait(kEventWaitMs));
         EXPECT_TRUE(QTest::qWaitFor([&] { return peer.ClosedByFirst(c.endless); }, kEventWaitMs));
         EXPECT_EQ(raised.count(), 1);
@@ -276,7 +276,7 @@ TEST_F(RuntimeFolder, AnOlderBuildAndThisOneUnderstandEachOther)
     });
     SingleInstance later(QStringLiteral("Quillon_Test"));
     ASSERT_FALSE(later.IsFirst());
-    EXPECT_TRUE(later.AskFirstToRaise());
+    ASSERT_TRUE(later.AskFirstToRaise());
     EXPECT_TRUE(QTest::qWaitFor([&] { return heard == "raise\n"; }, kEventWaitMs)) << heard.constData();
 }
 
