@@ -6,11 +6,13 @@
 
 #include <memory>
 
-class QLocalServer;
+class QSocketNotifier;
 
 // One running instance per user: a lock file and a local socket named after the program in
 // the user's runtime folder. A second start finds the lock, asks the first instance over the
 // socket to raise its window, and ends.
+// The socket is a plain Unix-domain stream socket served through the event loop, so that the
+// program does not load a network library before its first window for this alone.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -29,9 +31,11 @@ signals:
 
 private:
     void Listen();
+    void AcceptPeers();
 
     QString m_socketPath;
     std::unique_ptr<QLockFile> m_lock;
-    QLocalServer* m_server = nullptr;
+    int m_listener = -1;
+    QSocketNotifier* m_listenerNotifier = nullptr;
     bool m_first = false;
 };
