@@ -204,8 +204,10 @@ void SingleInstance::Listen()
     if (::unlink(address->sun_path) < 0 && errno != ENOENT)
         Warn(QStringLiteral("cannot remove the old socket %1").arg(m_socketPath));
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return Warn(QStringLiteral("no socket"));
+    if (fd < 0) {
+        Warn(QStringLiteral("no socket"));
+        return;
+    }
     // The socket file takes the socket's mode when it is bound: reachable by the user alone.
     if (::fchmod(fd, S_IRUSR | S_IWUSR) < 0
         || ::bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) < 0) {

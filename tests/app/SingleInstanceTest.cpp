@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -194,8 +195,9 @@ TEST_F(RuntimeFolder, PeersThatAreNoLaterStartAreDroppedWithoutARaise)
         QSignalSpy raised(&first, &SingleInstance::RaiseRequested);
         ForeignPeer peer(dir.filePath(QStringLiteral("Quillon_Test")));
         ASSERT_TRUE(peer.Connected());
-        if (!c.sends.isEmpty())
+        if (!c.sends.isEmpty()) {
             ASSERT_TRUE(peer.Send(c.sends));
+        }
         if (c.endsSending)
             peer.EndSending();
         if (c.endless)
