@@ -1,7 +1,7 @@
 #include "service/Pictureprefetch.h"
 
 #include "platform/PeResourceReader.h"
-#include "service/Utilmodule.h"
+#include "service/Resourcepicture.h"
 
 #include <utility>
 
@@ -41,7 +41,7 @@ void PicturePrefetch::Run()
     PeResourceReader library;
     const bool open = library.Open(m_libraryPath);
     while (Entry* entry = Next()) {
-        QImage picture = open ? ResourceDll::DecodePicture(library, entry->key) : QImage();
+        QImage picture = open ? ResourcePicture::Decode(library, entry->key) : QImage();
         std::lock_guard lock(m_mutex);
         entry->picture = std::move(picture);
         entry->state = State::Decoded;
@@ -71,5 +71,5 @@ std::optional<QImage> PicturePrefetch::Take(const QString& name)
 QImage PicturePrefetch::Decode(const QString& name) const
 {
     PeResourceReader library;
-    return library.Open(m_libraryPath) ? ResourceDll::DecodePicture(library, name) : QImage();
+    return library.Open(m_libraryPath) ? ResourcePicture::Decode(library, name) : QImage();
 }

@@ -7,13 +7,12 @@
 #include "platform/PeResourceReader.h"
 #include "service/HttpTransport.h"
 #include "service/Pictureprefetch.h"
+#include "service/Resourcepicture.h"
 #include "service/Systemutil.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QTemporaryFile>
 
 #include <utility>
@@ -77,25 +76,6 @@ TUtilModule::~TUtilModule()
 
 void TUtilModule::SetWarningBoxHook(WarningBoxHook hook) { g_warningBox = std::move(hook); }
 
-QImage ResourceDll::DecodePicture(const PeResourceReader& library, const QString& name)
-{
-    QByteArray png;
-    if (!library.FindRcData(name, &png))
-        return {};
-    // Read as PNG and nothing else: left to guess, the reader would first load every image
-    // plugin (and the SVG module) to ask each whether it knows the bytes, at the first
-    // picture of the run, before the first window.
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "PNG");
-    reader.setAutoDetectImageFormat(false);
-    const QImage picture = reader.read();
-    // Kept in the format a pixmap of the screen holds, so that a control's pixmap is a copy of
-    // it rather than a conversion, made again at every request of a kept picture.
-    return picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                             : QImage::Format_RGB32);
-}
-
 void TUtilModule::UsePrefetch(PicturePrefetch* prefetch) { g_prefetch = prefetch; }
 
 QImage TUtilModule::DecodePicture(const QString& name) const
@@ -111,7 +91,7 @@ QImage TUtilModule::DecodePicture(const QString& name) const
     PeResourceReader library;
     if (!library.Open(path) || !library.HasRcData(name))
         throw EResNotFound(name);
-    const QImage picture = ResourceDll::DecodePicture(library, name);
+    const QImage picture = ResourcePicture::Decode(library, name);
     if (picture.isNull()) {
         CodeSite::SendError(QStringLiteral("TUtilModule: not a PNG picture: ") + name);
         throw EResNotFound(name);

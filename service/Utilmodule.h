@@ -9,7 +9,6 @@
 #include <functional>
 #include <stdexcept>
 
-class PeResourceReader;
 class PicturePrefetch;
 
 // Raised when a picture cannot be had: the resource library is missing or unreadable, or
@@ -89,10 +88,6 @@ bool IsUsable(const QString& path);
 // and keeps it under dllName (mode 0600) only when it is usable; anything else is deleted.
 // True when the library is present afterwards.
 bool Ensure(const QString& dllName, const QStringList& folders, const QString& url, const Downloader& download);
-
-// The picture of that name in an opened library, decoded as PNG; null when the library has
-// no such picture or it is not a PNG. Safe on any thread.
-QImage DecodePicture(const PeResourceReader& library, const QString& name);
 
 // The downloader EnsureResourceDll uses; tests put a fake here.
 void SetDownloader(Downloader download);

@@ -1,4 +1,5 @@
 #include "service/Pictureprefetch.h"
+#include "service/Resourcepicture.h"
 #include "service/Utilmodule.h"
 #include "platform/PeResourceReader.h"
 #include "tests/platform/PeResourceFixture.h"
@@ -90,7 +91,7 @@ TEST_F(UtilModuleTest, MissingOrBrokenLibrariesAndPicturesRaise)
 QImage DirectDecode(const QString& path, const QString& name)
 {
     PeResourceReader library;
-    return library.Open(path) ? ResourceDll::DecodePicture(library, name) : QImage();
+    return library.Open(path) ? ResourcePicture::Decode(library, name) : QImage();
 }
 
 TEST_F(UtilModuleTest, PrefetchHandsOutEachListedPictureOnceWhoeverDecodedIt)
