@@ -33,8 +33,7 @@ public:
     std::optional<QImage> Take(const QString& name);
 
 private:
-    enum class State
-    {
+    enum class State {
         Waiting,
         Decoding,
         Decoded,

@@ -6,8 +6,7 @@
 class PeResourceReader;
 
 // The skin pictures of an edition's resource library, decoded.
-namespace ResourcePicture
-{
+namespace ResourcePicture {
 // The picture of that name in an opened library, decoded as PNG and kept in the format a
 // screen pixmap holds; null when the library has no such picture or it is not a PNG. Safe on
 // any thread.
