@@ -74,12 +74,15 @@ void RaiseRunningWindow()
 // hidden main window), then the login window's. A name the edition's library lacks is only
 // skipped here; the window that asks for it meets the fault as before.
 const QStringList kStartPictures = {
-    QStringLiteral("BG_PUSH_EVENT"),       QStringLiteral("BTN_CLOSE_NOR"),       QStringLiteral("BTN_ADD_DIARY_NOR"),
-    QStringLiteral("BTN_EXCEL_SELECT_NOR"), QStringLiteral("BTN_SELECT_TEXT_NOR"), QStringLiteral("BTN_RESET_NOR"),
-    QStringLiteral("BTN_ADD_INPUT_NOR"),   QStringLiteral("BTN_CSV_CONVERTE_NOR"), QStringLiteral("BG_MAIN_LIST_TITLE"),
-    QStringLiteral("BG_MAIN_TOP"),         QStringLiteral("BG_TOP_LOGO"),         QStringLiteral("BTN_MINI_NOR"),
-    QStringLiteral("BTN_LOGIN"),           QStringLiteral("BG_LOGIN_TITLE"),      QStringLiteral("BG_LOGIN_LINE_TOP"),
-    QStringLiteral("BG_LOGIN_LINE_BOT"),   QStringLiteral("BG_LOGIN_DESC"),       QStringLiteral("BG_LOGIN_BOTTOM"),
+    QStringLiteral("BG_PUSH_EVENT"),       QStringLiteral("BTN_CLOSE_NOR"),
+    QStringLiteral("BTN_ADD_DIARY_NOR"),   QStringLiteral("BTN_EXCEL_SELECT_NOR"),
+    QStringLiteral("BTN_SELECT_TEXT_NOR"), QStringLiteral("BTN_RESET_NOR"),
+    QStringLiteral("BTN_ADD_INPUT_NOR"),   QStringLiteral("BTN_CSV_CONVERTE_NOR"),
+    QStringLiteral("BG_MAIN_LIST_TITLE"),  QStringLiteral("BG_MAIN_TOP"),
+    QStringLiteral("BG_TOP_LOGO"),         QStringLiteral("BTN_MINI_NOR"),
+    QStringLiteral("BTN_LOGIN"),           QStringLiteral("BG_LOGIN_TITLE"),
+    QStringLiteral("BG_LOGIN_LINE_TOP"),   QStringLiteral("BG_LOGIN_LINE_BOT"),
+    QStringLiteral("BG_LOGIN_DESC"),       QStringLiteral("BG_LOGIN_BOTTOM"),
 };
 
 // Decodes the start-up's pictures beside the main thread while it builds the windows, when
