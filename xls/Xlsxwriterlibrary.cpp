@@ -1,6 +1,7 @@
 #include "xls/Xlsxwriterlibrary.h"
 
 #include "platform/CodeSite.h"
+#include "platform/Runtimelibrary.h"
 
 #include <dlfcn.h>
 
@@ -11,12 +12,7 @@ namespace {
 // The soname of the library the program was built against (Debian's libxlsxwriter4).
 constexpr const char* kLibraryName = "libxlsxwriter.so.4";
 
-template <typename Function>
-bool Bind(void* library, const char* name, Function& function)
-{
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
+using RuntimeLibrary::Bind;
 
 // All functions or none: a library that lacks one is not used at all.
 bool BindAll(void* library, Api& api)
