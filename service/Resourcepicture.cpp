@@ -8,12 +8,16 @@
 QImage ResourcePicture::Decode(const PeResourceReader& library, const QString& name)
 {
     QByteArray png;
-    if (!library.FindRcData(name, &png))
-        return {};
+    return library.FindRcData(name, &png) ? DecodePng(png) : QImage();
+}
+
+QImage ResourcePicture::DecodePng(const QByteArray& png)
+{
     // Read as PNG and nothing else: left to guess, the reader would first load every image
     // plugin (and the SVG module) to ask each whether it knows the bytes, at the first
     // picture of the run, before the first window.
-    QBuffer buffer(&png);
+    QBuffer buffer;
+    buffer.setData(png);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "PNG");
     reader.setAutoDetectImageFormat(false);

@@ -89,9 +89,10 @@ QImage TUtilModule::DecodePicture(const QString& name) const
         if (std::optional<QImage> picture = g_prefetch->Take(name); picture && !picture->isNull())
             return *std::move(picture);
     PeResourceReader library;
-    if (!library.Open(path) || !library.HasRcData(name))
+    QByteArray png;
+    if (!library.Open(path) || !library.FindRcData(name, &png))
         throw EResNotFound(name);
-    const QImage picture = ResourcePicture::Decode(library, name);
+    const QImage picture = ResourcePicture::DecodePng(png);
     if (picture.isNull()) {
         CodeSite::SendError(QStringLiteral("TUtilModule: not a PNG picture: ") + name);
         throw EResNotFound(name);
