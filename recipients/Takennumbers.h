@@ -55,7 +55,7 @@ private:
     void Grow(size_t slotCount);
 
     // The slots' memory, zeroed, straight from the system: a table of a million numbers is
-    // 16 MB looked at in one random place per row, and in pages of 4 KB nearly every look-up
+    // about 11 MB looked at in one random place per row, and in pages of 4 KB nearly every look-up
     // would first miss the address translation (costing more than the look-up itself on a
     // virtual machine). A large table therefore asks for huge pages (see Takennumbers.cpp).
     struct Unmap
