@@ -9,6 +9,7 @@
 #include "tests/common/DeploymentFixture.h"
 #include "tests/common/TestService.h"
 
+#include <QFile>
 #include <QObject>
 #include <QLoggingCategory>
 #include <QStringList>
@@ -18,6 +19,14 @@
 
 #include <memory>
 #include <mutex>
+
+// Writes a file that a test hands to the program (a sheet, a library, an installer).
+inline void WriteFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
 
 // Records what the job wait does with the overlay.
 class FakeOverlay : public IProgressOverlay

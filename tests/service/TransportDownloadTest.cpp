@@ -19,13 +19,6 @@ QByteArray Payload()
     return data;
 }
 
-void WriteFile(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
 QByteArray ReadFile(const QString& path)
 {
     QFile f(path);

@@ -20,13 +20,6 @@ namespace {
 using devservice::Fault;
 using devservice::FaultKind;
 
-void WriteFile(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
 class TransportSafety : public ProtocolFixture
 {
 protected:

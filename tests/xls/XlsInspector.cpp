@@ -1,21 +1,13 @@
 #include "tests/xls/XlsInspector.h"
 
+#include "tests/xls/ByteFields.h"
+
 #include <QtEndian>
 
 namespace
 {
 
 constexpr quint32 kEndOfChain = 0xFFFFFFFE;
-
-quint16 U16(const QByteArray& data, qsizetype at)
-{
-    return qFromLittleEndian<quint16>(data.constData() + at);
-}
-
-quint32 U32(const QByteArray& data, qsizetype at)
-{
-    return qFromLittleEndian<quint32>(data.constData() + at);
-}
 
 class Cfb
 {

@@ -1,5 +1,7 @@
 #include "tests/xls/XlsxReadBack.h"
 
+#include "tests/xls/ByteFields.h"
+
 #include <QFile>
 #include <QXmlStreamReader>
 #include <QtEndian>
@@ -8,16 +10,6 @@
 
 namespace
 {
-
-quint16 U16(const QByteArray& data, qsizetype at)
-{
-    return qFromLittleEndian<quint16>(data.constData() + at);
-}
-
-quint32 U32(const QByteArray& data, qsizetype at)
-{
-    return qFromLittleEndian<quint32>(data.constData() + at);
-}
 
 QByteArray Inflate(const QByteArray& raw, quint32 size)
 {
