@@ -46,6 +46,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 
 TFrm_Main* Frm_Main = nullptr;
 
@@ -373,9 +374,12 @@ bool TFrm_Main::FormCreate()
     // them, where the check stands in the start-up.
     m_updateChecker.StartCheck(this);
     initForm();
+    // The login window is made while the version answer travels, which the start would only
+    // wait for; it is shown when the check lets the start go on, and never otherwise.
+    auto login = std::make_unique<TFrm_Login>(this);
     if (!m_updateChecker.CheckVersion(this))
         return false;
-    if (!ShowLoginModal())
+    if (!ShowLoginModal(login.release()))
         return false;
     // Each step stands on its own: one that fails (a picture the library lacks, a value the
     // service wrote oddly) is logged and costs only itself, never the balance, the sender
@@ -461,9 +465,9 @@ void TFrm_Main::PrepareFrames()
     LoadSkinImages();
 }
 
-bool TFrm_Main::ShowLoginModal()
+bool TFrm_Main::ShowLoginModal(TFrm_Login* madeAhead)
 {
-    QPointer<QDialog> login = new TFrm_Login(this);
+    QPointer<QDialog> login = madeAhead ? madeAhead : new TFrm_Login(this);
     m_loginOpen = true;
     const int result = DialogSeam::Exec(*login);
     m_loginOpen = false;

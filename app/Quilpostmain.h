@@ -209,7 +209,9 @@ private:
     void CheckPasswordStatus();
     void destroyForm();
     void DestroyValues();
-    bool ShowLoginModal();
+    // The modal login; madeAhead, a login window the caller made already, is shown (and freed)
+    // instead of a new one. True when the user logged in.
+    bool ShowLoginModal(TFrm_Login* madeAhead = nullptr);
     void ShowSenderPage(bool reloadAfter);
     void ShowShortBalance();
     void KeepDigitsOnly(QLineEdit* edit);

@@ -1,8 +1,12 @@
 #include "tests/app/LoginFixture.h"
 
+#include "app/Frmlogin.h"
 #include "app/Frmupdate.h"
+#include "app/Quilpostmain.h"
 #include "app/Updatechecker.h"
 #include "service/Moduleselector.h"
+#include "service/Protocolmod.h"
+#include "service/Responselogin.h"
 
 #include <QFileInfo>
 #include <QPushButton>
@@ -134,6 +138,47 @@ TEST_F(UpdateCheck, ACheckSentAheadIsAnsweredWhereItStands)
     service->setVersion(GetFileVersionString(), QStringLiteral("1.0.0.0"));
     EXPECT_TRUE(checker.CheckVersion(&mainForm));
     EXPECT_EQ(RequestsTo(QStringLiteral("version")).size(), 1);
+}
+
+// The whole start: the login window, made while the version answer travels, is shown after
+// the check and only when the check lets the start go on.
+TEST_F(UpdateCheck, StartShowsTheLoginWindowOnlyWhenTheCheckLetsItGoOn)
+{
+    UseEdition(QStringLiteral("quillon"), true);
+    ServeInstaller(1);
+    service->setAccount(QuietDemo());
+    const struct
+    {
+        const char* name;
+        QString current, min;
+        QMessageBox::StandardButton answer;
+        bool started;
+        int questions, logins, installers;
+    } cases[] = {
+        {"nothing newer", GetFileVersionString(), QStringLiteral("1.0.0.0"), QMessageBox::Yes, true, 0, 1, 0},
+        {"newer, declined", Newer(), QStringLiteral("1.0.0.0"), QMessageBox::No, true, 1, 1, 0},
+        {"newer, forced", Newer(), Newer(), QMessageBox::Yes, false, 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        service->setVersion(c.current, c.min);
+        messageBoxAnswer = c.answer;
+        messageBoxes.clear();
+        logins = 0;
+        starter.calls.clear();
+        QFile::remove(TFrm_Update::InstallerPath());
+
+        EXPECT_EQ(StartMainWindow(), c.started);
+
+        EXPECT_EQ(messageBoxes.size(), c.questions);
+        EXPECT_EQ(logins, c.logins);
+        EXPECT_EQ(starter.calls.size(), c.installers);
+        if (c.started)
+            EXPECT_EQ(ProtocolModule->login->code, 200);
+        EXPECT_TRUE(main->findChildren<TFrm_Login*>().isEmpty()) << "the login window is freed either way";
+        CloseMainWindow();
+        QFile::remove(TFrm_Update::InstallerPath());
+    }
 }
 
 TEST_F(UpdateCheck, DeclinedUpdateGoesOn)
