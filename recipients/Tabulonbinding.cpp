@@ -1,6 +1,7 @@
 #include "recipients/Tabulonbinding.h"
 
 #include "platform/CodeSite.h"
+#include "platform/Runtimelibrary.h"
 #include "service/Systemutil.h"
 
 #include <QFile>
@@ -35,12 +36,7 @@ CHandle* GetHandle()
     return &handle;
 }
 
-template <typename F>
-bool Lookup(void* module, const char* name, F& target)
-{
-    target = reinterpret_cast<F>(dlsym(module, name));
-    return target != nullptr;
-}
+using RuntimeLibrary::Bind;
 
 void BindXlsxReader(CHandle* table)
 {
@@ -58,16 +54,16 @@ void BindXlsxReader(CHandle* table)
     }
     CHandle bound;
     bound.module = module;
-    const bool all = Lookup(module, "LoadXLSX_", bound.LoadXLSX_)
-                     && Lookup(module, "UnloadXLSX_", bound.UnloadXLSX_)
-                     && Lookup(module, "GetSheetCount_", bound.GetSheetCount_)
-                     && Lookup(module, "GetSheetByIndex_", bound.GetSheetByIndex_)
-                     && Lookup(module, "GetSheetByName_", bound.GetSheetByName_)
-                     && Lookup(module, "GetSheetName_", bound.GetSheetName_)
-                     && Lookup(module, "GetRecordCount_", bound.GetRecordCount_)
-                     && Lookup(module, "GetRecordByIndex_", bound.GetRecordByIndex_)
-                     && Lookup(module, "GetValueCount_", bound.GetValueCount_)
-                     && Lookup(module, "GetValue_", bound.GetValue_);
+    const bool all = Bind(module, "LoadXLSX_", bound.LoadXLSX_)
+                     && Bind(module, "UnloadXLSX_", bound.UnloadXLSX_)
+                     && Bind(module, "GetSheetCount_", bound.GetSheetCount_)
+                     && Bind(module, "GetSheetByIndex_", bound.GetSheetByIndex_)
+                     && Bind(module, "GetSheetByName_", bound.GetSheetByName_)
+                     && Bind(module, "GetSheetName_", bound.GetSheetName_)
+                     && Bind(module, "GetRecordCount_", bound.GetRecordCount_)
+                     && Bind(module, "GetRecordByIndex_", bound.GetRecordByIndex_)
+                     && Bind(module, "GetValueCount_", bound.GetValueCount_)
+                     && Bind(module, "GetValue_", bound.GetValue_);
     if (!all)
     {
         dlclose(module);
