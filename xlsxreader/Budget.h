@@ -27,7 +27,7 @@ private:
     static bool Add(std::uint64_t& used, std::uint64_t n, std::uint64_t cap)
     {
         if (n > cap - used)
-            return false;
+            return tabulon_limits::Refuse();
         used += n;
         return true;
     }

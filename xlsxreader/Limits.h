@@ -1,7 +1,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <utility>
 
 // The bounds Tabulon puts on what one file may make it do. Past any of them the load fails
 // (LoadXLSX_ answers NULL); nothing is ever allocated on a size the file merely declares.
@@ -56,4 +58,34 @@ constexpr std::uint64_t Allowance(std::uint64_t floor, std::uint64_t perByte, st
     const std::uint64_t ceiling = UINT64_MAX / perByte;
     return std::max(floor, std::min(fileBytes, ceiling) * perByte);
 }
+
+// Why the load running on this thread gave up, when it was not for the file's form: a caller
+// that would hand a refused file to another reader must not hand it one that was refused for
+// what it would make a reader do. Every check of a bound above refuses through Refuse(); the
+// load runs on the caller's thread (a part read ahead on its own thread only inflates, held
+// to the size the archive already checked).
+enum class Refusal
+{
+    None,       // the form of the file (or nothing yet)
+    Bound,      // past one of the bounds above
+    Memory,     // out of memory while reading
+    Unreadable, // the file itself could not be opened (errno kept)
+};
+struct RefusalNote
+{
+    Refusal why = Refusal::None;
+    int error = 0; // errno of an Unreadable file
+};
+inline thread_local RefusalNote t_refusal;
+
+// Notes the refusal and returns false, for the check's own `return`.
+inline bool Refuse(Refusal why = Refusal::Bound)
+{
+    t_refusal = {why, why == Refusal::Unreadable ? errno : 0};
+    return false;
+}
+// True when a refusal was noted since the last TakeRefusal.
+inline bool Refused() { return t_refusal.why != Refusal::None; }
+// The note since the last call, which it forgets.
+inline RefusalNote TakeRefusal() { return std::exchange(t_refusal, RefusalNote{}); }
 } // namespace tabulon_limits

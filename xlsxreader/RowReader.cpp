@@ -95,7 +95,9 @@ bool RowReader::Place(int column, CellType type, bool hasV, std::string_view v, 
     std::uint32_t at = next_;
     if (column >= 0 && static_cast<std::uint32_t>(column) >= next_)
         at = static_cast<std::uint32_t>(column);
-    if (at >= tabulon_limits::kMaxColumns || !budget_.AddCells(at - next_ + 1))
+    if (at >= tabulon_limits::kMaxColumns)
+        return tabulon_limits::Refuse();
+    if (!budget_.AddCells(at - next_ + 1))
         return false;
     values.refs.insert(values.refs.end(), at - next_, RowValues::kEmptyValue);
     next_ = at + 1;

@@ -3,8 +3,10 @@
 
 #include "xlsxreader/Tabulon.h"
 
+#include "xlsxreader/Limits.h"
 #include "xlsxreader/Workbook.h"
 
+#include <cerrno>
 #include <memory>
 #include <new>
 
@@ -55,6 +57,24 @@ int ElementCount(const void* pointer)
 }
 
 constexpr char kNotice[] = "Tabulon XLSX reader 1.0.0.1. Reads the cell texts of .xlsx workbooks.";
+
+
+// errno for a load that gave NULL, from what the reader noted on the way.
+int RefusalErrno(const tabulon_limits::RefusalNote& note)
+{
+    switch (note.why)
+    {
+    case tabulon_limits::Refusal::Bound:
+        return EFBIG;
+    case tabulon_limits::Refusal::Memory:
+        return ENOMEM;
+    case tabulon_limits::Refusal::Unreadable:
+        return note.error ? note.error : EIO;
+    case tabulon_limits::Refusal::None:
+        break;
+    }
+    return EILSEQ;
+}
 } // namespace
 
 TABULON_EXPORT const char* GetCopyRight_(void) { return kNotice; }
@@ -62,17 +82,25 @@ TABULON_EXPORT const char* GetCopyRight_(void) { return kNotice; }
 TABULON_EXPORT TabulonWorkbook* LoadXLSX_(const char* path)
 {
     if (!path)
+    {
+        errno = EINVAL;
         return nullptr;
+    }
+    tabulon_limits::TakeRefusal(); // a note of an earlier load on this thread is not this one's
     try
     {
         auto holder = std::make_unique<WorkBookHolder>();
         holder->book = xlsx::OpenWorkbook(path);
         if (!holder->book)
+        {
+            errno = RefusalErrno(tabulon_limits::TakeRefusal());
             return nullptr;
+        }
         return reinterpret_cast<TabulonWorkbook*>(holder.release());
     }
     catch (...)
     {
+        errno = ENOMEM;
         return nullptr;
     }
 }

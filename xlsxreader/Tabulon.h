@@ -11,7 +11,7 @@
  * Texts handed out are zero-terminated UTF-16 (char16_t). Sheet pointers, record pointers and
  * texts belong to the library and stay valid until UnloadXLSX_ of the handle they came from;
  * a caller copies every text it keeps. No function reports an error other than by its NULL or
- * 0 result, and no exception leaves any of them.
+ * 0 result (LoadXLSX_ also sets errno), and no exception leaves any of them.
  *
  * A sheet and a record are both lists: GetRecordCount_ and GetValueCount_ answer the element
  * count of whichever of the two they are given. The other getters answer NULL when given the
@@ -33,7 +33,13 @@ const char* GetCopyRight_(void);
 
 /* Reads the workbook at `path` (native bytes, UTF-8 on this system). NULL for a NULL path,
  * a file that cannot be read, that is not a ZIP (or gzip) archive, or whose workbook or any
- * sheet cannot be read, and when the file is larger than the library's caps allow. */
+ * sheet cannot be read, and when the file is larger than the library's caps allow. On NULL,
+ * errno tells which: EFBIG when reading it would pass one of the library's caps (what its
+ * members inflate to, their ratio, rows, cells, texts, columns, sheets, members, nesting, the
+ * size of one token), also for a file it cannot read whose archive declares a member past those
+ * caps, and ENOMEM when memory ran out: a file that another reader should not be given either;
+ * EILSEQ for a file whose form the library does not read; the error of opening
+ * it for a file that cannot be opened (ENOENT, EACCES, ...); EINVAL for a NULL path. */
 TabulonWorkbook* LoadXLSX_(const char* path);
 
 /* Releases the handle and everything obtained through it. NULL is ignored. */

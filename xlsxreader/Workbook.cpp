@@ -28,6 +28,8 @@ std::shared_ptr<io::IReadFile> OpenPart(io::IFileArchive& archive, std::string_v
                                         std::uint64_t maxSize)
 {
     auto stream = archive.Open(name);
+    if (stream && stream->Size() > 0 && static_cast<std::uint64_t>(stream->Size()) > maxSize)
+        Refuse();
     if (!stream || stream->Size() <= 0 || static_cast<std::uint64_t>(stream->Size()) > maxSize ||
         !stream->Seek(0))
         return nullptr;
@@ -362,8 +364,10 @@ bool ParseWorkbook(io::IFileArchive& archive, CWorkBook& book, std::uint64_t fil
     {
         const char* id = sheet->Attribute("r:id");
         const char* name = sheet->Attribute("name");
-        if (!id || !name || ++count > kMaxSheets)
+        if (!id || !name)
             return false;
+        if (++count > kMaxSheets)
+            return Refuse();
         std::string partName;
         if (const auto it = relationships.find(std::string_view(id)); it != relationships.end())
             partName = it->second;
@@ -395,7 +399,13 @@ std::shared_ptr<SWorkBook> Load(io::CZipArchive& files, std::shared_ptr<io::IRea
         return nullptr;
     auto book = std::make_shared<CWorkBook>();
     if (!ParseWorkbook(*archive, *book, fileBytes, options))
+    {
+        // A file whose form this reader does not read, but whose members declare more than it
+        // would ever inflate, is refused for its size too: a caller gives it to no other reader.
+        if (!Refused() && archive->DeclaresPastBounds())
+            Refuse();
         return nullptr;
+    }
     return book;
 }
 } // namespace
@@ -525,11 +535,18 @@ std::shared_ptr<SWorkBook> OpenWorkbook(const char* path)
     try
     {
         io::CZipArchive files;
-        return Load(files, files.Open(path), ReadOptions{});
+        auto file = files.Open(path);
+        if (!file)
+        {
+            tabulon_limits::Refuse(tabulon_limits::Refusal::Unreadable);
+            return nullptr;
+        }
+        return Load(files, std::move(file), ReadOptions{});
     }
     catch (const std::exception&)
     {
-        return nullptr; // out of memory while loading
+        tabulon_limits::Refuse(tabulon_limits::Refusal::Memory); // out of memory while loading
+        return nullptr;
     }
 }
 

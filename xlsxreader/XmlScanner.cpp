@@ -353,7 +353,7 @@ bool XmlScanner::Refill()
     {
         // One token fills most of the buffer: a larger one, up to the bound on one token.
         if (keep >= tabulon_limits::kMaxXmlTokenBytes)
-            return false;
+            return tabulon_limits::Refuse();
         const std::size_t capacity = capacity_ * 2;
         auto larger = std::make_unique_for_overwrite<char[]>(capacity);
         std::memcpy(larger.get(), mark_, keep);
@@ -613,7 +613,10 @@ XmlScanner::Token XmlScanner::ReadTag()
         rootSeen_ = true;
     }
     if (openStarts_.size() >= tabulon_limits::kMaxXmlDepth)
+    {
+        tabulon_limits::Refuse();
         return Fail();
+    }
     openStarts_.push_back(static_cast<std::uint32_t>(openNames_.size()));
     openNames_.append(name);
     depth_ = openStarts_.size();

@@ -543,7 +543,10 @@ CZipReader::Scan CZipReader::ScanLocalHeader(bool ignoreDescriptorFlag)
         entry.compressedSize > static_cast<std::uint64_t>(file_->Size() - entry.dataOffset))
         return Scan::Damaged;
     if (members_.size() >= tabulon_limits::kMaxMembers)
+    {
+        tabulon_limits::Refuse();
         return Scan::Damaged;
+    }
 
     const bool directory = !name.empty() && (name.back() == '/' || name.back() == '\\');
     AddEntry(name, entry.dataOffset, entry.uncompressedSize, directory,
@@ -735,10 +738,31 @@ void CZipReader::ScanGzipMember()
     members_.push_back(entry);
 }
 
+// What its compressed bytes can honestly make (a bomb guard).
+bool CZipReader::PastInflateBounds(const ZipEntry& entry)
+{
+    using namespace tabulon_limits;
+    return entry.method == kMethodDeflate &&
+           (Exceeds(entry.uncompressedSize, entry.compressedSize, kMaxDeflateRatio, 64) ||
+            entry.uncompressedSize > Allowance(kInflateFloor, kMaxInflateRatio, entry.compressedSize));
+}
+
+bool CZipReader::DeclaresPastBounds() const
+{
+    std::uint64_t total = 0;
+    for (const ZipEntry& entry : members_)
+    {
+        if (PastInflateBounds(entry) || entry.uncompressedSize > maxHandedOut_ - std::min(total, maxHandedOut_))
+            return true;
+        total += entry.uncompressedSize;
+    }
+    return false;
+}
+
 bool CZipReader::ChargeBudget(std::uint64_t bytes)
 {
     if (handedOut_ > maxHandedOut_ || bytes > maxHandedOut_ - handedOut_)
-        return false;
+        return tabulon_limits::Refuse();
     handedOut_ += bytes;
     return true;
 }
@@ -768,11 +792,14 @@ std::shared_ptr<IReadFile> CZipReader::OpenAt(int index)
                                                 static_cast<std::int64_t>(entry.compressedSize));
     case kMethodDeflate:
     {
-        // What its compressed bytes can honestly make (a bomb guard); the inflater then holds
-        // the member to exactly the size declared.
-        if (Exceeds(entry.uncompressedSize, entry.compressedSize, kMaxDeflateRatio, 64) ||
-            entry.uncompressedSize > Allowance(kInflateFloor, kMaxInflateRatio, entry.compressedSize) ||
-            !ChargeBudget(entry.uncompressedSize))
+        // What its compressed bytes can honestly make; the inflater then holds the member to
+        // exactly the size declared.
+        if (PastInflateBounds(entry))
+        {
+            Refuse();
+            return nullptr;
+        }
+        if (!ChargeBudget(entry.uncompressedSize))
             return nullptr;
         auto file = std::make_shared<CInflateReadFile>(FullNameAt(index), file_, entry.dataOffset,
                                                        entry.compressedSize, entry.uncompressedSize);

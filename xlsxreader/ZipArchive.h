@@ -206,6 +206,9 @@ public:
     virtual std::shared_ptr<IReadFile> OpenAt(int index) = 0;
     virtual std::shared_ptr<IReadFile> Open(std::string_view name) = 0;
     virtual const IFileList& Entries() const = 0;
+    // True when a member, as the archive declares it, is one that Open would refuse to
+    // inflate for the bounds (tabulon_limits), or when the members together pass them.
+    virtual bool DeclaresPastBounds() const { return false; }
 };
 
 // A ZIP archive (members stored or deflated, listed through their local headers or, when they
@@ -222,6 +225,7 @@ public:
     std::shared_ptr<IReadFile> OpenAt(int index) override;
     std::shared_ptr<IReadFile> Open(std::string_view name) override;
     const IFileList& Entries() const override { return *this; }
+    bool DeclaresPastBounds() const override;
     // A size, offset or length in the file pointed outside it: the archive is not to be used.
     bool Damaged() const { return damaged_; }
 
@@ -248,6 +252,7 @@ private:
     void ScanGzipMember();
     bool ReadAt(std::int64_t position, void* buffer, std::uint32_t count);
     bool ChargeBudget(std::uint64_t bytes);
+    static bool PastInflateBounds(const ZipEntry& entry);
 
     std::shared_ptr<IReadFile> file_;
     std::vector<ZipEntry> members_;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 
 using namespace tabulon_test;
@@ -44,14 +45,23 @@ TEST(TabulonApi, CopyRightIsOneFixedText)
     EXPECT_EQ(notice, GetCopyRight_());
 }
 
-TEST(TabulonApi, FilesThatAreNoWorkbookGiveNull)
+// NULL, with errno telling why: the open's own error for a file that cannot be opened, EILSEQ
+// for one that is no workbook, EINVAL for no path (EFBIG: TabulonHostileTest).
+TEST(TabulonApi, FilesThatAreNoWorkbookGiveNullAndSayWhy)
 {
-    EXPECT_EQ(LoadXLSX_("/nonexistent/folder/book.xlsx"), nullptr);
+    const auto loadError = [](const char* path) {
+        errno = 0;
+        return LoadXLSX_(path) == nullptr ? errno : -1;
+    };
+    EXPECT_EQ(loadError("/nonexistent/folder/book.xlsx"), ENOENT);
     TempFile text("name,number\nKim,010\n");
-    EXPECT_EQ(LoadXLSX_(text.Path().c_str()), nullptr);
+    EXPECT_EQ(loadError(text.Path().c_str()), EILSEQ);
     TempFile empty("");
-    EXPECT_EQ(LoadXLSX_(empty.Path().c_str()), nullptr);
-    EXPECT_EQ(LoadXLSX_("/tmp"), nullptr); // a folder
+    EXPECT_EQ(loadError(empty.Path().c_str()), EILSEQ);
+    EXPECT_NE(loadError("/tmp"), -1); // a folder
+    EXPECT_EQ(loadError(nullptr), EINVAL);
+    // Damaged in the middle of a sheet: its form, however far the reading got.
+    EXPECT_EQ(loadError(TempFile(OneSheet(R"(<row r="1"><c r="A1"><v>1</v></c></row><row><x)")).Path().c_str()), EILSEQ);
 }
 
 TEST(TabulonApi, SheetsInOrderByIndexAndByName)

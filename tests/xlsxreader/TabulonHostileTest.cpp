@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <random>
 
@@ -20,14 +22,24 @@ constexpr double kCapSeconds = 60.0;
 
 // Loads `bytes`, expecting NULL within `seconds` of the processor's time, which a busy machine
 // does not stretch as it stretches the time on the clock (generous: this suite runs under
-// AddressSanitizer too).
-void ExpectRefused(const std::string& bytes, const std::string& what, double seconds = 15.0)
+// AddressSanitizer too), and, when given, the errno that tells why.
+void ExpectRefused(const std::string& bytes, const std::string& what, double seconds = 15.0, int why = 0)
 {
     const std::clock_t start = std::clock();
-    WorkbookPtr book = LoadBytes(bytes);
+    int error = 0;
+    WorkbookPtr book = LoadBytes(bytes, &error);
     const double took = double(std::clock() - start) / CLOCKS_PER_SEC;
     EXPECT_EQ(book, nullptr) << what;
     EXPECT_LT(took, seconds) << what;
+    if (why != 0)
+        EXPECT_EQ(error, why) << what << ": " << std::strerror(error);
+}
+
+// A file refused for what reading it would take: EFBIG, so that a caller gives it to no other
+// reader either.
+void ExpectRefusedForItsSize(const std::string& bytes, const std::string& what, double seconds = 15.0)
+{
+    ExpectRefused(bytes, what, seconds, EFBIG);
 }
 
 // A one-sheet workbook whose sheet member is written with `options`.
@@ -85,9 +97,22 @@ TEST(TabulonHostile, DeflateBombs)
     MemberOptions bomb;
     bomb.payload = DeflatePieces({{std::string(1, '\0'), size}});
     bomb.uncompressedSize = 0xFFFFFFFF;
-    ExpectRefused(WithSheetMember("", bomb), "declared 0xFFFFFFFF");
+    ExpectRefused(WithSheetMember("", bomb), "declared 0xFFFFFFFF"); // the ZIP64 mark, without its block
     bomb.uncompressedSize = static_cast<std::uint32_t>(size);
-    ExpectRefused(WithSheetMember("", bomb), "declared truthfully, past what its compressed bytes allow");
+    ExpectRefusedForItsSize(WithSheetMember("", bomb), "declared truthfully, past what its compressed bytes allow");
+    // A workbook part of a form the reader does not read (its names prefixed) is refused before
+    // the sheet is opened; the bomb beside it still makes it one refused for its size.
+    const std::string prefixed = "<x:workbook xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                                 "<x:sheets><x:sheet name=\"S\" sheetId=\"1\"/></x:sheets></x:workbook>";
+    WorkbookBuilder withBomb;
+    withBomb.AddSheetEntry({"S", "rId1", "", "", "worksheets/sheet1.xml"}).WorkbookXml(prefixed);
+    withBomb.Member("xl/worksheets/sheet1.xml", "", bomb);
+    ExpectRefusedForItsSize(withBomb.Build(), "prefixed workbook part beside the bomb");
+    WorkbookBuilder plain;
+    plain.AddSheetEntry({"S", "rId1", "", "", "worksheets/sheet1.xml"}).WorkbookXml(prefixed);
+    plain.Member("xl/worksheets/sheet1.xml", SheetXml(kRows));
+    ExpectRefused(plain.Build(), "prefixed workbook part", 15.0, EILSEQ);
+
     bomb.uncompressedSize = 4096;
     ExpectRefused(WithSheetMember("", bomb), "declared small");
     bomb.dataDescriptor = true;
@@ -163,7 +188,7 @@ TEST(TabulonHostile, CapOnCells)
     std::string rows;
     for (int r = 1; r <= 2100; ++r)
         rows += "<row><c r=\"XFD" + std::to_string(r) + "\"><v>1</v></c></row>";
-    ExpectRefused(OneSheet(rows), "too many cells", kCapSeconds);
+    ExpectRefusedForItsSize(OneSheet(rows), "too many cells", kCapSeconds);
 }
 
 TEST(TabulonHostile, CapOnColumns)
@@ -171,7 +196,7 @@ TEST(TabulonHostile, CapOnColumns)
     std::string wide = "<row>";
     for (int c = 0; c < 16385; ++c)
         wide += "<c/>";
-    ExpectRefused(OneSheet(wide + "</row>"), "more than 16384 columns");
+    ExpectRefusedForItsSize(OneSheet(wide + "</row>"), "more than 16384 columns");
 }
 
 TEST(TabulonHostile, CapOnRows)
@@ -180,7 +205,7 @@ TEST(TabulonHostile, CapOnRows)
     many.reserve(6u * (4u << 20) + 100);
     for (int r = 0; r < (4 << 20) + 1; ++r)
         many += "<row/>";
-    ExpectRefused(OneSheet(many), "more than 4 Mi rows", kCapSeconds);
+    ExpectRefusedForItsSize(OneSheet(many), "more than 4 Mi rows", kCapSeconds);
 }
 
 TEST(TabulonHostile, CapOnText)
@@ -201,7 +226,7 @@ TEST(TabulonHostile, CapOnText)
     options.uncompressedSize = 0;
     for (const auto& [piece, count] : pieces)
         options.uncompressedSize = *options.uncompressedSize + static_cast<std::uint32_t>(piece.size() * count);
-    ExpectRefused(WithSheetMember("", options), "too much text", kCapSeconds);
+    ExpectRefusedForItsSize(WithSheetMember("", options), "too much text", kCapSeconds);
 
     // The same sheet in a file of 3 MB loads: a file may keep 32 code units per byte it holds.
     std::string filler(3u << 20, '\0');
@@ -240,7 +265,7 @@ TEST(TabulonHostile, CapOnOneToken)
         {"<worksheet><sheetData><row><c r=\"", 1}, {"A", 40u << 20}, {"\"/></row></sheetData></worksheet>", 1}};
     options.payload = DeflatePieces(pieces);
     options.uncompressedSize = static_cast<std::uint32_t>((40u << 20) + pieces[0].first.size() + pieces[2].first.size());
-    ExpectRefused(WithSheetMember("", options), "a 40 MB attribute", kCapSeconds);
+    ExpectRefusedForItsSize(WithSheetMember("", options), "a 40 MB attribute", kCapSeconds);
 }
 
 #endif
@@ -250,7 +275,7 @@ TEST(TabulonHostile, DeepNesting)
     std::string deep;
     for (int i = 0; i < 100000; ++i)
         deep += "<a>";
-    ExpectRefused(OneSheet("<row><c r=\"A1\"><v>" + deep + "</v></c></row>"), "deep sheet");
+    ExpectRefusedForItsSize(OneSheet("<row><c r=\"A1\"><v>" + deep + "</v></c></row>"), "deep sheet");
     ExpectRefused(WorkbookBuilder().AddSheet("S", SheetXml(kRows)).WorkbookXml("<workbook><sheets>" + deep).Build(),
                   "deep workbook");
     ExpectRefused(OneSheet("<row><c r=\"A1\" t=\"s\"><v>0</v></c></row>", SharedStringsXml("<si>" + deep)),
@@ -292,7 +317,7 @@ TEST(TabulonHostile, LargePartsCutOrDamaged)
 
     std::string early = sheet;
     early.replace(early.find("<row>") + 1, 3, "r<w");
-    ExpectRefused(WithSheetMember(early, {}), "XML wrong in the first row");
+    ExpectRefused(WithSheetMember(early, {}), "XML wrong in the first row", 15.0, EILSEQ);
 }
 
 TEST(TabulonHostile, Zip64SizesThatLie)

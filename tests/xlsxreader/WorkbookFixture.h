@@ -189,10 +189,15 @@ struct Unload
 using WorkbookPtr = std::unique_ptr<TabulonWorkbook, Unload>;
 
 // Loads the workbook made of `bytes` through LoadXLSX_.
-inline WorkbookPtr LoadBytes(const std::string& bytes)
+// error, when given, gets the errno LoadXLSX_ left (0 when it loaded).
+inline WorkbookPtr LoadBytes(const std::string& bytes, int* error = nullptr)
 {
     TempFile file(bytes);
-    return WorkbookPtr(LoadXLSX_(file.Path().c_str()));
+    errno = 0;
+    WorkbookPtr book(LoadXLSX_(file.Path().c_str()));
+    if (error)
+        *error = book ? 0 : errno;
+    return book;
 }
 
 using Row = std::vector<std::u16string>;
