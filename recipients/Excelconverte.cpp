@@ -5,6 +5,7 @@
 #include "recipients/Sheetrowsource.h"
 #include "recipients/Tabulonbinding.h"
 #include "service/Deployment.h"
+#include "service/Systemutil.h"
 #include "xls/XlsReader.h"
 
 #include <QDir>
@@ -12,8 +13,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include <algorithm>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,20 +29,30 @@ bool HasExtension(const QString& fileName, const QString& extension)
     return QFileInfo(fileName).fileName().endsWith(extension, Qt::CaseInsensitive);
 }
 
-// The first sheet's name as the library reads it; "Sheet1" when it cannot.
-QString FirstSheetName(const QString& fileName)
+// The first sheet's name as the library reads it ("Sheet1" when it cannot), and whether the
+// library refused the file for what reading it would take.
+struct FirstSheet
 {
     QString name = QStringLiteral("Sheet1");
-    if (auto book = tabulon::CWorkBook::Open(fileName))
+    bool refused = false;
+};
+
+FirstSheet ReadFirstSheet(const QString& fileName)
+{
+    FirstSheet first;
+    int error = 0;
+    if (auto book = tabulon::CWorkBook::Open(fileName, &error))
     {
         if (tabulon::GetSheetCount(book->Handle()) > 0)
         {
-            const QString first = tabulon::ToQString(tabulon::GetSheetName(tabulon::GetSheetByIndex(book->Handle(), 0)));
-            if (!first.isEmpty())
-                name = first;
+            const QString name = tabulon::ToQString(tabulon::GetSheetName(tabulon::GetSheetByIndex(book->Handle(), 0)));
+            if (!name.isEmpty())
+                first.name = name;
         }
     }
-    return name;
+    else
+        first.refused = tabulon::IsRefusedForItsSize(error);
+    return first;
 }
 
 // The sheet name as a part of a working file's name: a "/" (or a NUL) would lead out of the
@@ -49,11 +66,106 @@ QString FileNamePart(QString sheetName)
 
 // The converter's last words kept for the log.
 constexpr qsizetype kMaxErrorBytes = 4096;
+// Between the processor-time limit's signal and the kill that follows it.
+constexpr int kCpuGraceSeconds = 2;
 
 const QString kInput = QStringLiteral("{input}");
 const QString kOutput = QStringLiteral("{output}");
 
+int& DefaultTimeoutForTests()
+{
+    static int timeoutMs = 0;
+    return timeoutMs;
+}
+
+// Lowers a limit of the calling process to at most soft and hard (a limit that is already
+// lower stays). Only calls that are safe between fork and exec.
+void LowerLimit(int resource, rlim_t soft, rlim_t hard)
+{
+    rlimit limit{};
+    if (::getrlimit(resource, &limit) != 0)
+        return;
+    if (limit.rlim_max == RLIM_INFINITY || limit.rlim_max > hard)
+        limit.rlim_max = hard;
+    limit.rlim_cur = std::min(soft, limit.rlim_max);
+    ::setrlimit(resource, &limit);
+}
+
+// The converter runs in a process group of its own, so that whatever it starts is stopped
+// with it, and within its bounds: processor time (SIGXCPU, then SIGKILL), writable memory,
+// the size of any file it writes, and no core file when a bound stops it.
+void BoundConverter(QProcess& converter, int cpuSeconds, qint64 outputBytes)
+{
+    const auto cpu = rlim_t(cpuSeconds);
+    const auto output = rlim_t(outputBytes);
+    const auto data = rlim_t(CExcelConverte::kMaxDataBytes);
+    converter.setChildProcessModifier([cpu, output, data] {
+        ::setpgid(0, 0);
+        LowerLimit(RLIMIT_CPU, cpu, cpu + kCpuGraceSeconds);
+        LowerLimit(RLIMIT_DATA, data, data);
+        LowerLimit(RLIMIT_FSIZE, output, output);
+        LowerLimit(RLIMIT_CORE, 0, 0);
+    });
+}
+
+void StopGroup(QProcess& converter)
+{
+    if (const qint64 pid = converter.processId(); pid > 0)
+        ::kill(-pid_t(pid), SIGKILL);
+    converter.kill();
+    converter.waitForFinished(5000);
+}
+
+// Puts a copy of source at target: written to a new file of the user's alone beside it and
+// renamed over the name, so that whatever stood there (an earlier conversion, a symbolic link
+// that someone who can write into the folder planted) is replaced and never written through,
+// and a failed copy leaves the name as it was.
+bool PlaceCopy(const QString& source, const QString& target)
+{
+    QFile in(source);
+    const QFileInfo info(target);
+    QTemporaryFile out(info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".XXXXXX")));
+    if (!in.open(QIODevice::ReadOnly) || !out.open())
+        return false;
+    QByteArray part;
+    while (!(part = in.read(1 << 20)).isEmpty())
+        if (out.write(part) != part.size())
+            return false;
+    if (in.error() != QFileDevice::NoError || !out.flush())
+        return false;
+    if (::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
+    {
+        CodeSite::SendError(QStringLiteral("CExcelConverte: cannot put the CSV at ") + target + QStringLiteral(": ")
+                            + GetLastErrorText());
+        return false;
+    }
+    out.setAutoRemove(false);
+    return true;
+}
+
 } // namespace
+
+CExcelConverte::CExcelConverte(int timeoutMs)
+    : m_timeoutMs(timeoutMs > 0                   ? timeoutMs
+                  : DefaultTimeoutForTests() > 0 ? DefaultTimeoutForTests()
+                                                 : kDefaultTimeoutMs)
+{
+}
+
+void CExcelConverte::SetDefaultTimeoutForTests(int timeoutMs) { DefaultTimeoutForTests() = timeoutMs; }
+
+int CExcelConverte::CpuSecondsFor(qint64 workbookBytes)
+{
+    const qint64 mebibytes = (std::max<qint64>(workbookBytes, 0) + (1 << 20) - 1) >> 20;
+    const qint64 ceiling = kDefaultTimeoutMs / 1000;
+    return int(std::min(ceiling, kCpuFloorSeconds + kCpuSecondsPerMiB * mebibytes));
+}
+
+qint64 CExcelConverte::OutputBytesFor(qint64 workbookBytes)
+{
+    const qint64 bytes = std::max<qint64>(workbookBytes, 0);
+    return bytes > kOutputFloorBytes / kOutputBytesPerByte ? bytes * kOutputBytesPerByte : kOutputFloorBytes;
+}
 
 QStringList CExcelConverte::CommandLine(const QString& command, const QString& input, const QString& output)
 {
@@ -71,17 +183,27 @@ QStringList CExcelConverte::CommandLine(const QString& command, const QString& i
 }
 
 QString CExcelConverte::RunConverter(const QString& fileName, const QString& copyName, const QTemporaryDir& work,
-                                     const std::function<void()>& waitHook) const
+                                     const std::function<void()>& waitHook)
 {
     CodeSiteMethod method("CExcelConverte::RunConverter");
+    m_outcome = Outcome::Failed;
     if (!work.isValid())
         return {};
+    const FirstSheet first = ReadFirstSheet(fileName);
+    if (first.refused)
+    {
+        // What the reader would not read for its own safety goes to no other reader either.
+        CodeSite::SendWarning(QStringLiteral("CExcelConverte: the workbook is refused for its size"));
+        m_outcome = Outcome::Refused;
+        return {};
+    }
     const QString copy = QDir(work.path()).filePath(copyName);
-    const QString csv = copy + QLatin1Char('.') + FileNamePart(FirstSheetName(fileName)) + QStringLiteral(".csv");
+    const QString csv = copy + QLatin1Char('.') + FileNamePart(first.name) + QStringLiteral(".csv");
     const QStringList words = CommandLine(Deployment::ConverterCommand(), copy, csv);
     if (words.isEmpty())
     {
         CodeSite::SendWarning(QStringLiteral("CExcelConverte: no converter command"));
+        m_outcome = Outcome::Missing;
         return {};
     }
     CodeSite::SendMsg(QStringLiteral("CopyFileTo ") + copy);
@@ -90,14 +212,17 @@ QString CExcelConverte::RunConverter(const QString& fileName, const QString& cop
         CodeSite::SendError(QStringLiteral("CExcelConverte: copy failed ") + fileName);
         return {};
     }
+    const qint64 workbookBytes = QFileInfo(copy).size();
     QProcess converter;
     converter.setWorkingDirectory(work.path());
     converter.setStandardOutputFile(QProcess::nullDevice());
     converter.setStandardInputFile(QProcess::nullDevice());
+    BoundConverter(converter, CpuSecondsFor(workbookBytes), OutputBytesFor(workbookBytes));
     converter.start(words.first(), words.mid(1));
     if (!converter.waitForStarted(m_timeoutMs))
     {
         CodeSite::SendError(QStringLiteral("CExcelConverte: converter did not start: ") + words.first());
+        m_outcome = Outcome::Missing;
         return {};
     }
     // Waited for until it ends: a large workbook takes the time it takes, a small one none.
@@ -114,8 +239,8 @@ QString CExcelConverte::RunConverter(const QString& fileName, const QString& cop
         if (clock.elapsed() >= m_timeoutMs)
         {
             CodeSite::SendError(QStringLiteral("CExcelConverte: converter timed out"));
-            converter.kill();
-            converter.waitForFinished(5000);
+            StopGroup(converter);
+            m_outcome = Outcome::TooLong;
             return {};
         }
         if (waitHook)
@@ -124,31 +249,48 @@ QString CExcelConverte::RunConverter(const QString& fileName, const QString& cop
     listen();
     if (converter.exitStatus() != QProcess::NormalExit || converter.exitCode() != 0)
     {
-        CodeSite::SendError(QStringLiteral("CExcelConverte: converter failed, exit code ")
-                            + QString::number(converter.exitCode()) + QStringLiteral(": ") + QString::fromUtf8(said));
+        const bool crashed = converter.exitStatus() != QProcess::NormalExit;
+        CodeSite::SendError(QStringLiteral("CExcelConverte: converter failed, %1 %2: ")
+                                .arg(crashed ? QStringLiteral("signal") : QStringLiteral("exit code"))
+                                .arg(converter.exitCode())
+                            + QString::fromUtf8(said));
+        // Past its processor time it is stopped as one that ran too long on the clock.
+        if (crashed && converter.exitCode() == SIGXCPU)
+            m_outcome = Outcome::TooLong;
         return {};
     }
     CodeSite::SendNote(QStringLiteral("CExcelConverte::LoadXlsx csvfileName = ") + csv);
-    return QFileInfo::exists(csv) ? csv : QString();
+    if (!QFileInfo::exists(csv))
+        return {};
+    m_outcome = Outcome::Converted;
+    return csv;
 }
 
 std::unique_ptr<SheetRowSource> CExcelConverte::OpenRows(const QString& fileName, int maxCells,
                                                          const std::function<void()>& partHook)
 {
+    m_outcome = Outcome::NotRun;
     auto reader = std::make_unique<TextFileReader>();
     reader->SetPartHook(partHook);
     if (HasExtension(fileName, QStringLiteral(".csv")))
     {
+        m_outcome = Outcome::Failed;
         if (!reader->Open(fileName))
             return nullptr;
+        m_outcome = Outcome::Converted;
     }
     else if (HasExtension(fileName, QStringLiteral(".xlsx")))
     {
         // The working folder goes when this returns; the open file stays readable.
         QTemporaryDir work;
         const QString csv = RunConverter(fileName, QStringLiteral("csvConvert.xlsx"), work, partHook);
-        if (csv.isEmpty() || !reader->Open(csv))
+        if (csv.isEmpty())
             return nullptr;
+        if (!reader->Open(csv))
+        {
+            m_outcome = Outcome::Failed;
+            return nullptr;
+        }
     }
     else
         return nullptr;
@@ -176,34 +318,50 @@ int CExcelConverte::LoadXlsx(const QString& fileName, QStringList& rows, int& co
     return int(rows.size());
 }
 
-QString CExcelConverte::ConvertToCsv(const QString& fileName, ExcelAutomation& excel)
+QString CExcelConverte::ConvertToCsv(const QString& fileName, ExcelAutomation& excel,
+                                     const std::function<void()>& waitHook)
 {
     CodeSiteMethod method("CExcelConverte::ConvertToCsv");
-    const QFileInfo info(fileName);
+    m_outcome = Outcome::NotRun;
     if (HasExtension(fileName, QStringLiteral(".xls")))
-    {
-        // Only the extension is replaced: a ".xls" inside a folder name stays as it is.
-        const QString base = info.fileName().left(info.fileName().size() - 4);
-        const QString target = info.dir().filePath(base + QStringLiteral("(변환).csv"));
-        return excel.SaveAsCsv(fileName, target) ? target : QString();
-    }
+        return SaveXlsAsCsv(fileName, excel);
     if (!HasExtension(fileName, QStringLiteral(".xlsx")))
         return fileName;
+    return ConvertXlsx(fileName, waitHook);
+}
+
+QString CExcelConverte::SaveXlsAsCsv(const QString& fileName, ExcelAutomation& excel)
+{
+    // Only the extension is replaced: a ".xls" inside a folder name stays as it is.
+    const QFileInfo info(fileName);
+    const QString base = info.fileName().left(info.fileName().size() - 4);
+    const QString target = info.dir().filePath(base + QStringLiteral("(변환).csv"));
+    m_outcome = Outcome::Failed;
+    QTemporaryDir work;
+    const QString saved = QDir(work.path()).filePath(QStringLiteral("csvConverte.csv"));
+    if (!work.isValid() || !excel.SaveAsCsv(fileName, saved) || !PlaceCopy(saved, target))
+        return {};
+    m_outcome = Outcome::Converted;
+    return target;
+}
+
+QString CExcelConverte::ConvertXlsx(const QString& fileName, const std::function<void()>& waitHook)
+{
     // An encrypted workbook is no zip: no converter reads it.
+    m_outcome = Outcome::Failed;
     if (XlsKit::XlsReader::IsPasswordProtected(fileName))
         return {};
     QTemporaryDir work;
-    const QString csv = RunConverter(fileName, QStringLiteral("csvConverte.xlsx"), work, {});
+    const QString csv = RunConverter(fileName, QStringLiteral("csvConverte.xlsx"), work, waitHook);
     if (csv.isEmpty())
         return {};
+    const QFileInfo info(fileName);
     const QString target = info.dir().filePath(info.fileName() + QStringLiteral(".(변환).csv"));
     CodeSite::SendMsg(QStringLiteral("RenameFile to ") + target);
-    QFile in(csv);
-    QSaveFile out(target); // a previous conversion of the same file is replaced whole
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+    if (!PlaceCopy(csv, target))
+    {
+        m_outcome = Outcome::Failed;
         return {};
-    QByteArray part;
-    while (!(part = in.read(1 << 20)).isEmpty())
-        out.write(part);
-    return out.commit() ? target : QString();
+    }
+    return target;
 }

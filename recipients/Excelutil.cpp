@@ -15,6 +15,7 @@
 #include "service/Inimodule.h"
 #include "service/Systemutil.h"
 #include "widgets/Mainwindowaccess.h"
+#include "xls/XlsReader.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -36,6 +37,9 @@ const QString CExcelUtil::kPasswordProtected =
     QStringLiteral("암호가 설정된 엑셀 파일은 열 수 없습니다.\n엑셀에서 암호를 해제하고 저장한 후 다시 시도 바랍니다.");
 const QString CExcelUtil::kEmptySheet = QStringLiteral(
     "엑셀 파일의 첫 번째 시트에 불러올 내용이 없습니다.\n불러올 목록을 첫 번째 시트에 두고 다시 시도 바랍니다.");
+const QString CExcelUtil::kConversionFailed = QStringLiteral("CSV파일변환에 실패했습니다.");
+const QString CExcelUtil::kConversionTooLong = QStringLiteral(
+    "파일 변환이 너무 오래 걸려 중단했습니다.\n엑셀파일을 확인 후 다시 시도 바랍니다.");
 const QString CExcelUtil::kBalanceShort =
     QStringLiteral("잔액이 부족하여 모든 연락처를 불러오지 못했습니다.\n\n충전 후 사용해주세요.");
 const QString CExcelUtil::kWorkbookDone = QStringLiteral("엑셀정보 불러오기를 마쳤습니다.");
@@ -182,6 +186,9 @@ void CExcelUtil::Tell(SheetTrouble trouble) const
     case SheetTrouble::EmptySheet:
         ShowMessage(kEmptySheet);
         return;
+    case SheetTrouble::ConversionTooLong:
+        ShowMessage(kConversionTooLong);
+        return;
     }
 }
 
@@ -262,11 +269,19 @@ void CExcelUtil::LoadXlsxByConverter(const QString& fileName)
 
 bool CExcelUtil::IsEmptyRow(const TabulonRecord* record) { return RecordValueCount(record) == 0; }
 
-QString CExcelUtil::ConvertExcelToCsv(const QString& fileName)
+QString CExcelUtil::ConvertExcelToCsv(const QString& fileName, QString* failure)
 {
     CodeSiteMethod method("CExcelUtil::ConvertExcelToCsv");
     OpenExcelFile(fileName, false);
-    return CExcelConverte().ConvertToCsv(fileName, m_reader.Excel());
+    ProgressShown progress;
+    EventPump pump(EventPump::kImportIntervalMs);
+    CExcelConverte converter;
+    const QString csv = converter.ConvertToCsv(fileName, m_reader.Excel(), pump.LookHook());
+    if (failure && (csv.isEmpty() || !QFileInfo::exists(csv)))
+        *failure = XlsKit::XlsReader::IsPasswordProtected(fileName)                    ? kPasswordProtected
+                   : converter.LastOutcome() == CExcelConverte::Outcome::TooLong ? kConversionTooLong
+                                                                                  : kConversionFailed;
+    return csv;
 }
 
 // ---- recipient import ----

@@ -74,8 +74,10 @@ public:
     // Returns the column order of the grid (1 name first, 2 phone first), or 0 when the
     // clipboard held no line.
     int PasteFromClipboard(PasteGrid& grid);
-    // The CSV file made of the workbook (empty when none could be made).
-    QString ConvertExcelToCsv(const QString& fileName);
+    // The CSV file made of the workbook (empty when none could be made; failure then tells
+    // the user why). The busy overlay stands over the main window while the converter runs,
+    // and the window stays responsive behind it.
+    QString ConvertExcelToCsv(const QString& fileName, QString* failure = nullptr);
 
     // Merge send. The load reads the first sheet (row 0 the column titles, then the data rows
     // as far as the balance pays) and hands it to the merge frame, which makes one check box
@@ -102,6 +104,8 @@ public:
     static const QString kWrongFormat;
     static const QString kPasswordProtected;
     static const QString kEmptySheet;
+    static const QString kConversionFailed;
+    static const QString kConversionTooLong;
     static const QString kExportFailed;
     static const QString kBalanceShort;
     static const QString kWorkbookDone;

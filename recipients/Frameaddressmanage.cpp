@@ -16,7 +16,6 @@
 #include "widgets/Framedockmanager.h"
 #include "widgets/Mainwindowaccess.h"
 #include "widgets/Picturebutton.h"
-#include "xls/XlsReader.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -345,14 +344,12 @@ void TFrameAddressManage::ImageCsvConverteClick()
         return;
     }
     CExcelUtil excel;
-    const QString csv = excel.ConvertExcelToCsv(file);
-    if (csv.isEmpty() || !QFileInfo::exists(csv))
+    QString failure;
+    const QString csv = excel.ConvertExcelToCsv(file, &failure);
+    if (!failure.isEmpty())
     {
-        // No converted file: say so instead of reporting a success, and say why when the
-        // workbook only opens with its password.
-        MainWindowAccess::Get().ShowToast(XlsKit::XlsReader::IsPasswordProtected(file)
-                                              ? CExcelUtil::kPasswordProtected
-                                              : QStringLiteral("CSV파일변환에 실패했습니다."));
+        // No converted file: say so, and why, instead of reporting a success.
+        MainWindowAccess::Get().ShowToast(failure);
         return;
     }
     MainWindowAccess& main = MainWindowAccess::Get();

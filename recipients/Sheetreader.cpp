@@ -6,6 +6,7 @@
 #include "recipients/Excelautomation.h"
 #include "recipients/Excelconverte.h"
 #include "recipients/Filelogger.h"
+#include "recipients/Tabulonbinding.h"
 #include "recipients/Xlssheetrows.h"
 #include "xls/XlsReader.h"
 
@@ -112,7 +113,8 @@ OpenedSheet SheetReader::OpenLibraryRows(const QString& fileName, bool isXls, in
             return Refused(SheetTrouble::WrongFormat);
         return Opened(std::make_unique<TextSheetRows>(std::move(reader), maxCells), SheetTrouble::WrongFormat);
     }
-    if (std::unique_ptr<XlsxSheetRows> rows = XlsxSheetRows::Open(fileName, maxCells)) {
+    int loadError = 0;
+    if (std::unique_ptr<XlsxSheetRows> rows = XlsxSheetRows::Open(fileName, maxCells, &loadError)) {
         CodeSite::Send(QStringLiteral("CExcelUtil::PrePareExcel sheet count = "), rows->SheetCount());
         CodeSite::SendNote(QStringLiteral("CExcelUtil::PrePareExcel tRecord Count = ")
                            + QString::number(rows->ReportedRows()));
@@ -122,7 +124,12 @@ OpenedSheet SheetReader::OpenLibraryRows(const QString& fileName, bool isXls, in
     // An encrypted workbook is no zip: no converter reads it either.
     if (XlsKit::XlsReader::IsPasswordProtected(fileName))
         return Refused(SheetTrouble::PasswordProtected);
-    if (std::unique_ptr<SheetRowSource> rows = CExcelConverte().OpenRows(fileName, maxCells, partHook))
+    // Refused for its own safety: no other reader is given the file.
+    if (tabulon::IsRefusedForItsSize(loadError))
+        return Refused(SheetTrouble::WrongFormat);
+    CExcelConverte converter;
+    if (std::unique_ptr<SheetRowSource> rows = converter.OpenRows(fileName, maxCells, partHook))
         return Opened(std::move(rows), SheetTrouble::WrongFormat);
-    return Refused(SheetTrouble::WrongFormat);
+    return Refused(converter.LastOutcome() == CExcelConverte::Outcome::TooLong ? SheetTrouble::ConversionTooLong
+                                                                               : SheetTrouble::WrongFormat);
 }

@@ -17,6 +17,7 @@ enum class SheetTrouble {
     WrongFormat,       // no reader makes rows of the file
     PasswordProtected, // the workbook opens only with its password
     EmptySheet,        // the first sheet holds nothing to read
+    ConversionTooLong, // the outside converter ran past its time and was stopped
 };
 
 // The first sheet of a file opened for reading, or why it could not be.
@@ -33,7 +34,8 @@ struct OpenedSheet
 // The chain of readers that turns the first sheet of a workbook into rows: Excel itself when
 // it could be started and opened the workbook; else the XLS kit's reader for a ".xls" name,
 // tab-separated text for a ".txt" name, the XLSX reader library for anything else, and the
-// CSV converter when the library cannot read the file. Every step of an Excel attempt goes to
+// CSV converter when the library cannot read the file's form (never when it refused the file
+// for what reading it would take: a workbook that inflates to gigabytes). Every step of an Excel attempt goes to
 // the diagnostic log. Qt Core only: what the user is told is given back, never shown.
 class SheetReader
 {

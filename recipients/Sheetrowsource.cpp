@@ -164,9 +164,9 @@ bool LinesSheetRows::NextRow(QList<QStringView>& cells)
 
 // ---- the XLSX reader library ----
 
-std::unique_ptr<XlsxSheetRows> XlsxSheetRows::Open(const QString& fileName, int maxCells)
+std::unique_ptr<XlsxSheetRows> XlsxSheetRows::Open(const QString& fileName, int maxCells, int* loadError)
 {
-    std::unique_ptr<tabulon::CWorkBook> book = tabulon::CWorkBook::Open(fileName);
+    std::unique_ptr<tabulon::CWorkBook> book = tabulon::CWorkBook::Open(fileName, loadError);
     const int sheets = book ? tabulon::GetSheetCount(book->Handle()) : 0;
     if (sheets == 0)
         return nullptr;

@@ -97,8 +97,9 @@ private:
 class XlsxSheetRows : public SheetRowSource
 {
 public:
-    // Null when the library is missing, cannot read the file or finds no sheet.
-    static std::unique_ptr<XlsxSheetRows> Open(const QString& fileName, int maxCells);
+    // Null when the library is missing, cannot read the file or finds no sheet; loadError
+    // gets the library's error of a file it could not read (tabulon::LoadXLSX), else 0.
+    static std::unique_ptr<XlsxSheetRows> Open(const QString& fileName, int maxCells, int* loadError = nullptr);
     bool NextRow(QList<QStringView>& cells) override;
     int ReportedRows() const override { return m_records; }
     int SheetCount() const { return m_sheets; }

@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <cerrno>
+
 #include <dlfcn.h>
 
 namespace tabulon {
@@ -98,12 +100,21 @@ void ResetXlsxReaderForTests()
 
 bool IsXlsxReaderBound() { return Bound()->module != nullptr; }
 
-TabulonWorkbook* LoadXLSX(const QString& path)
+TabulonWorkbook* LoadXLSX(const QString& path, int* error)
 {
     CodeSite::SendNote(QStringLiteral("LoadXLSX::filename = ") + path);
     CHandle* t = Bound();
-    return t->LoadXLSX_ ? t->LoadXLSX_(QFile::encodeName(path).constData()) : nullptr;
+    const QByteArray native = QFile::encodeName(path);
+    TabulonWorkbook* book = t->LoadXLSX_ ? t->LoadXLSX_(native.constData()) : nullptr;
+    const int why = book ? 0 : t->LoadXLSX_ ? errno : ENOSYS;
+    if (error)
+        *error = why;
+    if (IsRefusedForItsSize(why))
+        CodeSite::SendWarning(QStringLiteral("LoadXLSX refused the file for its size: ") + path);
+    return book;
 }
+
+bool IsRefusedForItsSize(int error) { return error == EFBIG || error == ENOMEM; }
 
 void UnloadXLSX(TabulonWorkbook* workbook)
 {
@@ -159,10 +170,10 @@ QString ToQString(const char16_t* text)
     return text ? QString::fromUtf16(text) : QString();
 }
 
-std::unique_ptr<CWorkBook> CWorkBook::Open(const QString& path)
+std::unique_ptr<CWorkBook> CWorkBook::Open(const QString& path, int* error)
 {
     std::unique_ptr<CWorkBook> book(new CWorkBook);
-    book->m_handle = LoadXLSX(path);
+    book->m_handle = LoadXLSX(path, error);
     if (!book->m_handle)
         return nullptr;
     return book;

@@ -13,7 +13,13 @@
 // 0 or null. UI thread only.
 namespace tabulon {
 
-TabulonWorkbook* LoadXLSX(const QString& path);
+// error, when given, gets the library's errno of a load that gave null (see LoadXLSX_), or
+// ENOSYS without the library, and 0 when the workbook loaded.
+TabulonWorkbook* LoadXLSX(const QString& path, int* error = nullptr);
+// True for a load error that says the library refused the file for what reading it would
+// take (one of its caps passed, or memory exhausted), not for its form: a file that no other
+// reader may be given either.
+bool IsRefusedForItsSize(int error);
 void UnloadXLSX(TabulonWorkbook* workbook);
 int GetSheetCount(const TabulonWorkbook* workbook);
 TabulonSheet* GetSheetByIndex(const TabulonWorkbook* workbook, int index);
@@ -40,8 +46,9 @@ void ResetXlsxReaderForTests();
 class CWorkBook
 {
 public:
-    // The workbook at path, or null when the library is missing or cannot read the file.
-    static std::unique_ptr<CWorkBook> Open(const QString& path);
+    // The workbook at path, or null when the library is missing or cannot read the file;
+    // error as LoadXLSX gives it.
+    static std::unique_ptr<CWorkBook> Open(const QString& path, int* error = nullptr);
     ~CWorkBook();
     CWorkBook(const CWorkBook&) = delete;
     CWorkBook& operator=(const CWorkBook&) = delete;

@@ -3,6 +3,7 @@
 #include "app/Quilpostmain.h"
 #include "platform/Opener.h"
 #include "recipients/Addressgridmodel.h"
+#include "recipients/Excelconverte.h"
 #include "recipients/Excelutil.h"
 #include "recipients/Filechoice.h"
 #include "recipients/Frameaddressmanage.h"
@@ -16,6 +17,7 @@
 #include "service/Utilmodule.h"
 #include "tests/recipients/SheetFixtures.h"
 #include "widgets/Formtoast.h"
+#include "widgets/Progress.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -55,6 +57,7 @@ protected:
     void TearDown() override
     {
         FileChoice::SetChooser({});
+        CExcelConverte::SetDefaultTimeoutForTests(0);
         GuiTestBase::TearDown();
     }
     QString Toast() const { return ToastText(); }
@@ -143,6 +146,67 @@ TEST_F(CsvButtonTest, DeclinedAttachLeavesTheGrid)
     PressAndAnswer(false);
     EXPECT_EQ(frame->GridModel()->GetAddressCount(), 0);
     EXPECT_EQ(opener.folders, QStringList{dir.path()});
+}
+
+// A converter that hangs: the window goes on with its events behind the busy overlay while
+// it runs, and once its ceiling has passed it is stopped and the message says it took too
+// long, without a question.
+TEST_F(CsvButtonTest, AConverterThatHangsKeepsTheWindowAliveAndEndsWithItsReason)
+{
+    server.UseDeployment(QStringLiteral("[converter]\ncommand=") +
+                         sheets_test::WriteScript(dir.filePath(QStringLiteral("hang")), "exec sleep 60") +
+                         QStringLiteral("\n"));
+    CExcelConverte::SetDefaultTimeoutForTests(1500);
+    int ticks = 0;
+    int ticksUnderTheOverlay = 0;
+    QTimer timer;
+    timer.setInterval(50);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        const TFrmProgress* overlay = main->m_frameDockManager.Progress();
+        ticksUnderTheOverlay += overlay && overlay->isVisible() ? 1 : 0;
+    });
+    timer.start();
+    const QString asked = PressAndAnswer(true);
+    timer.stop();
+    EXPECT_GT(ticksUnderTheOverlay, 0) << ticks << " ticks in all";
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(Toast(), CExcelUtil::kConversionTooLong);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("report.xlsx.(변환).csv"))));
+    EXPECT_TRUE(opener.folders.isEmpty());
+}
+
+// A workbook that inflates to gigabytes is refused by the reader for its own safety; neither
+// the import nor the CSV button hands it to the converter.
+TEST_F(CsvButtonTest, AWorkbookRefusedForItsSizeReachesNoConverter)
+{
+    const QString ran = dir.filePath(QStringLiteral("ran"));
+    server.UseDeployment(QStringLiteral("[converter]\ncommand=") +
+                         sheets_test::WriteScript(dir.filePath(QStringLiteral("conv")),
+                                                  "touch '" + QFile::encodeName(ran) + "'") +
+                         QStringLiteral("\n"));
+    workbook = sheets_test::WriteFile(dir.filePath(QStringLiteral("bomb.xlsx")),
+                                      sheets_test::InflatingXlsxBytes(300u << 20));
+    EXPECT_TRUE(PressAndAnswer(true).isEmpty());
+    EXPECT_EQ(Toast(), CExcelUtil::kConversionFailed);
+    HideToast();
+    frame->ImageSelectExcelClick();
+    EXPECT_EQ(Toast(), CExcelUtil::kWrongFormat);
+    EXPECT_FALSE(QFileInfo::exists(ran));
+    EXPECT_EQ(frame->GridModel()->GetAddressCount(), 0);
+}
+
+// A workbook the reader cannot read for its form goes to the converter, and one that runs past
+// its time is reported as such by the import too.
+TEST_F(CsvButtonTest, AnImportThroughAConverterThatHangsSaysItTookTooLong)
+{
+    server.UseDeployment(QStringLiteral("[converter]\ncommand=") +
+                         sheets_test::WriteScript(dir.filePath(QStringLiteral("hang")), "exec sleep 60") +
+                         QStringLiteral("\n"));
+    CExcelConverte::SetDefaultTimeoutForTests(300);
+    workbook = sheets_test::WriteFile(dir.filePath(QStringLiteral("odd.xlsx")), "not a zip");
+    frame->ImageSelectExcelClick();
+    EXPECT_EQ(Toast(), CExcelUtil::kConversionTooLong);
 }
 
 // The CSV button as a fresh install has it: the build's converter for an .xlsx, the XLS kit

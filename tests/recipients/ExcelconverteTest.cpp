@@ -8,10 +8,16 @@
 #include "tests/recipients/SheetFixtures.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#include <sys/stat.h>
 
 using sheets_test::WriteFile;
 using sheets_test::WriteScript;
@@ -125,13 +131,16 @@ TEST_F(ConverterTest, UnreadableWorkbookAssumesSheet1)
 
 TEST_F(ConverterTest, NoOutputTimeOutOrNoCommandGiveNoRows)
 {
+    using Outcome = CExcelConverte::Outcome;
     struct Case
     {
         const char* name;
         QByteArray body; // empty: no converter configured
+        Outcome outcome;
     };
-    for (const Case& c : {Case{"no output", "exit 0"}, Case{"time-out", "exec sleep 30"},
-                          Case{"fails", "exit 1"}, Case{"no command", ""}})
+    for (const Case& c : {Case{"no output", "exit 0", Outcome::Failed}, Case{"time-out", "exec sleep 30", Outcome::TooLong},
+                          Case{"fails", "exit 1", Outcome::Failed}, Case{"crashes", "kill -SEGV $$", Outcome::Failed},
+                          Case{"no command", "", Outcome::Missing}})
     {
         SCOPED_TRACE(c.name);
         if (c.body.isEmpty())
@@ -143,11 +152,19 @@ TEST_F(ConverterTest, NoOutputTimeOutOrNoCommandGiveNoRows)
             UseConverter(c.body);
         QStringList rows;
         int columns = 5;
-        EXPECT_EQ(CExcelConverte(300).LoadXlsx(UserFile("not a zip"), rows, columns), 0);
+        CExcelConverte converter(300);
+        EXPECT_EQ(converter.LoadXlsx(UserFile("not a zip"), rows, columns), 0);
+        EXPECT_EQ(converter.LastOutcome(), c.outcome);
         EXPECT_TRUE(rows.isEmpty());
         EXPECT_EQ(columns, 0);
         EXPECT_EQ(UserFolder(), QStringList{QStringLiteral("명단.xlsx")});
     }
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Records what the converter asked of Excel.
@@ -176,16 +193,20 @@ TEST_F(ConverterTest, ConvertToCsvNamesItsResultBesideTheWorkbook)
     EXPECT_EQ(out.readAll(), QByteArray("a,b\n"));
     EXPECT_EQ(UserFolder().size(), 2);
 
+    // Excel saves into a private folder; the file is then put beside the workbook.
     SavingExcel excel;
     const QString xls = UserFile("x", QStringLiteral("list.xls"));
-    EXPECT_EQ(CExcelConverte().ConvertToCsv(xls, excel), user.filePath(QStringLiteral("list(변환).csv")));
+    const QString xlsCsv = user.filePath(QStringLiteral("list(변환).csv"));
+    EXPECT_EQ(CExcelConverte().ConvertToCsv(xls, excel), xlsCsv);
     EXPECT_EQ(excel.opened, xls);
-    EXPECT_EQ(excel.saved, user.filePath(QStringLiteral("list(변환).csv")));
+    EXPECT_FALSE(excel.saved.startsWith(user.path())) << excel.saved.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(excel.saved));
+    EXPECT_EQ(ReadAll(xlsCsv), QByteArray("a,b\n"));
     // Without Excel a file that is no .xls workbook is not converted; other files are handed
     // back unchanged.
-    QFile::remove(excel.saved);
+    QFile::remove(xlsCsv);
     EXPECT_EQ(CExcelConverte().ConvertToCsv(xls, noExcel), QString());
-    EXPECT_FALSE(QFileInfo::exists(excel.saved));
+    EXPECT_FALSE(QFileInfo::exists(xlsCsv));
     EXPECT_EQ(CExcelConverte().ConvertToCsv(user.filePath(QStringLiteral("a.csv")), noExcel),
               user.filePath(QStringLiteral("a.csv")));
 }
@@ -214,6 +235,154 @@ TEST_F(ConverterTest, AConverterThatSaysMuchStillEnds)
     QStringList rows;
     int columns = 0;
     EXPECT_EQ(CExcelConverte().LoadXlsx(UserFile("not a zip"), rows, columns), 1);
+}
+
+// Whatever stands at the converted file's name (an earlier conversion, a symbolic link that
+// someone who can write into the workbook's folder planted, a FIFO) is replaced by a new file
+// of the user's alone, never written through; a folder there is left as it is.
+TEST_F(ConverterTest, TheCsvReplacesWhatStandsAtItsNameAndWritesThroughNothing)
+{
+    UseConverter("printf 'a,b\\n' > \"$1.Sheet1.csv\"");
+    SavingExcel excel;
+    const QString victim = WriteFile(tools.filePath(QStringLiteral("victim.txt")), "precious");
+    const QString nowhere = tools.filePath(QStringLiteral("made-by-a-link.txt"));
+    const struct
+    {
+        const char* name;
+        std::function<bool(const QString& at)> plant;
+    } plants[] = {
+        {"link to a file of the user's", [&](const QString& at) { return QFile::link(victim, at); }},
+        {"dangling link", [&](const QString& at) { return QFile::link(nowhere, at); }},
+        {"fifo", [](const QString& at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; }},
+        {"earlier conversion", [](const QString& at) { return !WriteFile(at, "old").isEmpty(); }},
+    };
+    for (const QString& workbook : {QStringLiteral("명단.xlsx"), QStringLiteral("명단.xls")})
+        for (const auto& plant : plants)
+        {
+            SCOPED_TRACE(workbook.toStdString() + ", " + plant.name);
+            const QString file = UserFile(sheets_test::XlsxBytes({{"a"}}), workbook);
+            const QString target = user.filePath(workbook.endsWith(QStringLiteral(".xls"))
+                                                     ? QStringLiteral("명단(변환).csv")
+                                                     : QStringLiteral("명단.xlsx.(변환).csv"));
+            ASSERT_TRUE(plant.plant(target));
+            CExcelConverte converter;
+            EXPECT_EQ(converter.ConvertToCsv(file, excel), target);
+            EXPECT_EQ(converter.LastOutcome(), CExcelConverte::Outcome::Converted);
+            const QFileInfo written(target);
+            EXPECT_TRUE(written.isFile() && !written.isSymLink());
+            EXPECT_EQ(written.permissions() & 0x0077, QFileDevice::Permissions());
+            EXPECT_EQ(ReadAll(target), QByteArray("a,b\n"));
+            EXPECT_EQ(ReadAll(victim), QByteArray("precious"));
+            EXPECT_FALSE(QFileInfo::exists(nowhere));
+            QStringList expected{QFileInfo(target).fileName(), workbook};
+            expected.sort();
+            EXPECT_EQ(UserFolder(), expected) << "no working file is left";
+            QFile::remove(target);
+            QFile::remove(file);
+        }
+
+    const QString file = UserFile(sheets_test::XlsxBytes({{"a"}}));
+    const QString folder = user.filePath(QStringLiteral("명단.xlsx.(변환).csv"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    CExcelConverte converter;
+    EXPECT_EQ(converter.ConvertToCsv(file, excel), QString());
+    EXPECT_EQ(converter.LastOutcome(), CExcelConverte::Outcome::Failed);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(UserFolder(), QStringList{QStringLiteral("명단.xlsx")});
+}
+
+// A workbook that the reader refused for what reading it would take (300 MB of blanks from a
+// few hundred kilobytes) reaches no converter; one the reader cannot read for its form does.
+TEST_F(ConverterTest, AWorkbookRefusedForItsSizeReachesNoConverter)
+{
+    const QString ran = tools.filePath(QStringLiteral("ran"));
+    UseConverter("touch '" + QFile::encodeName(ran) + "'\nprintf 'a,b\\n' > \"$1.Sheet1.csv\"");
+    const QString bomb = UserFile(sheets_test::InflatingXlsxBytes(300u << 20), QStringLiteral("bomb.xlsx"));
+    ASSERT_LT(QFileInfo(bomb).size(), 2 << 20);
+    int error = 0;
+    EXPECT_EQ(tabulon::CWorkBook::Open(bomb, &error), nullptr);
+    EXPECT_TRUE(tabulon::IsRefusedForItsSize(error)) << error;
+
+    CExcelConverte converter;
+    QStringList rows;
+    int columns = 0;
+    EXPECT_EQ(converter.LoadXlsx(bomb, rows, columns), 0);
+    EXPECT_EQ(converter.LastOutcome(), CExcelConverte::Outcome::Refused);
+    UnavailableExcel noExcel;
+    EXPECT_EQ(converter.ConvertToCsv(bomb, noExcel), QString());
+    EXPECT_EQ(converter.LastOutcome(), CExcelConverte::Outcome::Refused);
+    EXPECT_FALSE(QFileInfo::exists(ran));
+
+    EXPECT_EQ(converter.LoadXlsx(UserFile("not a zip"), rows, columns), 1);
+    EXPECT_TRUE(QFileInfo::exists(ran));
+}
+
+// The converter runs in a process group of its own, within the bounds it inherits: processor
+// time by the workbook's size, writable memory, the size of a file it writes, no core file.
+TEST_F(ConverterTest, TheConverterRunsWithinItsBounds)
+{
+    const QString seen = tools.filePath(QStringLiteral("seen"));
+    UseConverter("{ cut -d' ' -f5 /proc/$$/stat; echo $$; cat /proc/$$/limits; } > '" + QFile::encodeName(seen)
+                 + "'\nprintf 'a\\n' > \"$1.Sheet1.csv\"");
+    const QString file = UserFile(sheets_test::XlsxBytes({{"a"}}));
+    QStringList rows;
+    int columns = 0;
+    ASSERT_EQ(CExcelConverte().LoadXlsx(file, rows, columns), 1);
+    const QStringList lines = QString::fromUtf8(ReadAll(seen)).split(u'\n');
+    ASSERT_GT(lines.size(), 3);
+    EXPECT_EQ(lines[0], lines[1]) << "the converter leads a group of its own";
+    const auto limit = [&lines](const QString& name) {
+        for (const QString& line : lines)
+            if (line.startsWith(name))
+                return line.mid(name.size()).simplified().section(u' ', 0, 1);
+        return QString();
+    };
+    const qint64 size = QFileInfo(file).size();
+    const QString cpu = QString::number(CExcelConverte::CpuSecondsFor(size));
+    EXPECT_EQ(limit(QStringLiteral("Max cpu time")),
+              cpu + u' ' + QString::number(CExcelConverte::CpuSecondsFor(size) + 2));
+    const QString data = QString::number(CExcelConverte::kMaxDataBytes);
+    EXPECT_EQ(limit(QStringLiteral("Max data size")), data + u' ' + data);
+    const QString output = QString::number(CExcelConverte::OutputBytesFor(size));
+    EXPECT_EQ(limit(QStringLiteral("Max file size")), output + u' ' + output);
+    EXPECT_EQ(limit(QStringLiteral("Max core file size")), QStringLiteral("0 0"));
+
+    EXPECT_EQ(CExcelConverte::CpuSecondsFor(1000), 7);
+    EXPECT_EQ(CExcelConverte::CpuSecondsFor(20 << 20), 45);
+    EXPECT_EQ(CExcelConverte::CpuSecondsFor(qint64(1) << 40), CExcelConverte::kDefaultTimeoutMs / 1000);
+    EXPECT_EQ(CExcelConverte::OutputBytesFor(1000), CExcelConverte::kOutputFloorBytes);
+    EXPECT_EQ(CExcelConverte::OutputBytesFor(20 << 20), qint64(640) << 20);
+}
+
+// A converter past its time is stopped with everything it started, and says so: on the clock
+// (the program's ceiling) as on the processor (its limit's signal).
+TEST_F(ConverterTest, AConverterPastItsTimeIsStoppedWithWhatItStarted)
+{
+    const QString child = tools.filePath(QStringLiteral("child"));
+    UseConverter("sleep 60 &\necho $! > '" + QFile::encodeName(child) + "'\nexec sleep 60");
+    QStringList rows;
+    int columns = 0;
+    CExcelConverte onTheClock(300);
+    EXPECT_EQ(onTheClock.LoadXlsx(UserFile("not a zip"), rows, columns), 0);
+    EXPECT_EQ(onTheClock.LastOutcome(), CExcelConverte::Outcome::TooLong);
+    const QString pid = QString::fromUtf8(ReadAll(child)).trimmed();
+    ASSERT_FALSE(pid.isEmpty());
+    // Gone, or dead and not yet reaped by its new parent.
+    const auto stopped = [&pid] {
+        const QByteArray stat = ReadAll(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
+        return stat.isEmpty() || stat.contains(") Z ");
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!stopped() && waited.elapsed() < 30000)
+        QThread::msleep(10);
+    EXPECT_TRUE(stopped());
+
+    UseConverter("ulimit -S -t 1\nwhile :; do :; done");
+    CExcelConverte onTheProcessor;
+    EXPECT_EQ(onTheProcessor.LoadXlsx(UserFile("not a zip"), rows, columns), 0);
+    EXPECT_EQ(onTheProcessor.LastOutcome(), CExcelConverte::Outcome::TooLong);
+
 }
 
 // The command names where the workbook and the CSV file go; every word stays one argument,

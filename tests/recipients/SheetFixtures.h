@@ -64,6 +64,27 @@ inline QByteArray XlsxBytes(const std::vector<std::vector<std::string>>& rows,
     return QByteArray(bytes.data(), qsizetype(bytes.size()));
 }
 
+// A one-sheet .xlsx of a few hundred kilobytes whose sheet inflates to `blankBytes` of blanks
+// between its tags: a workbook that is hostile to whatever reads it whole.
+inline QByteArray InflatingXlsxBytes(std::size_t blankBytes)
+{
+    const std::vector<std::pair<std::string, std::size_t>> pieces = {
+        {"<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>", 1},
+        {" ", blankBytes},
+        {"</sheetData></worksheet>", 1}};
+    tabulon_test::MemberOptions sheet;
+    sheet.payload = tabulon_test::DeflatePieces(pieces);
+    std::size_t size = 0;
+    for (const auto& [piece, count] : pieces)
+        size += piece.size() * count;
+    sheet.uncompressedSize = static_cast<std::uint32_t>(size);
+    tabulon_test::WorkbookBuilder builder;
+    builder.AddSheetEntry({"Sheet1", "rId1", "", "", "worksheets/sheet1.xml"});
+    builder.Member("xl/worksheets/sheet1.xml", "", sheet);
+    const std::string bytes = builder.Build();
+    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+}
+
 // An executable shell script.
 inline QString WriteScript(const QString& path, const QByteArray& body)
 {
