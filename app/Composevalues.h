@@ -8,7 +8,8 @@
 
 // The compose area as one value, read once when a send or a preview starts: the message
 // type and tab, the texts, the sender, the reservation and split settings, the opt-out and
-// auto-save boxes, the attached picture and the merge columns.
+// auto-save boxes, the attached picture, the merge columns and every merge token the merge
+// tab has put into the memo.
 struct ComposeValues
 {
     int sendType = 1;
@@ -27,4 +28,5 @@ struct ComposeValues
     bool autoSave = false;
     QString attachedImageName;
     QStringList mergeColumns;
+    QStringList insertedMergeTokens;
 };

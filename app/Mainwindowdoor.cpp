@@ -62,10 +62,19 @@ QStringList MainWindowDoor::MergeColumns() const
     return m_main.m_excelColumnList ? *m_main.m_excelColumnList : QStringList();
 }
 
+// The merge tab's column boxes set the columns whenever they put a token into the memo:
+// the main window keeps each token, for the send's question about tokens left unfilled.
 void MainWindowDoor::SetMergeColumns(const QStringList& columns)
 {
-    if (m_main.m_excelColumnList)
-        *m_main.m_excelColumnList = columns;
+    if (!m_main.m_excelColumnList)
+        return;
+    *m_main.m_excelColumnList = columns;
+    for (const QString& line : columns) {
+        const qsizetype eq = line.indexOf(u'=');
+        const QString token = eq < 0 ? QString() : line.mid(eq + 1);
+        if (!token.isEmpty() && !m_main.m_insertedMergeTokens.contains(token))
+            m_main.m_insertedMergeTokens.append(token);
+    }
 }
 
 QString MainWindowDoor::AttachedImageName() const { return m_main.m_attachedImageName; }

@@ -236,6 +236,10 @@ private:
     bool m_memoSetByProgram = false;
     int m_inputToggleTag = 0;
     bool m_sending = false;
+    // Every "<title>" token the merge tab's column boxes have put into the memo since the
+    // window was made. Clearing that tab or leaving it forgets the columns, not the text: a
+    // send that will not fill such a token still asks about it.
+    QStringList m_insertedMergeTokens;
     TitleBar m_titleBar;
 
     // Controls, named as the window's designer named them; each bears its name as its object

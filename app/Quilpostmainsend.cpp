@@ -40,6 +40,7 @@ ComposeValues TFrm_Main::ReadComposeValues() const
     values.attachedImageName = m_attachedImageName;
     if (m_excelColumnList)
         values.mergeColumns = *m_excelColumnList;
+    values.insertedMergeTokens = m_insertedMergeTokens;
     return values;
 }
 

@@ -343,19 +343,24 @@ bool SendFlow::Confirm(const SendMsgData& job, int count)
 
 bool SendFlow::ConfirmMergeFieldsLeft() const
 {
-    // The tokens the merge tab put in: those of the columns still chosen and every column
-    // title of the workbook loaded there. A merge send fills the chosen ones; nothing else
-    // fills any.
-    QStringList chosen;
-    for (const QString& line : m_compose.mergeColumns)
-        chosen.append(line.mid(line.indexOf(u'=') + 1));
-    QStringList tokens = MergeSend() ? QStringList() : chosen;
+    // The tokens the merge tab put in: every one its column boxes inserted (clearing the tab
+    // or leaving it keeps them in the text), those of the columns still chosen and every
+    // column title of the workbook loaded there. A merge send fills the chosen ones whose
+    // column the workbook has; nothing else fills any.
+    QStringList titles;
     if (const IMergeRecipientFrame* merge = m_sources.merge)
         for (int column = 0; column < merge->ColumnCount(); ++column)
             if (const QString title = merge->Cell(column, 0); !title.isEmpty())
-                tokens.append(QLatin1Char('<') + title + QLatin1Char('>'));
-    if (MergeSend())
-        tokens.removeIf([&chosen](const QString& token) { return chosen.contains(token, Qt::CaseInsensitive); });
+                titles.append(QLatin1Char('<') + title + QLatin1Char('>'));
+    QStringList tokens = m_compose.insertedMergeTokens + titles;
+    QStringList filled;
+    for (const QString& line : m_compose.mergeColumns) {
+        const QString token = line.mid(line.indexOf(u'=') + 1);
+        tokens.append(token);
+        if (MergeSend() && titles.contains(token))
+            filled.append(token);
+    }
+    tokens.removeIf([&filled](const QString& token) { return filled.contains(token, Qt::CaseInsensitive); });
     const QStringList left = SendFlowRules::MergeFieldsIn(m_compose.memoText, tokens);
     if (left.isEmpty())
         return true;

@@ -23,6 +23,7 @@ public:
 public slots:
     // Called by the page.
     void pageReady() { emit PageReady(); }
+    // The user moved the map; the page does not report the moves the program asked for.
     void mapMoved(double latitude, double longitude) { emit Moved(latitude, longitude); }
     void mapClicked(double latitude, double longitude) { emit ClickedAt(latitude, longitude); }
     // A round of map squares ended; shown: at least one of them could be shown.

@@ -38,6 +38,9 @@ public:
 signals:
     // first: the first load of the page since Activate.
     void AfterPageLoaded(bool first);
+    // The user moved the map (a drag, a zoom). The program's own moves (SetCenter, DoMap)
+    // report nothing: the page would report its view's centre, which stands on whole pixels,
+    // instead of the point the program set.
     void CenterChanged(double latitude, double longitude);
     void Clicked(double latitude, double longitude);
     // The map's squares could not be loaded (true: none of a round came; the map stays

@@ -56,7 +56,9 @@ public:
     virtual void SetMemoText(const QString& text) = 0;
     virtual void ClearMemoPlaceholder() = 0;
     virtual QString TitleText() const = 0;
-    // The chosen merge columns, one line each: a number, "=" and "<title>".
+    // The chosen merge columns, one line each: a number, "=" and "<title>". The main window
+    // remembers every token set here, for the send's question about merge fields it will
+    // not fill.
     virtual QStringList MergeColumns() const = 0;
     virtual void SetMergeColumns(const QStringList& columns) = 0;
     // The service's name of the attached MMS picture, and the local copy of it that the

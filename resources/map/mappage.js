@@ -3,7 +3,21 @@
 // as values; nothing it sends is ever read as markup or script.
 "use strict";
 
-var quillonMap = { map: null, bridge: null, markers: [] };
+var quillonMap = { map: null, bridge: null, markers: [], ownMove: false };
+
+// A move the program asks for (a new centre, a redraw) is no point the user chose: Leaflet
+// puts the view on whole pixels and reports that centre, which is not the one asked for.
+// setView without animation and invalidateSize fire their move events before they return,
+// so the events inside such a call are the page's own.
+function quillonOwnMove(move) {
+  var outer = quillonMap.ownMove;
+  quillonMap.ownMove = true;
+  try {
+    move();
+  } finally {
+    quillonMap.ownMove = outer;
+  }
+}
 
 function quillonStick(lat, lng, title) {
   var icon = L.divIcon({
@@ -39,15 +53,18 @@ function quillonStart(bridge) {
     bridge.mapClicked(p.lat, p.lng);
   });
   map.on("moveend", function () {
+    if (quillonMap.ownMove) {
+      return;
+    }
     var c = map.getCenter().wrap();
     bridge.mapMoved(c.lat, c.lng);
   });
 
   bridge.centerRequested.connect(function (lat, lng) {
-    map.setView([lat, lng], map.getZoom(), { animate: false });
+    quillonOwnMove(function () { map.setView([lat, lng], map.getZoom(), { animate: false }); });
   });
   bridge.redrawRequested.connect(function () {
-    map.invalidateSize(false);
+    quillonOwnMove(function () { map.invalidateSize(false); });
   });
   bridge.markerRequested.connect(function (lat, lng, title) {
     quillonMap.markers.push(quillonStick(lat, lng, title).addTo(map));

@@ -18,6 +18,17 @@
 #include <QTest>
 
 #include "platform/TrayIcon.h"
+#include "recipients/Frameexcelpaste.h"
+#include "recipients/Frameexcelsendmode.h"
+
+#include <QAbstractItemView>
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <functional>
 
 namespace {
 
@@ -231,6 +242,188 @@ TEST_F(SendFlowTest, MergeSendCarriesEachRecipientsTextAndNeedsAReceiverColumn)
     EXPECT_EQ(jobs.first().header.value(QStringLiteral("msgcontent")), QStringLiteral("<이름>님\n<금액>원"));
     EXPECT_EQ(jobs.first().phones, (QStringList{QStringLiteral("01012345678"), QStringLiteral("01098765432")}));
     EXPECT_TRUE(jobs.first().fields.contains({QStringLiteral("allowphone"), QStringLiteral("Y")}));
+}
+
+// ---------------------------------------------------------------------------------------
+// Merge fields left in the memo, with the real merge tab: its workbook chosen in the open
+// dialog, its column boxes ticked, its clear button and the tab pictures clicked.
+
+class MergeFieldQuestionTest : public SendFlowTest
+{
+public:
+    // The user's steps, which the cases below take too.
+
+    // Loads a workbook of these lines into the merge tab, which it shows first.
+    void LoadWorkbook(const QString& name, const QByteArray& lines)
+    {
+        workbook = folder.filePath(name);
+        QFile file(workbook);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(lines);
+        file.close();
+        ClickTab("ImageTabExcepMerge");
+        merge = qobject_cast<TFrameExcelSendMode*>(main->m_frameDockManager.ExcelSendModeFrame());
+        ASSERT_NE(merge, nullptr);
+        QTest::mouseClick(merge->ImageSelectExcel, Qt::LeftButton);
+        ASSERT_GT(merge->ComboBoxSelectRecvNum->count(), 0);
+        HideToast();
+    }
+
+    void TickColumn(int column)
+    {
+        QCheckBox* box = merge->ColumnCheckBoxes().value(column);
+        ASSERT_NE(box, nullptr);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        ASSERT_TRUE(box->isChecked());
+    }
+
+    // Opens the receiver list and picks the entry with the keyboard, as a user does.
+    void ChooseReceiver(int index)
+    {
+        QComboBox* combo = merge->ComboBoxSelectRecvNum;
+        combo->showPopup();
+        QAbstractItemView* view = combo->view();
+        view->setCurrentIndex(view->model()->index(index, 0));
+        QTest::keyClick(view, Qt::Key_Return);
+        ASSERT_EQ(combo->currentIndex(), index);
+        HideToast();
+    }
+
+    void ClickTab(const char* picture) { QTest::mouseClick(Control<PictureButton>(picture), Qt::LeftButton); }
+    void ClearMergeTab() { QTest::mouseClick(merge->ImageClear, Qt::LeftButton); }
+
+    // The paste tab with one row pasted from the clipboard.
+    void PasteRecipient(const QString& row)
+    {
+        ClickTab("ImageExcelPaste");
+        auto* paste = qobject_cast<TFrameExcelPaste*>(main->m_frameDockManager.ExcelPasteFrame());
+        ASSERT_NE(paste, nullptr);
+        QGuiApplication::clipboard()->setText(row);
+        QTest::mouseClick(paste->ImagePasteExcel, Qt::LeftButton);
+        HideToast();
+    }
+
+    using SendWindowFixture::SetRecipients;
+
+protected:
+    void SetUp() override
+    {
+        SendFlowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(folder.isValid());
+        onDialog = [this](QDialog& dialog) {
+            auto* chooser = qobject_cast<QFileDialog*>(&dialog);
+            if (!chooser) {
+                ADD_FAILURE() << "unexpected window " << dialog.objectName().toStdString();
+                return int(QDialog::Rejected);
+            }
+            chooser->selectFile(workbook);
+            return int(QDialog::Accepted);
+        };
+    }
+
+    QTemporaryDir folder;
+    QString workbook;
+    TFrameExcelSendMode* merge = nullptr;
+};
+
+const QByteArray kPayWorkbook = "이름,휴대폰,금액\n"
+                                "김철수,010-1111-2222,5000\n";
+
+// What the user does between ticking 이름 and 금액 and pressing send; the send goes out
+// from the tab this leaves, to one recipient.
+struct AfterTicking
+{
+    const char* name;
+    std::function<void(MergeFieldQuestionTest&)> steps;
+    QStringList fieldsLeft;
+    QString sent; // the recipient's message when the user sends it as it stands
+};
+void PrintTo(const AfterTicking& c, std::ostream* os) { *os << c.name; }
+
+class MergeFieldsAfterTicking : public MergeFieldQuestionTest, public ::testing::WithParamInterface<AfterTicking>
+{
+};
+
+TEST_P(MergeFieldsAfterTicking, TheSendAsksFirstAboutTheFieldsItWillNotFill)
+{
+    const AfterTicking c = GetParam();
+    LoadWorkbook(QStringLiteral("급여.csv"), kPayWorkbook);
+    TickColumn(0);
+    TickColumn(2);
+    ASSERT_EQ(MemoText(), QStringLiteral("<이름><금액>"));
+    // The user writes around the fields; "<공지>" never came from a merge list.
+    Compose(QStringLiteral("<공지> <이름>님 <금액>원"));
+    c.steps(*this);
+    if (HasFatalFailure())
+        return;
+
+    answer = TFrmToast::kResultCancel;
+    Send();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions.first().text, SendFlowRules::MergeFieldsLeftText(c.fieldsLeft));
+    ExpectNothingSent();
+
+    questions.clear();
+    answer = TFrmToast::kResultOk;
+    Send();
+    ASSERT_EQ(questions.size(), 2);
+    EXPECT_EQ(questions.first().text, SendFlowRules::MergeFieldsLeftText(c.fieldsLeft));
+    EXPECT_TRUE(questions.last().text.startsWith(QStringLiteral("[발송 유형 : ")));
+    const QList<devservice::SendJob> jobs = Service().sendJobs();
+    ASSERT_EQ(jobs.size(), 1);
+    // A merge send carries each recipient's own message, any other send the one text.
+    const devservice::SendJob& job = jobs.first();
+    EXPECT_EQ(job.msgcontents.isEmpty() ? job.header.value(QStringLiteral("msgcontent")) : job.msgcontents.first(),
+              c.sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, MergeFieldsAfterTicking,
+    ::testing::Values(
+        AfterTicking{"ClearedThenGeneralTab",
+                     [](MergeFieldQuestionTest& t) {
+                         t.ClearMergeTab();
+                         t.ClickTab("ImageTabSend");
+                         t.SetRecipients({QStringLiteral("홍길동=01012345678")});
+                     },
+                     {QStringLiteral("<이름>"), QStringLiteral("<금액>")},
+                     QStringLiteral("<공지> <이름>님 <금액>원")},
+        AfterTicking{"GeneralTabThenClearedThenPasteTab",
+                     [](MergeFieldQuestionTest& t) {
+                         t.ClickTab("ImageTabSend");
+                         t.ClickTab("ImageTabExcepMerge");
+                         t.ClearMergeTab();
+                         t.PasteRecipient(QStringLiteral("가\t01011112222"));
+                     },
+                     {QStringLiteral("<이름>"), QStringLiteral("<금액>")},
+                     QStringLiteral("<공지> <이름>님 <금액>원")},
+        // Another workbook on the merge tab: its send fills <이름> and has no column for <금액>.
+        AfterTicking{"ClearedThenAWorkbookWithoutThatColumn",
+                     [](MergeFieldQuestionTest& t) {
+                         t.ClearMergeTab();
+                         t.LoadWorkbook(QStringLiteral("명단.csv"), "이름,휴대폰\n이영희,01055556666\n");
+                         t.ChooseReceiver(1);
+                     },
+                     {QStringLiteral("<금액>")},
+                     QStringLiteral("<공지> 이영희님 <금액>원")}),
+    [](const ::testing::TestParamInfo<AfterTicking>& info) { return std::string(info.param.name); });
+
+TEST_F(MergeFieldQuestionTest, AnAngleBracketTextThatNoMergeListPutInIsNotAskedAbout)
+{
+    LoadWorkbook(QStringLiteral("급여.csv"), kPayWorkbook);
+    TickColumn(0);
+    ClearMergeTab();
+    ClickTab("ImageTabSend");
+    SetRecipients({QStringLiteral("홍길동=01012345678")});
+    Compose(QStringLiteral("<공지> 내일은 휴무입니다"));
+    Send();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions.first().text.startsWith(QStringLiteral("[발송 유형 : ")));
+    ASSERT_EQ(Service().sendJobs().size(), 1);
+    EXPECT_EQ(Service().sendJobs().first().header.value(QStringLiteral("msgcontent")),
+              QStringLiteral("<공지> 내일은 휴무입니다"));
 }
 
 TEST_F(SendFlowTest, EachCheckStopsWithItsMessageAndSendsNothing)
