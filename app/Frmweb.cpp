@@ -3,6 +3,7 @@
 #include "platform/Browser.h"
 #include "platform/CodeSite.h"
 #include "platform/Opener.h"
+#include "service/Deployment.h"
 #include "service/Inimodule.h"
 #include "widgets/Webpost.h"
 
@@ -19,7 +20,7 @@ const QString kHideKey = QStringLiteral("HideEventViewOneDay");
 
 TFrmWeb::TFrmWeb(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
-      m_browser(BrowserFactory::Create(this))
+      m_browser(BrowserFactory::Create(this, Deployment::CaFile()))
 {
     CodeSiteMethod method("TFrmWeb::TFrmWeb");
     setObjectName(QStringLiteral("FrmWeb"));

@@ -12,11 +12,11 @@ BrowserFactory::Function& CurrentFactory()
 }
 } // namespace
 
-IBrowser* BrowserFactory::Create(QWidget* parent)
+IBrowser* BrowserFactory::Create(QWidget* parent, const QString& caFile)
 {
     if (CurrentFactory())
         return CurrentFactory()(parent);
-    return WebEngineModule::CreateBrowser(parent);
+    return WebEngineModule::CreateBrowser(parent, caFile);
 }
 
 void BrowserFactory::LoadInBackground()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QUrl>
 
 #include <functional>
@@ -32,7 +33,10 @@ class BrowserFactory
 public:
     using Function = std::function<IBrowser*(QWidget* parent)>;
 
-    static IBrowser* Create(QWidget* parent);
+    // caFile: the deployment's CA file (empty: none). A page whose certificate chains to it
+    // shows, as the program's own requests to the same host go through; no other
+    // certificate error is overlooked.
+    static IBrowser* Create(QWidget* parent, const QString& caFile);
     // Replaces the factory (an empty function restores the default) and returns the old one.
     static Function SetFactory(Function factory);
     // Starts loading the web engine on a worker thread, for the browsers to come; nothing

@@ -2,7 +2,10 @@
 
 #include "platform/Browser.h"
 
+#include <QString>
 #include <QWebEngineView>
+
+class QWebEngineCertificateError;
 
 // The browser control on Qt WebEngine.
 class WebEngineBrowser : public QWebEngineView, public IBrowser
@@ -10,7 +13,8 @@ class WebEngineBrowser : public QWebEngineView, public IBrowser
     Q_OBJECT
 
 public:
-    explicit WebEngineBrowser(QWidget* parent = nullptr);
+    // caFile: the deployment's CA file (empty: none), see BrowserFactory::Create.
+    explicit WebEngineBrowser(QWidget* parent, const QString& caFile);
 
     QWidget* Widget() override { return this; }
     void Navigate(const QUrl& url) override;
@@ -19,4 +23,9 @@ public:
     void Stop() override;
     void SetEnabled(bool enabled) override;
     bool IsEnabled() const override;
+
+private:
+    void OnCertificateError(QWebEngineCertificateError error);
+
+    QString m_caFile;
 };

@@ -15,7 +15,7 @@ extern "C" Q_DECL_EXPORT const WebEngineParts* QuillonWebEngineParts()
 {
     QtWebEngineCore::initialize();
     static const WebEngineParts parts{
-        [](QWidget* parent) -> IBrowser* { return new WebEngineBrowser(parent); },
+        [](QWidget* parent, const QString& caFile) -> IBrowser* { return new WebEngineBrowser(parent, caFile); },
         [](QWidget* parent) -> IMapPage* { return new MapPageView(parent); },
     };
     return &parts;

@@ -50,7 +50,7 @@ private:
 };
 
 const WebEngineParts kBlankParts{
-    [](QWidget* parent) -> IBrowser* { return new BlankBrowser(parent); },
+    [](QWidget* parent, const QString&) -> IBrowser* { return new BlankBrowser(parent); },
     [](QWidget* parent) -> IMapPage* { return new BlankMapPage(parent); },
 };
 
@@ -121,9 +121,9 @@ const WebEngineParts& Parts()
 
 } // namespace
 
-IBrowser* WebEngineModule::CreateBrowser(QWidget* parent)
+IBrowser* WebEngineModule::CreateBrowser(QWidget* parent, const QString& caFile)
 {
-    return Parts().createBrowser(parent);
+    return Parts().createBrowser(parent, caFile);
 }
 
 IMapPage* WebEngineModule::CreateMapPage(QWidget* parent)

@@ -13,7 +13,7 @@ class QWidget;
 class WebEngineModule
 {
 public:
-    static IBrowser* CreateBrowser(QWidget* parent);
+    static IBrowser* CreateBrowser(QWidget* parent, const QString& caFile);
     static IMapPage* CreateMapPage(QWidget* parent);
     // Loads the module, and the OpenGL driver its pages need, on a worker thread, so that the
     // first web view costs the GUI thread little. Only once; a later first call waits for it.

@@ -42,7 +42,9 @@ public:
 // window shows no web page.
 struct WebEngineParts
 {
-    IBrowser* (*createBrowser)(QWidget* parent);
+    // caFile: the deployment's CA file, which the browser's pages trust besides the
+    // engine's own authorities (see BrowserFactory::Create).
+    IBrowser* (*createBrowser)(QWidget* parent, const QString& caFile);
     IMapPage* (*createMapPage)(QWidget* parent);
 };
 

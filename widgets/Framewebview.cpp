@@ -2,6 +2,7 @@
 
 #include "platform/Browser.h"
 #include "platform/CodeSite.h"
+#include "service/Deployment.h"
 #include "service/Moduleselector.h"
 #include "widgets/Webpost.h"
 
@@ -9,7 +10,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-TFrameWebview::TFrameWebview(QWidget* owner) : QFrame(owner), m_browser(BrowserFactory::Create(this))
+TFrameWebview::TFrameWebview(QWidget* owner)
+    : QFrame(owner), m_browser(BrowserFactory::Create(this, Deployment::CaFile()))
 {
     CodeSiteMethod method("TFrameWebview::TFrameWebview");
     setObjectName(QStringLiteral("FrameWebview"));

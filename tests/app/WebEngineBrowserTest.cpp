@@ -71,7 +71,10 @@ private:
 // name: this test links no Qt WebEngine of its own).
 struct RealBrowser
 {
-    RealBrowser() : browser(BrowserFactory::Create(nullptr)), loaded(browser->Widget(), SIGNAL(loadFinished(bool))) {}
+    RealBrowser()
+        : browser(BrowserFactory::Create(nullptr, QString())), loaded(browser->Widget(), SIGNAL(loadFinished(bool)))
+    {
+    }
     ~RealBrowser() { delete browser->Widget(); }
     IBrowser* operator->() const { return browser; }
 

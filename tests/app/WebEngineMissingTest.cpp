@@ -18,7 +18,7 @@ TEST(WebEngineMissingTest, BrowserAndMapStayBlankAndTheProgramGoesOn)
     WebEngineModule::SetFilePathForTests(empty.filePath(QStringLiteral("libquillon_webengine.so")));
     QWidget window;
 
-    IBrowser* browser = BrowserFactory::Create(&window);
+    IBrowser* browser = BrowserFactory::Create(&window, QString());
     ASSERT_NE(browser, nullptr);
     EXPECT_EQ(browser->Widget()->parentWidget(), &window);
     browser->Navigate(QUrl(QStringLiteral("http://127.0.0.1:1/event.html")));
