@@ -55,8 +55,8 @@ if [ -n "$running" ]; then
 else
   for port in "$https_port" "$http_port"; do
     if listening "$port"; then
-      echo "Port $port on 127.0.0.1 is taken by another program, so the demo service cannot start;" >&2
-      echo "set DEMO_HTTPS_PORT and DEMO_HTTP_PORT to free ports." >&2
+      echo "Port $port on 127.0.0.1 is already in use, so the demo service cannot start;" >&2
+      echo "close what uses it, or set DEMO_HTTPS_PORT and DEMO_HTTP_PORT to free ports." >&2
       rm -f "$data.new"
       exit 1
     fi
@@ -76,7 +76,8 @@ INSTALLER
     --cert "$demo/certs/server.pem" --key "$demo/certs/server.key" \
     --port "$https_port" --plain-port "$http_port" --files "$demo/files" >"$log" 2>&1 9>&- &
   service=$!
-  trap 'kill $service 2>/dev/null || true; rm -f "$pidfile"' EXIT
+  # The note goes with the service, unless a later run's service has taken its place.
+  trap 'kill $service 2>/dev/null || true; [ "$(cut -d" " -f1 "$pidfile" 2>/dev/null)" != "$service" ] || rm -f "$pidfile"' EXIT
   # Ready once it has printed its plain-http address, the last thing it does after it listens
   # on both ports; a service that has died by then says why in its log.
   for _ in $(seq 600); do
