@@ -120,8 +120,11 @@ void TFrm_Login::BuildTop()
 void TFrm_Login::BuildMain()
 {
     PanelMainPanel = MakePanel(this, "PanelMainPanel", QRect(0, 37, 766, 675));
-    ImageTopLogo = MakeLabel(PanelMainPanel, "ImageTopLogo", QString(), QRect(233, 40, 300, 60));
-    ImageTopDiver = MakeLabel(PanelMainPanel, "ImageTopDiver", QString(), QRect(133, 118, 500, 2));
+    // The pictures' places have the pictures' sizes (the title 420 x 90, the dividers and the
+    // description 640 wide), centred on the window: a smaller place shows only a picture's
+    // top-left part, which cut the longer editions' titles short.
+    ImageTopLogo = MakeLabel(PanelMainPanel, "ImageTopLogo", QString(), QRect(173, 24, 420, 90));
+    ImageTopDiver = MakeLabel(PanelMainPanel, "ImageTopDiver", QString(), QRect(63, 118, 640, 3));
 
     txtShopID = MakeEdit(PanelMainPanel, "txtShopID", QStringLiteral("아이디"), QRect(233, 140, 184, 34));
     txtShopID->setMaxLength(kMaxInputLength);
@@ -136,7 +139,7 @@ void TFrm_Login::BuildMain()
     // The login picture stands beside the two boxes, as high as both together.
     ImageLogin = MakeButton(PanelMainPanel, "ImageLogin", QString(), QRect(421, 140, 112, 72));
 
-    ImageBottomDiver = MakeLabel(PanelMainPanel, "ImageBottomDiver", QString(), QRect(133, 345, 500, 2));
+    ImageBottomDiver = MakeLabel(PanelMainPanel, "ImageBottomDiver", QString(), QRect(63, 345, 640, 3));
     lbl_pw = MakeLabel(PanelMainPanel, "lbl_pw", QStringLiteral("아이디 / 비밀번호 찾기"), QRect(233, 360, 200, 20));
     LabelReg = MakeLabel(PanelMainPanel, "LabelReg", QStringLiteral("계정"), QRect(233, 390, 30, 20));
     LabelRegTailWord =
@@ -147,7 +150,7 @@ void TFrm_Login::BuildMain()
                                   LabelRegTailWord->sizeHint().width(), LabelReg->height());
     LabelCompany = MakeLabel(PanelMainPanel, "LabelCompany", QStringLiteral("회원가입 바로가기"), QRect(400, 390, 133, 20));
     LabelCompany->setToolTip(QStringLiteral("회원가입 홈페이지로 이동"));
-    ImageDesc = MakeLabel(PanelMainPanel, "ImageDesc", QString(), QRect(133, 425, 500, 160));
+    ImageDesc = MakeLabel(PanelMainPanel, "ImageDesc", QString(), QRect(63, 420, 640, 170));
     ImageBottom = MakeLabel(PanelMainPanel, "ImageBottom", QString(), QRect(0, 595, 766, 40));
     PanelMainFormBottom = MakePanel(PanelMainPanel, "PanelMainFormBottom", QRect(0, 635, 766, 40));
 }

@@ -10,6 +10,7 @@
 #include "app/compose/Pictureattachment.h"
 #include "platform/CodeSite.h"
 #include "platform/SingleInstance.h"
+#include "platform/WebEngineDiagnostics.h"
 #include "recipients/Formdeny.h"
 #include "service/Curllibrary.h"
 #include "service/Iprogressoverlay.h"
@@ -142,6 +143,8 @@ void DestroyWindows()
 
 int RunProgram(int argc, char* argv[])
 {
+    // First, while the environment is the main thread's alone.
+    WebEngineDiagnostics::KeepOffTerminal();
     // The font set-up is read while the application starts and the first window is built.
     FontconfigWarmup fonts;
     SetProgramPath(QString::fromLocal8Bit(argv[0]));

@@ -2,6 +2,7 @@
 
 #include "platform/LoneSurrogates.h"
 #include "xls/XlsBiffRecords.h"
+#include "xls/XlsReadBytes.h"
 
 #include <QtEndian>
 
@@ -14,11 +15,6 @@ namespace
 {
 
 constexpr qsizetype kRecordHeader = 4;
-
-quint16 U16At(QByteArrayView data, qsizetype at)
-{
-    return qFromLittleEndian<quint16>(data.data() + at);
-}
 
 } // namespace
 

@@ -1,9 +1,8 @@
 #include "xls/XlsCompoundFileReader.h"
 
 #include "xls/XlsCompoundFileFormat.h"
+#include "xls/XlsReadBytes.h"
 #include "xls/XlsReadLimits.h"
-
-#include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
@@ -17,23 +16,6 @@ namespace
 {
 
 constexpr quint32 kMiniSectorSize = 64;
-
-quint16 U16At(QByteArrayView data, qsizetype at)
-{
-    return qFromLittleEndian<quint16>(data.data() + at);
-}
-
-quint32 U32At(QByteArrayView data, qsizetype at)
-{
-    return qFromLittleEndian<quint32>(data.data() + at);
-}
-
-bool Fail(QString* error, const QString& message)
-{
-    if (error)
-        *error = message;
-    return false;
-}
 
 quint64 SectorsFor(quint64 bytes, quint32 sectorSize)
 {
@@ -178,7 +160,7 @@ bool CompoundFileReader::ReadDirectory(QString* error)
             entry.child = U32At(raw, kEntryChildAt);
             entry.start = U32At(raw, kEntryStartSectorAt);
             // Version 3 files may hold anything in the high half of the size.
-            entry.size = version4 ? qFromLittleEndian<quint64>(raw.data() + kEntrySizeAt)
+            entry.size = version4 ? U64At(raw, kEntrySizeAt)
                                   : U32At(raw, kEntrySizeAt);
             entries_.push_back(std::move(entry));
         }

@@ -4,6 +4,7 @@
 #include "xls/XlsBiffRecords.h"
 #include "xls/XlsCompoundFileFormat.h"
 #include "xls/XlsCompoundFileReader.h"
+#include "xls/XlsReadBytes.h"
 #include "xls/XlsReadLimits.h"
 #include "xls/XlsWorkbookReader.h"
 
@@ -20,13 +21,6 @@ namespace XlsKit
 
 namespace
 {
-
-bool Fail(QString* error, const QString& message)
-{
-    if (error)
-        *error = message;
-    return false;
-}
 
 // Runs one read so that nothing escapes it: a failure leaves the sheet empty, and running out
 // of memory becomes a message like any other.

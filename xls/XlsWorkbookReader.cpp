@@ -1,9 +1,8 @@
 #include "xls/XlsWorkbookReader.h"
 
 #include "xls/XlsBiffRecords.h"
+#include "xls/XlsReadBytes.h"
 #include "xls/XlsReadLimits.h"
-
-#include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
@@ -22,26 +21,9 @@ constexpr quint8 kHighByte = 0x01;
 constexpr quint8 kExtended = 0x04;
 constexpr quint8 kRich = 0x08;
 
-bool Fail(QString* error, const QString& message)
-{
-    if (error)
-        *error = message;
-    return false;
-}
-
-quint16 U16At(QByteArrayView data, qsizetype at)
-{
-    return qFromLittleEndian<quint16>(data.data() + at);
-}
-
-quint32 U32At(QByteArrayView data, qsizetype at)
-{
-    return qFromLittleEndian<quint32>(data.data() + at);
-}
-
 double DoubleAt(QByteArrayView data, qsizetype at)
 {
-    const quint64 bits = qFromLittleEndian<quint64>(data.data() + at);
+    const quint64 bits = U64At(data, at);
     double value = 0;
     std::memcpy(&value, &bits, sizeof value);
     return value;

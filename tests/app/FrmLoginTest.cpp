@@ -3,6 +3,7 @@
 #include "app/Frmlogin.h"
 #include "app/Loginrules.h"
 #include "service/Responselogin.h"
+#include "service/Utilmodule.h"
 #include "tests/common/EventWait.h"
 #include "widgets/Formtoast.h"
 #include "widgets/Picturebutton.h"
@@ -11,11 +12,14 @@
 #include "platform/Browser.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -374,6 +378,35 @@ TEST_F(LoginWindow, ZepraAndBrandEditionsHideTheLinks)
         login.show();
         EXPECT_FALSE(login.findChild<QWidget*>(QStringLiteral("lbl_pw"))->isVisible());
         EXPECT_TRUE(login.findChild<QWidget*>(QStringLiteral("LabelCompany"))->isVisible());
+    }
+}
+
+// A place smaller than its picture shows only the picture's top-left part: the title of every
+// edition but the shortest lost its end and its bottom that way. (The picture buttons are
+// the title bar's and the login button.)
+TEST_F(LoginWindow, EveryEditionsPicturesAreShownWhole)
+{
+    for (const char* library :
+         {"QuillonRes.dll", "NimbraRes.dll", "CaldorRes.dll", "KestoRes.dll", "ZepraRes.dll", "MERLORes.dll"}) {
+        const QString path = QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(library);
+        ASSERT_TRUE(QFileInfo::exists(path)) << library << " is not built";
+        TUtilModule* previous = UtilModule;
+        auto pictures = std::make_unique<TUtilModule>(path);
+        UtilModule = pictures.get();
+        TFrm_Login login;
+        UtilModule = previous;
+        int shown = 0;
+        for (const QLabel* place : login.findChildren<QLabel*>()) {
+            const QSize picture = place->pixmap().deviceIndependentSize().toSize();
+            if (picture.isEmpty() || qobject_cast<const PictureButton*>(place))
+                continue;
+            ++shown;
+            const QSize room = place->contentsRect().size();
+            EXPECT_TRUE(room.width() >= picture.width() && room.height() >= picture.height())
+                << library << ": " << place->objectName().toStdString() << " shows " << room.width() << " x "
+                << room.height() << " of its " << picture.width() << " x " << picture.height() << " picture";
+        }
+        EXPECT_EQ(shown, 6) << library;
     }
 }
 

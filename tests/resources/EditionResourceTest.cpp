@@ -96,6 +96,22 @@ TEST_P(EditionLibrary, LooksNamesUpInAnyCase)
     EXPECT_FALSE(reader.HasRcData("BTN_ADD_IMGAE_PRS"));
 }
 
+// The title's two lines lie inside the picture with room to spare: a line the picture's edge
+// cut would leave ink on that edge.
+TEST_P(EditionLibrary, LoginTitleIsDrawnWholeInsideItsPicture)
+{
+    const QImage title = picture(reader, "BG_LOGIN_TITLE");
+    ASSERT_EQ(title.size(), QSize(420, 90));
+    QRect ink;
+    for (int y = 0; y < title.height(); ++y)
+        for (int x = 0; x < title.width(); ++x)
+            if (qAlpha(title.pixel(x, y)) > 0)
+                ink |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_TRUE(title.rect().adjusted(2, 2, -2, -2).contains(ink))
+        << "ink from (" << ink.left() << ", " << ink.top() << ") to (" << ink.right() << ", " << ink.bottom() << ")";
+}
+
 // WCAG contrast ratio of two colours.
 double Contrast(QColor a, QColor b)
 {
