@@ -81,12 +81,7 @@ protected:
     // Opens the receiver list and picks the entry with the keyboard, as a user does.
     void ChooseReceiver(int index)
     {
-        QComboBox* combo = merge->ComboBoxSelectRecvNum;
-        combo->showPopup();
-        QAbstractItemView* view = combo->view();
-        view->setCurrentIndex(view->model()->index(index, 0));
-        QTest::keyClick(view, Qt::Key_Return);
-        ASSERT_EQ(combo->currentIndex(), index);
+        ChooseFromList(*merge->ComboBoxSelectRecvNum, index);
     }
 
     // Opens a grid cell's editor, puts a new text into it and confirms it with Enter.

@@ -280,12 +280,7 @@ public:
     // Opens the receiver list and picks the entry with the keyboard, as a user does.
     void ChooseReceiver(int index)
     {
-        QComboBox* combo = merge->ComboBoxSelectRecvNum;
-        combo->showPopup();
-        QAbstractItemView* view = combo->view();
-        view->setCurrentIndex(view->model()->index(index, 0));
-        QTest::keyClick(view, Qt::Key_Return);
-        ASSERT_EQ(combo->currentIndex(), index);
+        ChooseFromList(*merge->ComboBoxSelectRecvNum, index);
         HideToast();
     }
 

@@ -18,7 +18,9 @@
 #include "widgets/Recipientframe.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonObject>
@@ -136,6 +138,15 @@ QStringList GuiTestBase::QuestionTexts() const
 QString GuiTestBase::ToastText() const
 {
     return main && main->m_toast && main->m_toast->isVisible() ? main->m_toast->Message() : QString();
+}
+
+void GuiTestBase::ChooseFromList(QComboBox& combo, int index)
+{
+    combo.showPopup();
+    QAbstractItemView* view = combo.view();
+    view->setCurrentIndex(view->model()->index(index, 0));
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(combo.currentIndex(), index);
 }
 
 void GuiTestBase::HideToast()

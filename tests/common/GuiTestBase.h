@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 
+class QComboBox;
 class QDialog;
 class QObject;
 class QWidget;
@@ -107,6 +108,8 @@ protected:
     // The plain message on screen; empty when none is.
     QString ToastText() const;
     void HideToast();
+    // Opens the drop-down list and picks the entry with the keyboard, as a user does.
+    static void ChooseFromList(QComboBox& combo, int index);
     // The files in the documents folder matching a pattern ("sendfile_msg*").
     QStringList DocumentsFiles(const QString& pattern) const;
     QString DocumentsPath(const QString& name) const;

@@ -83,12 +83,7 @@ protected:
     // Opens the receiver list and picks the entry with the keyboard, as a user does.
     void ChooseReceiver(int index)
     {
-        QComboBox* combo = frame->ComboBoxSelectRecvNum;
-        combo->showPopup();
-        QAbstractItemView* view = combo->view();
-        view->setCurrentIndex(view->model()->index(index, 0));
-        QTest::keyClick(view, Qt::Key_Return);
-        ASSERT_EQ(combo->currentIndex(), index);
+        ChooseFromList(*frame->ComboBoxSelectRecvNum, index);
     }
 
     // Clicks a column box on its tick mark.
