@@ -16,13 +16,11 @@
 #include "widgets/Formtoast.h"
 #include "widgets/Picturebutton.h"
 
-#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,15 +56,7 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(kWorkbook);
         file.close();
-        onDialog = [this](QDialog& dialog) {
-            auto* chooser = qobject_cast<QFileDialog*>(&dialog);
-            if (!chooser) {
-                ADD_FAILURE() << "unexpected window " << dialog.objectName().toStdString();
-                return int(QDialog::Rejected);
-            }
-            chooser->selectFile(workbook);
-            return int(QDialog::Accepted);
-        };
+        ChooseInFileDialogs([this] { return workbook; });
     }
 
     void OpenMergeTab()

@@ -21,10 +21,8 @@
 #include "recipients/Frameexcelpaste.h"
 #include "recipients/Frameexcelsendmode.h"
 
-#include <QAbstractItemView>
 #include <QClipboard>
 #include <QFile>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -307,15 +305,7 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(folder.isValid());
-        onDialog = [this](QDialog& dialog) {
-            auto* chooser = qobject_cast<QFileDialog*>(&dialog);
-            if (!chooser) {
-                ADD_FAILURE() << "unexpected window " << dialog.objectName().toStdString();
-                return int(QDialog::Rejected);
-            }
-            chooser->selectFile(workbook);
-            return int(QDialog::Accepted);
-        };
+        ChooseInFileDialogs([this] { return workbook; });
     }
 
     QTemporaryDir folder;

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -147,6 +148,19 @@ void GuiTestBase::ChooseFromList(QComboBox& combo, int index)
     view->setCurrentIndex(view->model()->index(index, 0));
     QTest::keyClick(view, Qt::Key_Return);
     EXPECT_EQ(combo.currentIndex(), index);
+}
+
+void GuiTestBase::ChooseInFileDialogs(std::function<QString()> chosen)
+{
+    onDialog = [chosen = std::move(chosen)](QDialog& dialog) {
+        auto* chooser = qobject_cast<QFileDialog*>(&dialog);
+        if (!chooser) {
+            ADD_FAILURE() << "unexpected window " << dialog.objectName().toStdString();
+            return int(QDialog::Rejected);
+        }
+        chooser->selectFile(chosen());
+        return int(QDialog::Accepted);
+    };
 }
 
 void GuiTestBase::HideToast()

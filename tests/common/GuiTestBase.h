@@ -110,6 +110,9 @@ protected:
     void HideToast();
     // Opens the drop-down list and picks the entry with the keyboard, as a user does.
     static void ChooseFromList(QComboBox& combo, int index);
+    // Every file dialog from now on is answered with the file `chosen` gives at that moment,
+    // as the user picks it; any other window fails the test.
+    void ChooseInFileDialogs(std::function<QString()> chosen);
     // The files in the documents folder matching a pattern ("sendfile_msg*").
     QStringList DocumentsFiles(const QString& pattern) const;
     QString DocumentsPath(const QString& name) const;

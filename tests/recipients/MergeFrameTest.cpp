@@ -16,7 +16,6 @@
 #include "widgets/Picturebutton.h"
 #include "xls/XlsKit.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>

@@ -18,7 +18,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -465,15 +464,7 @@ protected:
     // push sending leaves on.
     void Attach(const QString& path)
     {
-        onDialog = [path](QDialog& dialog) {
-            auto* chooser = qobject_cast<QFileDialog*>(&dialog);
-            if (!chooser) {
-                ADD_FAILURE() << "not the picture dialog";
-                return int(QDialog::Rejected);
-            }
-            chooser->selectFile(path);
-            return int(QDialog::Accepted);
-        };
+        ChooseInFileDialogs([path] { return path; });
         QTest::mouseClick(Control<PictureButton>("btnAttachImage"), Qt::LeftButton);
     }
 };
