@@ -225,6 +225,20 @@ QString CExcelConverte::RunConverter(const QString& fileName, const QString& cop
         m_outcome = Outcome::Missing;
         return {};
     }
+    m_outcome = AwaitConverter(converter, waitHook);
+    if (m_outcome != Outcome::Converted)
+        return {};
+    CodeSite::SendNote(QStringLiteral("CExcelConverte::LoadXlsx csvfileName = ") + csv);
+    if (!QFileInfo::exists(csv))
+    {
+        m_outcome = Outcome::Failed;
+        return {};
+    }
+    return csv;
+}
+
+CExcelConverte::Outcome CExcelConverte::AwaitConverter(QProcess& converter, const std::function<void()>& waitHook) const
+{
     // Waited for until it ends: a large workbook takes the time it takes, a small one none.
     // What it says on its error channel goes to the log, its last lines only.
     QByteArray said;
@@ -240,30 +254,21 @@ QString CExcelConverte::RunConverter(const QString& fileName, const QString& cop
         {
             CodeSite::SendError(QStringLiteral("CExcelConverte: converter timed out"));
             StopGroup(converter);
-            m_outcome = Outcome::TooLong;
-            return {};
+            return Outcome::TooLong;
         }
         if (waitHook)
             waitHook();
     }
     listen();
-    if (converter.exitStatus() != QProcess::NormalExit || converter.exitCode() != 0)
-    {
-        const bool crashed = converter.exitStatus() != QProcess::NormalExit;
-        CodeSite::SendError(QStringLiteral("CExcelConverte: converter failed, %1 %2: ")
-                                .arg(crashed ? QStringLiteral("signal") : QStringLiteral("exit code"))
-                                .arg(converter.exitCode())
-                            + QString::fromUtf8(said));
-        // Past its processor time it is stopped as one that ran too long on the clock.
-        if (crashed && converter.exitCode() == SIGXCPU)
-            m_outcome = Outcome::TooLong;
-        return {};
-    }
-    CodeSite::SendNote(QStringLiteral("CExcelConverte::LoadXlsx csvfileName = ") + csv);
-    if (!QFileInfo::exists(csv))
-        return {};
-    m_outcome = Outcome::Converted;
-    return csv;
+    if (converter.exitStatus() == QProcess::NormalExit && converter.exitCode() == 0)
+        return Outcome::Converted;
+    const bool crashed = converter.exitStatus() != QProcess::NormalExit;
+    CodeSite::SendError(QStringLiteral("CExcelConverte: converter failed, %1 %2: ")
+                            .arg(crashed ? QStringLiteral("signal") : QStringLiteral("exit code"))
+                            .arg(converter.exitCode())
+                        + QString::fromUtf8(said));
+    // Past its processor time it is stopped as one that ran too long on the clock.
+    return crashed && converter.exitCode() == SIGXCPU ? Outcome::TooLong : Outcome::Failed;
 }
 
 std::unique_ptr<SheetRowSource> CExcelConverte::OpenRows(const QString& fileName, int maxCells,

@@ -7,6 +7,7 @@
 #include <memory>
 
 class ExcelAutomation;
+class QProcess;
 class QTemporaryDir;
 class SheetRowSource;
 
@@ -90,6 +91,9 @@ private:
     // outcome telling why). waitHook runs while it is waited for.
     QString RunConverter(const QString& fileName, const QString& copyName, const QTemporaryDir& work,
                          const std::function<void()>& waitHook);
+    // Waits for the started converter to end, within the time-out: Converted when it ended
+    // well, TooLong past its time (on the clock or the processor), Failed otherwise.
+    Outcome AwaitConverter(QProcess& converter, const std::function<void()>& waitHook) const;
     QString SaveXlsAsCsv(const QString& fileName, ExcelAutomation& excel);
     QString ConvertXlsx(const QString& fileName, const std::function<void()>& waitHook);
 

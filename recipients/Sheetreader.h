@@ -35,8 +35,9 @@ struct OpenedSheet
 // it could be started and opened the workbook; else the XLS kit's reader for a ".xls" name,
 // tab-separated text for a ".txt" name, the XLSX reader library for anything else, and the
 // CSV converter when the library cannot read the file's form (never when it refused the file
-// for what reading it would take: a workbook that inflates to gigabytes). Every step of an Excel attempt goes to
-// the diagnostic log. Qt Core only: what the user is told is given back, never shown.
+// for what reading it would take: a workbook that inflates to gigabytes). Every step of an
+// Excel attempt goes to the diagnostic log. Qt Core only: what the user is told is given back,
+// never shown.
 class SheetReader
 {
 public:

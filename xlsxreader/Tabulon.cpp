@@ -58,7 +58,6 @@ int ElementCount(const void* pointer)
 
 constexpr char kNotice[] = "Tabulon XLSX reader 1.0.0.1. Reads the cell texts of .xlsx workbooks.";
 
-
 // errno for a load that gave NULL, from what the reader noted on the way.
 int RefusalErrno(const tabulon_limits::RefusalNote& note)
 {

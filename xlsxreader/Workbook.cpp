@@ -28,12 +28,14 @@ std::shared_ptr<io::IReadFile> OpenPart(io::IFileArchive& archive, std::string_v
                                         std::uint64_t maxSize)
 {
     auto stream = archive.Open(name);
-    if (stream && stream->Size() > 0 && static_cast<std::uint64_t>(stream->Size()) > maxSize)
-        Refuse();
-    if (!stream || stream->Size() <= 0 || static_cast<std::uint64_t>(stream->Size()) > maxSize ||
-        !stream->Seek(0))
+    if (!stream || stream->Size() <= 0)
         return nullptr;
-    return stream;
+    if (static_cast<std::uint64_t>(stream->Size()) > maxSize)
+    {
+        Refuse();
+        return nullptr;
+    }
+    return stream->Seek(0) ? stream : nullptr;
 }
 
 // A small part read whole, for tinyxml2.

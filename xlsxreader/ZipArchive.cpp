@@ -747,12 +747,18 @@ bool CZipReader::PastInflateBounds(const ZipEntry& entry)
             entry.uncompressedSize > Allowance(kInflateFloor, kMaxInflateRatio, entry.compressedSize));
 }
 
+// True when `bytes` more after `used` stay within `max`.
+bool CZipReader::WithinBudget(std::uint64_t used, std::uint64_t bytes, std::uint64_t max)
+{
+    return used <= max && bytes <= max - used;
+}
+
 bool CZipReader::DeclaresPastBounds() const
 {
     std::uint64_t total = 0;
     for (const ZipEntry& entry : members_)
     {
-        if (PastInflateBounds(entry) || entry.uncompressedSize > maxHandedOut_ - std::min(total, maxHandedOut_))
+        if (PastInflateBounds(entry) || !WithinBudget(total, entry.uncompressedSize, maxHandedOut_))
             return true;
         total += entry.uncompressedSize;
     }
@@ -761,7 +767,7 @@ bool CZipReader::DeclaresPastBounds() const
 
 bool CZipReader::ChargeBudget(std::uint64_t bytes)
 {
-    if (handedOut_ > maxHandedOut_ || bytes > maxHandedOut_ - handedOut_)
+    if (!WithinBudget(handedOut_, bytes, maxHandedOut_))
         return tabulon_limits::Refuse();
     handedOut_ += bytes;
     return true;

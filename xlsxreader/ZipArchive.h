@@ -253,6 +253,7 @@ private:
     bool ReadAt(std::int64_t position, void* buffer, std::uint32_t count);
     bool ChargeBudget(std::uint64_t bytes);
     static bool PastInflateBounds(const ZipEntry& entry);
+    static bool WithinBudget(std::uint64_t used, std::uint64_t bytes, std::uint64_t max);
 
     std::shared_ptr<IReadFile> file_;
     std::vector<ZipEntry> members_;
