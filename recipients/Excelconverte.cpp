@@ -1,6 +1,8 @@
 #include "recipients/Excelconverte.h"
 
 #include "platform/CodeSite.h"
+#include "recipients/Converterprocess.h"
+#include "recipients/Converterworkspace.h"
 #include "recipients/Excelautomation.h"
 #include "recipients/Sheetrowsource.h"
 #include "recipients/Tabulonbinding.h"
@@ -9,18 +11,14 @@
 #include "xls/XlsReader.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <algorithm>
 
-#include <signal.h>
-#include <sys/resource.h>
-#include <unistd.h>
+#include <stdio.h>
 
 namespace {
 
@@ -64,11 +62,6 @@ QString FileNamePart(QString sheetName)
     return sheetName;
 }
 
-// The converter's last words kept for the log.
-constexpr qsizetype kMaxErrorBytes = 4096;
-// Between the processor-time limit's signal and the kill that follows it.
-constexpr int kCpuGraceSeconds = 2;
-
 const QString kInput = QStringLiteral("{input}");
 const QString kOutput = QStringLiteral("{output}");
 
@@ -76,44 +69,6 @@ int& DefaultTimeoutForTests()
 {
     static int timeoutMs = 0;
     return timeoutMs;
-}
-
-// Lowers a limit of the calling process to at most soft and hard (a limit that is already
-// lower stays). Only calls that are safe between fork and exec.
-void LowerLimit(int resource, rlim_t soft, rlim_t hard)
-{
-    rlimit limit{};
-    if (::getrlimit(resource, &limit) != 0)
-        return;
-    if (limit.rlim_max == RLIM_INFINITY || limit.rlim_max > hard)
-        limit.rlim_max = hard;
-    limit.rlim_cur = std::min(soft, limit.rlim_max);
-    ::setrlimit(resource, &limit);
-}
-
-// The converter runs in a process group of its own, so that whatever it starts is stopped
-// with it, and within its bounds: processor time (SIGXCPU, then SIGKILL), writable memory,
-// the size of any file it writes, and no core file when a bound stops it.
-void BoundConverter(QProcess& converter, int cpuSeconds, qint64 outputBytes)
-{
-    const auto cpu = rlim_t(cpuSeconds);
-    const auto output = rlim_t(outputBytes);
-    const auto data = rlim_t(CExcelConverte::kMaxDataBytes);
-    converter.setChildProcessModifier([cpu, output, data] {
-        ::setpgid(0, 0);
-        LowerLimit(RLIMIT_CPU, cpu, cpu + kCpuGraceSeconds);
-        LowerLimit(RLIMIT_DATA, data, data);
-        LowerLimit(RLIMIT_FSIZE, output, output);
-        LowerLimit(RLIMIT_CORE, 0, 0);
-    });
-}
-
-void StopGroup(QProcess& converter)
-{
-    if (const qint64 pid = converter.processId(); pid > 0)
-        ::kill(-pid_t(pid), SIGKILL);
-    converter.kill();
-    converter.waitForFinished(5000);
 }
 
 // Puts a copy of source at target: written to a new file of the user's alone beside it and
@@ -182,12 +137,12 @@ QStringList CExcelConverte::CommandLine(const QString& command, const QString& i
     return words;
 }
 
-QString CExcelConverte::RunConverter(const QString& fileName, const QString& copyName, const QTemporaryDir& work,
+QString CExcelConverte::RunConverter(const QString& fileName, const QString& copyName, const ConverterWorkspace& work,
                                      const std::function<void()>& waitHook)
 {
     CodeSiteMethod method("CExcelConverte::RunConverter");
     m_outcome = Outcome::Failed;
-    if (!work.isValid())
+    if (!work.IsValid())
         return {};
     const FirstSheet first = ReadFirstSheet(fileName);
     if (first.refused)
@@ -197,7 +152,7 @@ QString CExcelConverte::RunConverter(const QString& fileName, const QString& cop
         m_outcome = Outcome::Refused;
         return {};
     }
-    const QString copy = QDir(work.path()).filePath(copyName);
+    const QString copy = work.FilePath(copyName);
     const QString csv = copy + QLatin1Char('.') + FileNamePart(first.name) + QStringLiteral(".csv");
     const QStringList words = CommandLine(Deployment::ConverterCommand(), copy, csv);
     if (words.isEmpty())
@@ -212,20 +167,7 @@ QString CExcelConverte::RunConverter(const QString& fileName, const QString& cop
         CodeSite::SendError(QStringLiteral("CExcelConverte: copy failed ") + fileName);
         return {};
     }
-    const qint64 workbookBytes = QFileInfo(copy).size();
-    QProcess converter;
-    converter.setWorkingDirectory(work.path());
-    converter.setStandardOutputFile(QProcess::nullDevice());
-    converter.setStandardInputFile(QProcess::nullDevice());
-    BoundConverter(converter, CpuSecondsFor(workbookBytes), OutputBytesFor(workbookBytes));
-    converter.start(words.first(), words.mid(1));
-    if (!converter.waitForStarted(m_timeoutMs))
-    {
-        CodeSite::SendError(QStringLiteral("CExcelConverte: converter did not start: ") + words.first());
-        m_outcome = Outcome::Missing;
-        return {};
-    }
-    m_outcome = AwaitConverter(converter, waitHook);
+    m_outcome = AwaitConverter(words, work, QFileInfo(copy).size(), waitHook);
     if (m_outcome != Outcome::Converted)
         return {};
     CodeSite::SendNote(QStringLiteral("CExcelConverte::LoadXlsx csvfileName = ") + csv);
@@ -237,38 +179,36 @@ QString CExcelConverte::RunConverter(const QString& fileName, const QString& cop
     return csv;
 }
 
-CExcelConverte::Outcome CExcelConverte::AwaitConverter(QProcess& converter, const std::function<void()>& waitHook) const
+CExcelConverte::Outcome CExcelConverte::AwaitConverter(const QStringList& words, const ConverterWorkspace& work,
+                                                       qint64 workbookBytes,
+                                                       const std::function<void()>& waitHook) const
 {
     // Waited for until it ends: a large workbook takes the time it takes, a small one none.
-    // What it says on its error channel goes to the log, its last lines only.
-    QByteArray said;
-    const auto listen = [&] { said = (said + converter.readAllStandardError()).right(kMaxErrorBytes); };
-    QElapsedTimer clock;
-    clock.start();
-    while (!converter.waitForFinished(100))
+    ConverterProcess::Bounds bounds;
+    bounds.timeoutMs = m_timeoutMs;
+    bounds.cpuSeconds = CpuSecondsFor(workbookBytes);
+    bounds.dataBytes = kMaxDataBytes;
+    bounds.outputBytes = OutputBytesFor(workbookBytes);
+    ConverterProcess converter(words, work.Path(), bounds);
+    const ConverterProcess::End end = converter.Run(waitHook);
+    switch (end)
     {
-        listen();
-        if (converter.state() == QProcess::NotRunning)
-            break;
-        if (clock.elapsed() >= m_timeoutMs)
-        {
-            CodeSite::SendError(QStringLiteral("CExcelConverte: converter timed out"));
-            StopGroup(converter);
-            return Outcome::TooLong;
-        }
-        if (waitHook)
-            waitHook();
-    }
-    listen();
-    if (converter.exitStatus() == QProcess::NormalExit && converter.exitCode() == 0)
+    case ConverterProcess::End::Finished:
         return Outcome::Converted;
-    const bool crashed = converter.exitStatus() != QProcess::NormalExit;
-    CodeSite::SendError(QStringLiteral("CExcelConverte: converter failed, %1 %2: ")
-                            .arg(crashed ? QStringLiteral("signal") : QStringLiteral("exit code"))
-                            .arg(converter.exitCode())
-                        + QString::fromUtf8(said));
-    // Past its processor time it is stopped as one that ran too long on the clock.
-    return crashed && converter.exitCode() == SIGXCPU ? Outcome::TooLong : Outcome::Failed;
+    case ConverterProcess::End::NotStarted:
+        CodeSite::SendError(QStringLiteral("CExcelConverte: converter did not start: ") + converter.EndText());
+        return Outcome::Missing;
+    case ConverterProcess::End::TooLong:
+        CodeSite::SendError(QStringLiteral("CExcelConverte: converter ran past its time, ") + converter.EndText());
+        return Outcome::TooLong;
+    case ConverterProcess::End::Abandoned:
+        CodeSite::SendWarning(QStringLiteral("CExcelConverte: converter stopped, the program is to quit"));
+        return Outcome::Abandoned;
+    case ConverterProcess::End::Failed:
+        break;
+    }
+    CodeSite::SendError(QStringLiteral("CExcelConverte: converter failed, ") + converter.EndText());
+    return Outcome::Failed;
 }
 
 std::unique_ptr<SheetRowSource> CExcelConverte::OpenRows(const QString& fileName, int maxCells,
@@ -287,7 +227,7 @@ std::unique_ptr<SheetRowSource> CExcelConverte::OpenRows(const QString& fileName
     else if (HasExtension(fileName, QStringLiteral(".xlsx")))
     {
         // The working folder goes when this returns; the open file stays readable.
-        QTemporaryDir work;
+        const ConverterWorkspace work;
         const QString csv = RunConverter(fileName, QStringLiteral("csvConvert.xlsx"), work, partHook);
         if (csv.isEmpty())
             return nullptr;
@@ -342,9 +282,9 @@ QString CExcelConverte::SaveXlsAsCsv(const QString& fileName, ExcelAutomation& e
     const QString base = info.fileName().left(info.fileName().size() - 4);
     const QString target = info.dir().filePath(base + QStringLiteral("(변환).csv"));
     m_outcome = Outcome::Failed;
-    QTemporaryDir work;
-    const QString saved = QDir(work.path()).filePath(QStringLiteral("csvConverte.csv"));
-    if (!work.isValid() || !excel.SaveAsCsv(fileName, saved) || !PlaceCopy(saved, target))
+    const ConverterWorkspace work;
+    const QString saved = work.FilePath(QStringLiteral("csvConverte.csv"));
+    if (!work.IsValid() || !excel.SaveAsCsv(fileName, saved) || !PlaceCopy(saved, target))
         return {};
     m_outcome = Outcome::Converted;
     return target;
@@ -356,7 +296,7 @@ QString CExcelConverte::ConvertXlsx(const QString& fileName, const std::function
     m_outcome = Outcome::Failed;
     if (XlsKit::XlsReader::IsPasswordProtected(fileName))
         return {};
-    QTemporaryDir work;
+    const ConverterWorkspace work;
     const QString csv = RunConverter(fileName, QStringLiteral("csvConverte.xlsx"), work, waitHook);
     if (csv.isEmpty())
         return {};

@@ -6,18 +6,17 @@
 #include <functional>
 #include <memory>
 
+class ConverterWorkspace;
 class ExcelAutomation;
-class QProcess;
-class QTemporaryDir;
 class SheetRowSource;
 
 // Turns a workbook into comma-separated text. A .xls file is saved as CSV by Excel (by the
 // XLS kit where there is no Excel); an .xlsx file is converted by the outside converter (the
 // deployment's converter command), which runs on a working copy in a private temporary
-// folder, bounded in its time, processor time, memory and the size of what it writes, and is
-// waited for until its process ends. A workbook that the XLSX reader refused for what reading
-// it would take is given to no converter. A .csv file is read directly. Extensions are
-// compared without regard to case.
+// folder (ConverterWorkspace), bounded in its time, processor time, memory and the size of
+// what it writes, and is waited for until its process ends (ConverterProcess). A workbook that
+// the XLSX reader refused for what reading it would take is given to no converter. A .csv file
+// is read directly. Extensions are compared without regard to case.
 class CExcelConverte
 {
 public:
@@ -30,6 +29,7 @@ public:
         Failed,    // it ended with an error or was stopped by a bound other than its time,
                    // or nothing could be read or written
         TooLong,   // it ran past its time on the clock or the processor and was stopped
+        Abandoned, // the program was asked to quit while it ran: it was stopped
     };
 
     // A converter still running after this long is taken to hang: xlsx2csv converts a list
@@ -89,11 +89,14 @@ private:
     // Runs the converter on a copy of fileName named copyName in the private folder work and
     // gives the path of the first sheet's CSV that it wrote (empty when it did not, with the
     // outcome telling why). waitHook runs while it is waited for.
-    QString RunConverter(const QString& fileName, const QString& copyName, const QTemporaryDir& work,
+    QString RunConverter(const QString& fileName, const QString& copyName, const ConverterWorkspace& work,
                          const std::function<void()>& waitHook);
-    // Waits for the started converter to end, within the time-out: Converted when it ended
-    // well, TooLong past its time (on the clock or the processor), Failed otherwise.
-    Outcome AwaitConverter(QProcess& converter, const std::function<void()>& waitHook) const;
+    // Runs the command words on the copy of workbookBytes in work until it ends, within the
+    // time-out: Converted when it ended well, TooLong past its time (on the clock or the
+    // processor), Missing when it could not be started, Abandoned when the program is to quit,
+    // Failed otherwise.
+    Outcome AwaitConverter(const QStringList& words, const ConverterWorkspace& work, qint64 workbookBytes,
+                           const std::function<void()>& waitHook) const;
     QString SaveXlsAsCsv(const QString& fileName, ExcelAutomation& excel);
     QString ConvertXlsx(const QString& fileName, const std::function<void()>& waitHook);
 

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDropEvent>
+#include <QFileSystemWatcher>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -148,32 +149,81 @@ TEST_F(CsvButtonTest, DeclinedAttachLeavesTheGrid)
     EXPECT_EQ(opener.folders, QStringList{dir.path()});
 }
 
-// A converter that hangs: the window goes on with its events behind the busy overlay while
-// it runs, and once its ceiling has passed it is stopped and the message says it took too
-// long, without a question.
-TEST_F(CsvButtonTest, AConverterThatHangsKeepsTheWindowAliveAndEndsWithItsReason)
+// A converter that hangs, and one that floods its error output: the window goes on with its
+// events behind the busy overlay while it runs, the program's memory stays as it was, and once
+// its ceiling has passed it is stopped and the message says it took too long, without a
+// question.
+TEST_F(CsvButtonTest, AConverterThatHangsOrFloodsKeepsTheWindowAliveAndEndsWithItsReason)
 {
+    for (const QByteArray& body : {QByteArray("exec sleep 60"), QByteArray("exec cat /dev/zero >&2")})
+    {
+        SCOPED_TRACE(body.toStdString());
+        HideToast();
+        server.UseDeployment(QStringLiteral("[converter]\ncommand=") +
+                             sheets_test::WriteScript(dir.filePath(QStringLiteral("hang")), body) +
+                             QStringLiteral("\n"));
+        CExcelConverte::SetDefaultTimeoutForTests(1500);
+        int ticks = 0;
+        int ticksUnderTheOverlay = 0;
+        QTimer timer;
+        timer.setInterval(50);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            ++ticks;
+            const TFrmProgress* overlay = main->m_frameDockManager.Progress();
+            ticksUnderTheOverlay += overlay && overlay->isVisible() ? 1 : 0;
+        });
+        const qint64 before = sheets_test::ResetPeakMemoryKiB();
+        timer.start();
+        const QString asked = PressAndAnswer(true);
+        timer.stop();
+        EXPECT_LT(sheets_test::PeakMemoryKiB() - before, 64 << 10) << "KiB more at the peak";
+        EXPECT_GT(ticksUnderTheOverlay, 0) << ticks << " ticks in all";
+        EXPECT_TRUE(asked.isEmpty());
+        EXPECT_EQ(Toast(), CExcelUtil::kConversionTooLong);
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("report.xlsx.(변환).csv"))));
+        EXPECT_TRUE(opener.folders.isEmpty());
+    }
+}
+
+// Swallows the application's Quit after the program's own filters have seen it, as the
+// application would have taken it: the test runs no event loop that it could end.
+class QuitSwallower : public QObject
+{
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Quit; }
+};
+
+// The program asked to quit (its window closed) while the converter runs: the converter and
+// what it started are stopped at once, not at the ceiling, and its private folder goes.
+TEST_F(CsvButtonTest, QuittingWhileTheConverterRunsStopsItAndRemovesItsFolder)
+{
+    const QString kids = dir.filePath(QStringLiteral("kids"));
+    const QString started = dir.filePath(QStringLiteral("started"));
     server.UseDeployment(QStringLiteral("[converter]\ncommand=") +
-                         sheets_test::WriteScript(dir.filePath(QStringLiteral("hang")), "exec sleep 60") +
+                         sheets_test::WriteScript(dir.filePath(QStringLiteral("hang")),
+                                                  "sleep 300 &\necho $! > '" + QFile::encodeName(kids) +
+                                                      "'\necho $$ >> '" + QFile::encodeName(kids) + "'\npwd > '" +
+                                                      QFile::encodeName(started) + "'\nwait") +
                          QStringLiteral("\n"));
-    CExcelConverte::SetDefaultTimeoutForTests(1500);
-    int ticks = 0;
-    int ticksUnderTheOverlay = 0;
-    QTimer timer;
-    timer.setInterval(50);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        ++ticks;
-        const TFrmProgress* overlay = main->m_frameDockManager.Progress();
-        ticksUnderTheOverlay += overlay && overlay->isVisible() ? 1 : 0;
+    QuitSwallower swallower;
+    qApp->installEventFilter(&swallower);
+    QFileSystemWatcher watcher({dir.path()});
+    bool quitAsked = false;
+    QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, [&] {
+        if (quitAsked || sheets_test::ReadAll(started).isEmpty())
+            return;
+        quitAsked = true;
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(qApp, &quit);
     });
-    timer.start();
-    const QString asked = PressAndAnswer(true);
-    timer.stop();
-    EXPECT_GT(ticksUnderTheOverlay, 0) << ticks << " ticks in all";
-    EXPECT_TRUE(asked.isEmpty());
-    EXPECT_EQ(Toast(), CExcelUtil::kConversionTooLong);
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("report.xlsx.(변환).csv"))));
-    EXPECT_TRUE(opener.folders.isEmpty());
+    PressAndAnswer(true);
+    qApp->removeEventFilter(&swallower);
+    ASSERT_TRUE(quitAsked) << "the converter never started";
+    EXPECT_NE(Toast(), CExcelUtil::kConversionTooLong);
+    for (const QByteArray& pid : sheets_test::ReadAll(kids).split('\n'))
+        if (!pid.isEmpty())
+            EXPECT_TRUE(sheets_test::ProcessEnds(pid_t(pid.toInt()))) << pid.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QString::fromLocal8Bit(sheets_test::ReadAll(started).trimmed())));
 }
 
 // A workbook that inflates to gigabytes is refused by the reader for its own safety; neither

@@ -19,6 +19,7 @@
 
 #include <sys/stat.h>
 
+using sheets_test::ReadAll;
 using sheets_test::WriteFile;
 using sheets_test::WriteScript;
 
@@ -159,12 +160,6 @@ TEST_F(ConverterTest, NoOutputTimeOutOrNoCommandGiveNoRows)
         EXPECT_EQ(columns, 0);
         EXPECT_EQ(UserFolder(), QStringList{QStringLiteral("명단.xlsx")});
     }
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Records what the converter asked of Excel.

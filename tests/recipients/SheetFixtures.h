@@ -17,6 +17,13 @@
 #include <string>
 #include <vector>
 
+#include <cerrno>
+
+#include <poll.h>
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <unistd.h>
+
 namespace sheets_test
 {
 
@@ -86,6 +93,43 @@ inline QByteArray InflatingXlsxBytes(std::size_t blankBytes)
 }
 
 // An executable shell script.
+// The file's bytes; empty when it cannot be read.
+inline QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Whether the process ends, or has ended already: waited for on its end, at most a minute.
+inline bool ProcessEnds(pid_t pid)
+{
+    const int fd = int(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0)
+        return errno == ESRCH;
+    pollfd watched{fd, POLLIN, 0};
+    const bool ended = ::poll(&watched, 1, 60000) == 1;
+    ::close(fd);
+    return ended;
+}
+
+// The peak of this process's resident memory in KiB (-1 when unknown).
+inline qint64 PeakMemoryKiB()
+{
+    for (const QByteArray& line : ReadAll(QStringLiteral("/proc/self/status")).split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+// Starts the peak afresh from the memory resident now, and gives it.
+inline qint64 ResetPeakMemoryKiB()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    return PeakMemoryKiB();
+}
+
 inline QString WriteScript(const QString& path, const QByteArray& body)
 {
     if (WriteFile(path, "#!/bin/sh\n" + body + "\n").isEmpty())
