@@ -58,13 +58,14 @@ Owned<X509_STORE> LoadStore(const QString& caFile)
 }
 
 // The host as the server's certificate must name it: an IP address among its IP names, any
-// other host among its DNS names (a wildcard only as a whole left-most label).
+// other host among its DNS names (a wildcard only as a whole left-most label). Never by the
+// subject's CN, which the web engine does not take as a name either.
 bool ExpectHost(X509_VERIFY_PARAM* param, const QString& host)
 {
     const QByteArray text = host.toUtf8();
     if (X509_VERIFY_PARAM_set1_ip_asc(param, text.constData()) == 1)
         return true;
-    X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+    X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS | X509_CHECK_FLAG_NEVER_CHECK_SUBJECT);
     return X509_VERIFY_PARAM_set1_host(param, text.constData(), static_cast<size_t>(text.size())) == 1;
 }
 
