@@ -185,9 +185,11 @@ protected:
         foreignRootKey = ReadKey(CaKeyFile(foreign));
         // RSA keys are slow to make, under the sanitizers most of all: one of each size.
         rsa2048 = Key(EVP_RSA_gen(2048));
+        rsa1024 = Key(EVP_RSA_gen(1024));
     }
     static void TearDownTestSuite()
     {
+        rsa1024.reset();
         rsa2048.reset();
         foreignRootKey.reset();
         foreignRoot.reset();
@@ -207,7 +209,7 @@ protected:
     static inline QByteArray ownServer, ownCa, foreignServer, foreignCa;
     static inline QString bothCas, garbage;
     static inline Certificate foreignRoot;
-    static inline Key foreignRootKey, rsa2048;
+    static inline Key foreignRootKey, rsa2048, rsa1024;
 };
 
 TEST_F(CertificateTrustTest, AcceptsOnlyAChainOfTheCaFileThatNamesTheHost)
@@ -273,11 +275,12 @@ TEST_F(CertificateTrustTest, RefusesACertificateOfTheCaOutsideItsDates)
     EXPECT_FALSE(CertificateTrust::ChainsToCaFile(foreign.caFile, {notYetValid}, "127.0.0.1"));
 }
 
-// What the web engine asks of a name is asked of a chain of the CA file too: the host only
-// among the alternative names.
+// What the web engine asks of a name and the program's own requests of a key or a digest is
+// asked of a chain of the CA file too: the host only among the alternative names, and nothing
+// weaker than the requests' security level (Debian's default, 2) anywhere in the chain.
 TEST_F(CertificateTrustTest, AcceptsOnlyWhatTheEngineAndTheRequestsWouldOfAChainOfTheCaFile)
 {
-    ASSERT_TRUE(foreignRoot && foreignRootKey && rsa2048);
+    ASSERT_TRUE(foreignRoot && foreignRootKey && rsa2048 && rsa1024);
     const Issuer root{foreignRoot.get(), foreignRootKey.get()};
     const auto leaf = [&](const char* commonName, const char* altNames, EVP_PKEY* key = rsa2048.get(),
                           const EVP_MD* digest = EVP_sha256(), const Issuer* by = nullptr) {
@@ -286,10 +289,15 @@ TEST_F(CertificateTrustTest, AcceptsOnlyWhatTheEngineAndTheRequestsWouldOfAChain
     };
     const Certificate intermediate =
         Issue(root, rsa2048.get(), "Quillon Test Intermediate", "", EVP_sha256(), /*ca=*/true);
-    ASSERT_TRUE(intermediate);
+    const Certificate weakIntermediate =
+        Issue(root, rsa1024.get(), "Quillon Weak Intermediate", "", EVP_sha256(), /*ca=*/true);
+    ASSERT_TRUE(intermediate && weakIntermediate);
     const Issuer byIntermediate{intermediate.get(), rsa2048.get()};
+    const Issuer byWeakIntermediate{weakIntermediate.get(), rsa1024.get()};
     const QByteArray viaIntermediate =
         leaf("www.example.test", "DNS:www.example.test", rsa2048.get(), EVP_sha256(), &byIntermediate);
+    const QByteArray viaWeakIntermediate =
+        leaf("www.example.test", "DNS:www.example.test", rsa2048.get(), EVP_sha256(), &byWeakIntermediate);
     const QString intermediateOnly = folder->filePath(QStringLiteral("intermediate.pem"));
     ASSERT_TRUE(WriteFile(intermediateOnly, Pem(intermediate.get())));
     const QString caFile = foreign.caFile;
@@ -329,9 +337,25 @@ TEST_F(CertificateTrustTest, AcceptsOnlyWhatTheEngineAndTheRequestsWouldOfAChain
          "a.www.example.test",
          false},
 
+        {"signed with SHA-1",
+         caFile,
+         {leaf("www.example.test", "DNS:www.example.test", rsa2048.get(), EVP_sha1())},
+         host,
+         false},
+        {"an RSA key of 1024 bits",
+         caFile,
+         {leaf("www.example.test", "DNS:www.example.test", rsa1024.get())},
+         host,
+         false},
+
         {"an intermediate sent along", caFile, {viaIntermediate, Der(intermediate.get())}, host, true},
         {"an intermediate not sent", caFile, {viaIntermediate}, host, false},
         {"a CA file of the intermediate alone", intermediateOnly, {viaIntermediate}, host, true},
+        {"an intermediate with an RSA key of 1024 bits",
+         caFile,
+         {viaWeakIntermediate, Der(weakIntermediate.get())},
+         host,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
