@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <openssl/err.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
@@ -17,6 +18,7 @@ struct OpensslFree
     void operator()(X509_STORE* store) const { X509_STORE_free(store); }
     void operator()(X509_STORE_CTX* context) const { X509_STORE_CTX_free(context); }
     void operator()(STACK_OF(X509) * stack) const { sk_X509_pop_free(stack, X509_free); }
+    void operator()(SSL_CTX* context) const { SSL_CTX_free(context); }
 };
 template <class T>
 using Owned = std::unique_ptr<T, OpensslFree>;
@@ -58,14 +60,34 @@ Owned<X509_STORE> LoadStore(const QString& caFile)
 }
 
 // The host as the server's certificate must name it: an IP address among its IP names, any
-// other host among its DNS names (a wildcard only as a whole left-most label).
+// other host among its DNS names (a wildcard only as a whole left-most label). Never by the
+// subject's CN, which the web engine does not take as a name either.
 bool ExpectHost(X509_VERIFY_PARAM* param, const QString& host)
 {
     const QByteArray text = host.toUtf8();
     if (X509_VERIFY_PARAM_set1_ip_asc(param, text.constData()) == 1)
         return true;
-    X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+    X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS | X509_CHECK_FLAG_NEVER_CHECK_SUBJECT);
     return X509_VERIFY_PARAM_set1_host(param, text.constData(), static_cast<size_t>(text.size())) == 1;
+}
+
+// The program's requests refuse keys and digests below the security level of libcurl's TLS
+// context, and libcurl sets none of its own: the level is the one a fresh client context gets
+// from the system's configuration. -1 when no context can be made.
+int RequestsSecurityLevel()
+{
+    const Owned<SSL_CTX> context(SSL_CTX_new(TLS_client_method()));
+    return context ? SSL_CTX_get_security_level(context.get()) : -1;
+}
+
+// Held to the requests' level, no page comes under a certificate that the requests refuse.
+bool ExpectLikeTheRequests(X509_VERIFY_PARAM* param, const QString& host)
+{
+    const int level = RequestsSecurityLevel();
+    if (level < 0 || X509_VERIFY_PARAM_set_purpose(param, X509_PURPOSE_SSL_SERVER) != 1)
+        return false;
+    X509_VERIFY_PARAM_set_auth_level(param, level);
+    return ExpectHost(param, host);
 }
 
 } // namespace
@@ -99,7 +121,7 @@ bool CertificateTrust::ChainsToCaFile(const QString& caFile, const QList<QByteAr
     if (!context || X509_STORE_CTX_init(context.get(), store.get(), leaf.get(), intermediates.get()) != 1)
         return Refuse(reason, QStringLiteral("the verification cannot be set up"));
     X509_VERIFY_PARAM* param = X509_STORE_CTX_get0_param(context.get());
-    if (X509_VERIFY_PARAM_set_purpose(param, X509_PURPOSE_SSL_SERVER) != 1 || !ExpectHost(param, host))
+    if (!ExpectLikeTheRequests(param, host))
         return Refuse(reason, QStringLiteral("the verification cannot be set up for the host ") + host);
     if (X509_verify_cert(context.get()) != 1) {
         const int error = X509_STORE_CTX_get_error(context.get());

@@ -7,7 +7,8 @@
 // Whether a server's certificate, which the web engine could not trace to an authority it
 // knows, is vouched for by the deployment's CA file, the one the program's own requests
 // trust: the chain must verify against the certificates of that file alone (signatures,
-// validity dates, use for a TLS server) and the server's certificate must name the host.
+// validity dates, use for a TLS server, no key or digest weaker than the requests allow) and
+// the server's certificate must name the host among its subject alternative names.
 // Built on OpenSSL, so it belongs to the web engine module, never to the program's start.
 class CertificateTrust
 {
