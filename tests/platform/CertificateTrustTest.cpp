@@ -165,6 +165,24 @@ Certificate Issue(const Issuer& issuer, EVP_PKEY* key, const char* commonName, c
     return certificate;
 }
 
+// A chain presented for a host, and whether the CA file vouches for it.
+struct ChainCase
+{
+    const char* what;
+    QString caFile;
+    QList<QByteArray> chain;
+    QString host;
+    bool accepted;
+};
+
+// The verdict, and a reason exactly when the chain is refused.
+void ExpectVerdict(const ChainCase& c)
+{
+    QString reason;
+    EXPECT_EQ(CertificateTrust::ChainsToCaFile(c.caFile, c.chain, c.host, &reason), c.accepted);
+    EXPECT_EQ(reason.isEmpty(), c.accepted) << reason.toStdString();
+}
+
 class CertificateTrustTest : public ::testing::Test
 {
 protected:
@@ -214,15 +232,7 @@ protected:
 
 TEST_F(CertificateTrustTest, AcceptsOnlyAChainOfTheCaFileThatNamesTheHost)
 {
-    struct Case
-    {
-        const char* what;
-        QString caFile;
-        QList<QByteArray> chain;
-        QString host;
-        bool accepted;
-    };
-    const Case cases[] = {
+    const ChainCase cases[] = {
         {"the service's certificate by its IP name", own.caFile, {ownServer}, "127.0.0.1", true},
         {"the service's certificate by its DNS name", own.caFile, {ownServer}, "localhost", true},
         {"DNS names compare without case", own.caFile, {ownServer}, "LocalHost", true},
@@ -254,11 +264,9 @@ TEST_F(CertificateTrustTest, AcceptsOnlyAChainOfTheCaFileThatNamesTheHost)
         {"a server certificate that is not DER", own.caFile, {ReadFile(own.certFile)}, "127.0.0.1", false},
         {"bytes after the certificate", own.caFile, {ownServer + "x"}, "127.0.0.1", false},
     };
-    for (const Case& c : cases) {
+    for (const ChainCase& c : cases) {
         SCOPED_TRACE(c.what);
-        QString reason;
-        EXPECT_EQ(CertificateTrust::ChainsToCaFile(c.caFile, c.chain, c.host, &reason), c.accepted);
-        EXPECT_EQ(reason.isEmpty(), c.accepted) << reason.toStdString();
+        ExpectVerdict(c);
     }
 }
 
@@ -303,15 +311,7 @@ TEST_F(CertificateTrustTest, AcceptsOnlyWhatTheEngineAndTheRequestsWouldOfAChain
     const QString caFile = foreign.caFile;
     const QString host = QStringLiteral("www.example.test");
 
-    struct Case
-    {
-        const char* what;
-        QString caFile;
-        QList<QByteArray> chain;
-        QString host;
-        bool accepted;
-    };
-    const Case cases[] = {
+    const ChainCase cases[] = {
         {"the host in the CN only", caFile, {leaf("www.example.test", "")}, host, false},
         {"the host in the CN, only an IP address among the alt names",
          caFile,
@@ -357,12 +357,10 @@ TEST_F(CertificateTrustTest, AcceptsOnlyWhatTheEngineAndTheRequestsWouldOfAChain
          host,
          false},
     };
-    for (const Case& c : cases) {
+    for (const ChainCase& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_FALSE(c.chain.isEmpty() || c.chain.first().isEmpty()) << "OpenSSL could not make the certificate";
-        QString reason;
-        EXPECT_EQ(CertificateTrust::ChainsToCaFile(c.caFile, c.chain, c.host, &reason), c.accepted);
-        EXPECT_EQ(reason.isEmpty(), c.accepted) << reason.toStdString();
+        ExpectVerdict(c);
     }
 }
 
