@@ -59,6 +59,26 @@ constexpr std::uint64_t Allowance(std::uint64_t floor, std::uint64_t perByte, st
     return std::max(floor, std::min(fileBytes, ceiling) * perByte);
 }
 
+// `a` > `b` * `ratio` + `slack`, without overflow.
+constexpr bool Exceeds(std::uint64_t a, std::uint64_t b, std::uint64_t ratio, std::uint64_t slack)
+{
+    return static_cast<unsigned __int128>(a) > static_cast<unsigned __int128>(b) * ratio + slack;
+}
+
+// True when a member of `compressedBytes` that is inflated (`deflated`: by DEFLATE) declares
+// more than those bytes can honestly make: a bomb guard that needs only the declared sizes.
+constexpr bool PastInflateBound(std::uint64_t uncompressedBytes, std::uint64_t compressedBytes, bool deflated)
+{
+    return (deflated && Exceeds(uncompressedBytes, compressedBytes, kMaxDeflateRatio, 64)) ||
+           uncompressedBytes > Allowance(kInflateFloor, kMaxInflateRatio, compressedBytes);
+}
+
+// What the members of one archive of `fileBytes` may add up to, inflated or stored.
+constexpr std::uint64_t ArchiveInflateAllowance(std::uint64_t fileBytes)
+{
+    return Allowance(kArchiveInflateFloor, kMaxInflateRatio, fileBytes);
+}
+
 // Why the load running on this thread gave up, when it was not for the file's form: a caller
 // that would hand a refused file to another reader must not hand it one that was refused for
 // what it would make a reader do. Every check of a bound above refuses through Refuse(); the

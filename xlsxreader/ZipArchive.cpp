@@ -1,94 +1,25 @@
 #include "xlsxreader/ZipArchive.h"
 
 #include "xlsxreader/Limits.h"
+#include "xlsxreader/ZipRecords.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
-#include <initializer_list>
 #include <new>
 
 namespace io
 {
 namespace
 {
-constexpr std::uint32_t kLocalHeaderSignature = 0x04034B50;
-constexpr std::uint32_t kCentralHeaderSignature = 0x02014B50;
-constexpr std::uint32_t kEndOfDirectorySignature = 0x06054B50;
-constexpr std::uint32_t kZip64EndSignature = 0x06064B50;
-constexpr std::uint32_t kZip64LocatorSignature = 0x07064B50;
-constexpr std::int64_t kLocalHeaderSize = 30;
-constexpr std::int64_t kCentralHeaderSize = 46;
-constexpr std::int64_t kEndOfDirectorySize = 22;
-constexpr std::int64_t kZip64EndSize = 56;
-constexpr std::int64_t kZip64LocatorSize = 20;
-constexpr std::uint16_t kZip64ExtraId = 0x0001;
-constexpr std::uint32_t kZip64Marker = 0xFFFFFFFF; // the value is in the ZIP64 extra field
-constexpr std::uint16_t kFlagDataDescriptor = 1u << 3;
-constexpr std::uint16_t kMethodStored = 0;
-constexpr std::uint16_t kMethodDeflate = 8;
+using namespace zip_records;
+
 constexpr std::uint8_t kGzipExtra = 1u << 2;
 constexpr std::uint8_t kGzipName = 1u << 3;
 constexpr std::uint8_t kGzipComment = 1u << 4;
 constexpr std::uint8_t kGzipHeaderCrc = 1u << 1;
 constexpr std::uint32_t kInflateChunk = 256u << 10;
-
-std::uint16_t U16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
-std::uint32_t U32(const unsigned char* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-std::uint64_t U64(const unsigned char* p)
-{
-    return static_cast<std::uint64_t>(U32(p)) | (static_cast<std::uint64_t>(U32(p + 4)) << 32);
-}
-
-// The data of the ZIP64 extended-information block of an extra field; false when there is none.
-// Blocks are walked by their lengths, each within the field.
-bool FindZip64Block(std::string_view extra, std::string_view& block)
-{
-    while (extra.size() >= 4)
-    {
-        const auto* p = reinterpret_cast<const unsigned char*>(extra.data());
-        const std::uint16_t id = U16(p);
-        const std::uint16_t length = U16(p + 2);
-        if (length > extra.size() - 4)
-            return false;
-        if (id == kZip64ExtraId)
-        {
-            block = extra.substr(4, length);
-            return true;
-        }
-        extra.remove_prefix(4 + std::size_t{length});
-    }
-    return false;
-}
-
-// Fills each field given, in order, with the next 64-bit value of the block; false when the
-// block holds fewer. A header lists a value here exactly when its own field holds 0xFFFFFFFF.
-bool ReadZip64Values(std::string_view block, std::initializer_list<std::uint64_t*> fields)
-{
-    for (std::uint64_t* field : fields)
-    {
-        if (!field)
-            continue;
-        if (block.size() < 8)
-            return false;
-        *field = U64(reinterpret_cast<const unsigned char*>(block.data()));
-        block.remove_prefix(8);
-    }
-    return true;
-}
-
-// `a` > `b` * `ratio` + `slack`, without overflow.
-bool Exceeds(std::uint64_t a, std::uint64_t b, std::uint64_t ratio, std::uint64_t slack)
-{
-    return static_cast<unsigned __int128>(a) > static_cast<unsigned __int128>(b) * ratio + slack;
-}
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -458,9 +389,7 @@ CZipReader::CZipReader(std::shared_ptr<IReadFile> file, bool ignoreCase, bool ig
     if (!file_)
         return;
     if (maxHandedOut_ == 0)
-        maxHandedOut_ = tabulon_limits::Allowance(tabulon_limits::kArchiveInflateFloor,
-                                                  tabulon_limits::kMaxInflateRatio,
-                                                  static_cast<std::uint64_t>(file_->Size()));
+        maxHandedOut_ = tabulon_limits::ArchiveInflateAllowance(static_cast<std::uint64_t>(file_->Size()));
     if (isGzip_)
     {
         ScanGzipMember();
@@ -532,11 +461,7 @@ CZipReader::Scan CZipReader::ScanLocalHeader(bool ignoreDescriptorFlag)
         std::string_view block;
         if (!ReadExtra(extraAt, extraLength, extra) || !FindZip64Block(extra, block))
             return Scan::Damaged;
-        // A local header's block holds both sizes when it holds any; some writers give only
-        // the one marked.
-        const bool both = block.size() >= 16;
-        if (!ReadZip64Values(block, {both || bigUncompressed ? &entry.uncompressedSize : nullptr,
-                                     both || bigCompressed ? &entry.compressedSize : nullptr}))
+        if (!ReadLocalZip64Sizes(block, entry.uncompressedSize, entry.compressedSize))
             return Scan::Damaged;
     }
     if (!ignoreDescriptorFlag &&
@@ -559,53 +484,25 @@ CZipReader::Scan CZipReader::ScanLocalHeader(bool ignoreDescriptorFlag)
 
 bool CZipReader::FindEndOfDirectory()
 {
-    // Searched back from the end over at most the record and the longest comment it may carry:
-    // the last signature whose record fits, its comment within the file and its directory before
-    // it (a comment may hold the signature's bytes too).
+    // Searched back from the end over at most the record and the longest comment it may carry;
+    // the record taken is one whose directory lies before it.
     const std::int64_t size = file_->Size();
     const std::int64_t tailLength = std::min<std::int64_t>(size, tabulon_limits::kEndOfDirectorySearch);
     std::vector<unsigned char> tail(static_cast<std::size_t>(tailLength));
     if (tailLength < kEndOfDirectorySize ||
         !ReadAt(size - tailLength, tail.data(), static_cast<std::uint32_t>(tailLength)))
         return false;
-    for (std::int64_t i = tailLength - kEndOfDirectorySize; i >= 0; --i)
-    {
-        const unsigned char* record = tail.data() + i;
-        const std::int64_t position = size - tailLength + i;
-        if (U32(record) != kEndOfDirectorySignature || U16(record + 20) > size - position - kEndOfDirectorySize)
-            continue;
-        if (ReadZip64End(position))
-            return true;
-        if (U32(record + 16) <= position)
-        {
-            endOfDirectory_ = position;
-            directoryOffset_ = U32(record + 16);
-            return true;
-        }
-    }
-    return false;
-}
-
-bool CZipReader::ReadZip64End(std::int64_t endRecord)
-{
-    // The locator sits right in front of the end record and points back to the ZIP64 end
-    // record, which must lie before it, its directory before that.
-    const std::int64_t locatorAt = endRecord - kZip64LocatorSize;
-    unsigned char locator[kZip64LocatorSize];
-    if (locatorAt < 0 || !ReadAt(locatorAt, locator, sizeof locator) ||
-        U32(locator) != kZip64LocatorSignature)
+    const auto readAt = [this](std::int64_t position, void* buffer, std::uint32_t count) {
+        return ReadAt(position, buffer, count);
+    };
+    DirectoryPlace place;
+    const auto declaresDirectory = [&](std::int64_t position, const unsigned char* record) {
+        return DeclaredDirectory(readAt, position, record, place);
+    };
+    if (FindEndRecord(tail.data(), tailLength, size, declaresDirectory) < 0)
         return false;
-    const std::uint64_t recordAt = U64(locator + 8);
-    unsigned char record[kZip64EndSize];
-    if (locatorAt < kZip64EndSize || recordAt > static_cast<std::uint64_t>(locatorAt - kZip64EndSize) ||
-        !ReadAt(static_cast<std::int64_t>(recordAt), record, sizeof record) ||
-        U32(record) != kZip64EndSignature)
-        return false;
-    const std::uint64_t directoryAt = U64(record + 48);
-    if (directoryAt > recordAt)
-        return false;
-    endOfDirectory_ = static_cast<std::int64_t>(recordAt);
-    directoryOffset_ = static_cast<std::int64_t>(directoryAt);
+    endOfDirectory_ = place.end;
+    directoryOffset_ = place.start;
     return true;
 }
 
@@ -741,10 +638,8 @@ void CZipReader::ScanGzipMember()
 // What its compressed bytes can honestly make (a bomb guard).
 bool CZipReader::PastInflateBounds(const ZipEntry& entry)
 {
-    using namespace tabulon_limits;
     return entry.method == kMethodDeflate &&
-           (Exceeds(entry.uncompressedSize, entry.compressedSize, kMaxDeflateRatio, 64) ||
-            entry.uncompressedSize > Allowance(kInflateFloor, kMaxInflateRatio, entry.compressedSize));
+           tabulon_limits::PastInflateBound(entry.uncompressedSize, entry.compressedSize, true);
 }
 
 // True when `bytes` more after `used` stay within `max`.

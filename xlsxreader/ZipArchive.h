@@ -245,8 +245,6 @@ private:
     void ScanCentralDirectory();
     // Finds the end-of-central-directory record: where the directory starts and ends.
     bool FindEndOfDirectory();
-    // The ZIP64 end record that the locator in front of the end record at `endRecord` points to.
-    bool ReadZip64End(std::int64_t endRecord);
     // The `length` bytes of an extra field at `position`, or false when they lie outside the file.
     bool ReadExtra(std::int64_t position, std::uint16_t length, std::string& extra);
     void ScanGzipMember();
