@@ -119,20 +119,33 @@ bool LocalChainPast(const Bytes& file)
     return false;
 }
 
-// The last bytes of the file, where the end record lies; empty when it cannot hold one.
-std::vector<unsigned char> ReadTail(const Bytes& file)
+// Python's zipfile looks for the end record one byte further back than Tabulon.
+constexpr std::int64_t kPythonEndSearch = ArchiveGate::kMaxReadBytes;
+static_assert(kPythonEndSearch >= tabulon_limits::kEndOfDirectorySearch);
+
+// The last bytes of the file, where either looks for the end record; empty when it cannot hold
+// one.
+struct Tail
 {
-    const std::int64_t length = std::min<std::int64_t>(file.Size(), tabulon_limits::kEndOfDirectorySearch);
-    std::vector<unsigned char> tail(std::size_t(std::max<std::int64_t>(length, 0)));
-    if (length < kEndOfDirectorySize || !file.At(file.Size() - length, tail.data(), std::uint32_t(length)))
-        tail.clear();
+    std::vector<unsigned char> bytes;
+    std::int64_t at = 0; // where they start in the file
+};
+
+Tail ReadTail(const Bytes& file)
+{
+    const std::int64_t length = std::min<std::int64_t>(file.Size(), kPythonEndSearch);
+    Tail tail{std::vector<unsigned char>(std::size_t(std::max<std::int64_t>(length, 0))), file.Size() - length};
+    if (length < kEndOfDirectorySize || !file.At(tail.at, tail.bytes.data(), std::uint32_t(length)))
+        tail.bytes.clear();
     return tail;
 }
 
 // Where the end record (or the ZIP64 end record it locates) says the directory starts, the record
 // taken as Tabulon takes it: as a reader that believes the offsets finds it.
-std::optional<DirectoryPlace> DeclaredPlace(const Bytes& file, const std::vector<unsigned char>& tail)
+std::optional<DirectoryPlace> DeclaredPlace(const Bytes& file, const Tail& tail)
 {
+    const std::int64_t skipped = std::max<std::int64_t>(
+        std::int64_t(tail.bytes.size()) - tabulon_limits::kEndOfDirectorySearch, 0);
     DirectoryPlace place;
     const auto readAt = [&file](std::int64_t position, void* buffer, std::uint32_t count) {
         return file.At(position, buffer, count);
@@ -140,22 +153,39 @@ std::optional<DirectoryPlace> DeclaredPlace(const Bytes& file, const std::vector
     const auto declares = [&](std::int64_t position, const unsigned char* record) {
         return DeclaredDirectory(readAt, position, record, place);
     };
-    if (FindEndRecord(tail.data(), std::int64_t(tail.size()), file.Size(), declares) < 0)
+    if (FindEndRecord(tail.bytes.data() + skipped, std::int64_t(tail.bytes.size()) - skipped, file.Size(),
+                      declares) < 0)
         return std::nullopt;
     return place;
+}
+
+// The end record as Python's zipfile takes it: the record that ends the file without a comment,
+// else the last signature in the tail, which must then hold a whole record (its comment may run
+// past the file); its offset in the tail, or -1.
+std::int64_t PythonEndRecord(const Tail& tail)
+{
+    const auto length = std::int64_t(tail.bytes.size());
+    const unsigned char* bytes = tail.bytes.data();
+    if (length >= kEndOfDirectorySize && U32(bytes + length - kEndOfDirectorySize) == kEndOfDirectorySignature &&
+        U16(bytes + length - 2) == 0)
+        return length - kEndOfDirectorySize;
+    for (std::int64_t i = length - 4; i >= 0; --i)
+        if (U32(bytes + i) == kEndOfDirectorySignature)
+            return i + kEndOfDirectorySize <= length ? i : -1;
+    return -1;
 }
 
 // Where the end record's own position puts the directory: its declared size back from the record,
 // or from the ZIP64 end record and locator right in front of it when they are there. Python's
 // zipfile reads an archive so, whatever offset it declares, and so opens one with bytes in front.
-std::optional<DirectoryPlace> PositionedPlace(const Bytes& file, const std::vector<unsigned char>& tail)
+std::optional<DirectoryPlace> PositionedPlace(const Bytes& file, const Tail& tail)
 {
-    const auto any = [](std::int64_t, const unsigned char*) { return true; };
-    const std::int64_t at = FindEndRecord(tail.data(), std::int64_t(tail.size()), file.Size(), any);
-    if (at < 0)
+    const std::int64_t inTail = PythonEndRecord(tail);
+    if (inTail < 0)
         return std::nullopt;
+    const std::int64_t at = tail.at + inTail;
     std::int64_t end = at;
-    std::uint64_t size = U32(tail.data() + (at - (file.Size() - std::int64_t(tail.size()))) + 12);
+    std::uint64_t size = U32(tail.bytes.data() + inTail + 12);
     unsigned char zip64[kZip64EndSize + kZip64LocatorSize];
     if (file.At(at - std::int64_t(sizeof zip64), zip64, sizeof zip64) && U32(zip64) == kZip64EndSignature &&
         U32(zip64 + kZip64EndSize) == kZip64LocatorSignature)
@@ -210,7 +240,7 @@ bool ArchiveGate::DeclaresPastBounds(std::int64_t fileSize, const ReadAt& readAt
     const Bytes file(fileSize, readAt);
     if (LocalChainPast(file))
         return true;
-    const std::vector<unsigned char> tail = ReadTail(file);
+    const Tail tail = ReadTail(file);
     const std::optional<zip_records::DirectoryPlace> declared = DeclaredPlace(file, tail);
     if (declared && DirectoryPast(file, *declared))
         return true;

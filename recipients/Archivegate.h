@@ -22,6 +22,9 @@ public:
     // Copies `count` bytes of the file from `position` into `buffer`; false when it cannot. The
     // gate asks only for bytes within the file's size, a record or the end record's tail at a time.
     using ReadAt = std::function<bool(std::int64_t position, void* buffer, std::uint32_t count)>;
+    // The most it asks for at once: the end record's tail as far back as Python's zipfile looks
+    // for it (the record and a comment of up to 65,536 bytes).
+    static constexpr std::uint32_t kMaxReadBytes = 65536 + 22;
 
     // True when the archive at `path`, read the ways a converter may read it, declares members
     // past the XLSX reader's inflate caps. False for a file that cannot be opened.

@@ -4,7 +4,6 @@
 // it, wherever the records point and whatever sizes they declare. The same entry replays the
 // corpus under ctest, also under AddressSanitizer.
 #include "recipients/Archivegate.h"
-#include "xlsxreader/Limits.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +23,7 @@ void Require(bool condition)
 int ArchiveGateFuzzOne(const std::uint8_t* data, std::size_t size)
 {
     using archive_gate_fuzz::Require;
-    constexpr std::uint64_t kTail = tabulon_limits::kEndOfDirectorySearch;
+    constexpr std::uint64_t kTail = ArchiveGate::kMaxReadBytes;
     const auto fileSize = std::int64_t(size);
     std::uint64_t asked = 0;
     const auto readAt = [&](std::int64_t position, void* buffer, std::uint32_t count) {

@@ -55,6 +55,22 @@ def archive(members, front=b"", zip64_end=False):
     return front + body + directory + tail
 
 
+def trailing_end_record(members, claims):
+    """An honest archive whose end record's comment holds a directory of claims and a second end
+    record, whose own comment runs past the file: Python's zipfile reads that directory."""
+    body, directory = b"", b""
+    for name, method, data, local, central, _ in members:
+        directory += central_header(name, method, central[0], central[1], len(body))
+        body += local_header(name, method, local[0], local[1]) + data
+    trailing = b"".join(central_header(name, method, central[0], central[1], 0)
+                        for name, method, _, _, central, _ in claims)
+    first = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, len(members), len(members), len(directory),
+                        len(body), len(trailing) + 22)
+    last = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, len(claims), len(claims), len(trailing),
+                       len(body), 0xFFFF)
+    return body + directory + first + trailing + last
+
+
 def python_zip(**options):
     buffer = io.BytesIO()
     with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as book:
@@ -105,6 +121,7 @@ def main(folder):
         "stray-front.zip": archive([stored, bomb], front=b"\x7f\x00\x13\x37"),
         "stray-front-zip64-end.zip": archive([honest], front=b"\x7f\x00\x13\x37", zip64_end=True),
         "comment-signature.zip": archive([honest])[:-2] + struct.pack("<H", 22) + b"PK\x05\x06" + bytes(18),
+        "trailing-end-record.zip": trailing_end_record([honest], [claims]),
         "not-a-zip.txt": b"not a zip",
     }
     for name, bytes_ in seeds.items():

@@ -2,6 +2,7 @@
 // way of listing an archive shows, the caps of the XLSX reader on a member and on an archive, and
 // real workbooks of every writer the program meets, which must all pass.
 #include "recipients/Archivegate.h"
+#include "tests/recipients/HostileArchives.h"
 #include "tests/recipients/SheetFixtures.h"
 #include "tests/xlsxreader/WorkbookFixture.h"
 #include "tests/xlsxreader/ZipWriter.h"
@@ -19,198 +20,7 @@
 
 namespace archive_gate_test {
 
-using tabulon_test::PutU16;
-using tabulon_test::PutU32;
-using tabulon_test::PutU64;
-
-constexpr std::uint64_t kMiB = 1ull << 20;
-constexpr std::uint64_t kGiB = 1ull << 30;
-
-// One member as its two headers declare it. The local header is followed by `compressedSize`
-// bytes that are never inflated: the gate reads only what the headers say.
-struct Member
-{
-    std::uint64_t compressedSize = 16;
-    std::uint64_t uncompressedSize = 64;
-    std::uint16_t method = 8;
-    std::optional<std::uint64_t> centralUncompressedSize; // the central header's own claim
-    bool centralZip64 = false;                            // its sizes in a ZIP64 extra field
-    std::string name = "xl/worksheets/sheet1.xml";
-};
-
-struct Layout
-{
-    std::string front;     // stray bytes in front, which the archive's offsets do not count
-    bool zip64End = false; // a ZIP64 end record and its locator in front of the end record
-    // A second directory of these headers, written first: the end record's offset points to it,
-    // its size to the real one right in front of it.
-    std::vector<Member> shadowDirectory;
-};
-
-std::string LocalHeader(const Member& m)
-{
-    std::string out;
-    PutU32(out, 0x04034B50);
-    PutU16(out, 20);
-    PutU16(out, 0);
-    PutU16(out, m.method);
-    PutU32(out, 0); // time and date
-    PutU32(out, 0); // CRC
-    PutU32(out, std::uint32_t(m.compressedSize));
-    PutU32(out, std::uint32_t(m.uncompressedSize));
-    PutU16(out, std::uint32_t(m.name.size()));
-    PutU16(out, 0);
-    out += m.name;
-    out.append(m.compressedSize, 'Z');
-    return out;
-}
-
-std::string CentralHeader(const Member& m, std::uint32_t localOffset)
-{
-    const std::uint64_t size = m.centralUncompressedSize.value_or(m.uncompressedSize);
-    const std::string extra = m.centralZip64 ? tabulon_test::Zip64Block({size, m.compressedSize}) : std::string();
-    std::string out;
-    PutU32(out, 0x02014B50);
-    PutU16(out, 20);
-    PutU16(out, 20);
-    PutU16(out, 0);
-    PutU16(out, m.method);
-    PutU32(out, 0);
-    PutU32(out, 0);
-    PutU32(out, m.centralZip64 ? 0xFFFFFFFF : std::uint32_t(m.compressedSize));
-    PutU32(out, m.centralZip64 ? 0xFFFFFFFF : std::uint32_t(size));
-    PutU16(out, std::uint32_t(m.name.size()));
-    PutU16(out, std::uint32_t(extra.size()));
-    PutU16(out, 0); // comment
-    PutU16(out, 0); // disk
-    PutU16(out, 0);
-    PutU32(out, 0);
-    PutU32(out, localOffset);
-    return out + m.name + extra;
-}
-
-std::string Directory(const std::vector<Member>& members)
-{
-    std::string directory;
-    std::uint32_t offset = 0;
-    for (const Member& m : members) {
-        directory += CentralHeader(m, offset);
-        offset += std::uint32_t(LocalHeader(m).size());
-    }
-    return directory;
-}
-
-void PutZip64End(std::string& out, std::uint64_t count, std::uint64_t directorySize, std::uint64_t directoryAt,
-                 std::uint64_t recordAt)
-{
-    PutU32(out, 0x06064B50);
-    PutU64(out, 44);
-    PutU16(out, 45);
-    PutU16(out, 45);
-    PutU32(out, 0);
-    PutU32(out, 0);
-    PutU64(out, count);
-    PutU64(out, count);
-    PutU64(out, directorySize);
-    PutU64(out, directoryAt);
-    PutU32(out, 0x07064B50);
-    PutU32(out, 0);
-    PutU64(out, recordAt);
-    PutU32(out, 1);
-}
-
-std::string Archive(const std::vector<Member>& members, const Layout& layout = {})
-{
-    std::string body;
-    for (const Member& m : members)
-        body += LocalHeader(m);
-    const std::string shadow = Directory(layout.shadowDirectory);
-    const std::string directory = Directory(members);
-    const std::uint64_t directoryAt = body.size();
-    std::string out = layout.front + body + shadow + directory;
-    const std::uint64_t count = members.size();
-    if (layout.zip64End)
-        PutZip64End(out, count, directory.size(), directoryAt, directoryAt + shadow.size() + directory.size());
-    PutU32(out, 0x06054B50);
-    PutU16(out, 0);
-    PutU16(out, 0);
-    PutU16(out, layout.zip64End ? 0xFFFF : std::uint32_t(count));
-    PutU16(out, layout.zip64End ? 0xFFFF : std::uint32_t(count));
-    PutU32(out, layout.zip64End ? 0xFFFFFFFF : std::uint32_t(directory.size()));
-    PutU32(out, layout.zip64End ? 0xFFFFFFFF : std::uint32_t(directoryAt));
-    PutU16(out, 0);
-    return out;
-}
-
-// The parts of a workbook, small and honest, in front of the member a case is about.
-std::vector<Member> Workbook(std::vector<Member> more)
-{
-    std::vector<Member> members = {{120, 300, 8, {}, false, "[Content_Types].xml"},
-                                   {200, 600, 8, {}, false, "xl/workbook.xml"},
-                                   {180, 500, 8, {}, false, "xl/_rels/workbook.xml.rels"}};
-    members.insert(members.end(), more.begin(), more.end());
-    return members;
-}
-
-// A workbook of ZipWriter's with a shared-string part declaring `size` for `compressed` bytes.
-std::string WorkbookWithStrings(std::uint64_t size, std::size_t compressed)
-{
-    tabulon_test::MemberOptions strings;
-    strings.payload = std::string(compressed, '\0');
-    strings.uncompressedSize = std::uint32_t(size);
-    tabulon_test::WorkbookBuilder book;
-    book.AddSheet("Sheet1", tabulon_test::SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"));
-    book.Member("xl/sharedStrings.xml", "", strings);
-    return book.Build();
-}
-
-Member Sheet(std::uint64_t compressedSize, std::uint64_t uncompressedSize, std::uint16_t method = 8)
-{
-    return {compressedSize, uncompressedSize, method};
-}
-
-std::vector<Member> Sheets(int count, std::uint64_t compressedSize, std::uint64_t uncompressedSize)
-{
-    std::vector<Member> sheets;
-    for (int i = 1; i <= count; ++i)
-        sheets.push_back({compressedSize, uncompressedSize, 8, {}, false, "xl/worksheets/sheet" + std::to_string(i) + ".xml"});
-    return sheets;
-}
-
-struct GateCase
-{
-    const char* name;
-    std::string bytes;
-    bool past;
-};
-
-std::vector<GateCase> HostileCases()
-{
-    Member centralClaims = Sheet(1024, kMiB);
-    centralClaims.centralUncompressedSize = 2 * kGiB;
-    Member zip64Claims = centralClaims;
-    zip64Claims.centralZip64 = true;
-    Member localClaims = Sheet(1024, 2 * kGiB);
-    localClaims.centralUncompressedSize = kMiB;
-    const Member bomb = Sheet(1024, 2 * kGiB);
-    const std::string stray = "\x7F\x00\x13\x37";
-    return {
-        {"the central directory declares 2 GB where the local header says 1 MiB", Archive(Workbook({centralClaims})),
-         true},
-        {"the 2 GB in a ZIP64 extra field of the central header", Archive(Workbook({zip64Claims})), true},
-        {"the 2 GB in the local header and 1 MiB in the central one", Archive(Workbook({localClaims})), true},
-        {"a 2 GB sheet behind four stray bytes", Archive(Workbook({bomb}), {stray}), true},
-        {"a 2 GB sheet behind four stray bytes, ZIP64 end record", Archive(Workbook({bomb}), {stray, true}), true},
-        {"the 2 GB in a ZIP64 extra field, ZIP64 end record", Archive(Workbook({zip64Claims}), {"", true}), true},
-        {"the end record's offset points to a directory that its size passes by",
-         Archive(Workbook({Sheet(1024, kMiB)}), {"", false, Workbook({centralClaims})}), true},
-        {"an unused 1 GiB shared-string part of 1 MiB", WorkbookWithStrings(kGiB, kMiB), true},
-        {"the same part declaring 256 MiB", WorkbookWithStrings(256 * kMiB, kMiB), false},
-        {"an honest workbook behind four stray bytes", Archive(Workbook({Sheet(1024, kMiB)}), {stray}), false},
-        {"an honest workbook behind four stray bytes, ZIP64 end record",
-         Archive(Workbook({Sheet(1024, kMiB)}), {stray, true}), false},
-    };
-}
+using namespace hostile_archives;
 
 std::vector<GateCase> BoundCases()
 {
@@ -279,7 +89,7 @@ TEST(ArchiveGate, ReadsTheRecordsPieceByPiece)
     const std::string bytes = Archive(Workbook({Sheet(8 * kMiB, 300 * kMiB)}));
     std::uint64_t asked = 0;
     const auto readAt = [&](std::int64_t position, void* buffer, std::uint32_t count) {
-        EXPECT_LE(count, tabulon_limits::kEndOfDirectorySearch);
+        EXPECT_LE(count, ArchiveGate::kMaxReadBytes);
         asked += count;
         std::memcpy(buffer, bytes.data() + position, count);
         return true;
