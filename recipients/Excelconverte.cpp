@@ -1,6 +1,7 @@
 #include "recipients/Excelconverte.h"
 
 #include "platform/CodeSite.h"
+#include "recipients/Archivegate.h"
 #include "recipients/Converterprocess.h"
 #include "recipients/Converterworkspace.h"
 #include "recipients/Excelautomation.h"
@@ -165,6 +166,14 @@ QString CExcelConverte::RunConverter(const QString& fileName, const QString& cop
     if (!QFile::copy(fileName, copy))
     {
         CodeSite::SendError(QStringLiteral("CExcelConverte: copy failed ") + fileName);
+        return {};
+    }
+    // The copy, which nobody else can change any more, as the converter will list it: the
+    // reader turns down some archives for their form before it meets what they declare.
+    if (ArchiveGate::DeclaresPastBounds(copy))
+    {
+        CodeSite::SendWarning(QStringLiteral("CExcelConverte: the workbook declares members past the reader's caps"));
+        m_outcome = Outcome::Refused;
         return {};
     }
     m_outcome = AwaitConverter(words, work, QFileInfo(copy).size(), waitHook);

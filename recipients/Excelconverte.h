@@ -15,8 +15,9 @@ class SheetRowSource;
 // deployment's converter command), which runs on a working copy in a private temporary
 // folder (ConverterWorkspace), bounded in its time, processor time, memory and the size of
 // what it writes, and is waited for until its process ends (ConverterProcess). A workbook that
-// the XLSX reader refused for what reading it would take is given to no converter. A .csv file
-// is read directly. Extensions are compared without regard to case.
+// the XLSX reader refused for what reading it would take, or that declares members past the
+// reader's caps in any listing a converter may read (ArchiveGate), is given to no converter. A
+// .csv file is read directly. Extensions are compared without regard to case.
 class CExcelConverte
 {
 public:
@@ -24,7 +25,8 @@ public:
     enum class Outcome {
         Converted, // the CSV was written (or a .csv file read as it is)
         NotRun,    // nothing to convert: another extension
-        Refused,   // the XLSX reader refused the workbook for its size: no converter was run
+        Refused,   // the XLSX reader refused the workbook for its size, or it declares members
+                   // past the reader's caps where a converter would list them: none was run
         Missing,   // no converter command, or it could not be started
         Failed,    // it ended with an error or was stopped by a bound other than its time,
                    // or nothing could be read or written

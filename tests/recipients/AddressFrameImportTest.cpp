@@ -7,6 +7,7 @@
 #include "recipients/Excelutil.h"
 #include "recipients/Filechoice.h"
 #include "recipients/Frameaddressmanage.h"
+#include "recipients/Tabulonbinding.h"
 #include "service/Deployment.h"
 #include "service/Inimodule.h"
 #include "service/Inistore.h"
@@ -15,6 +16,7 @@
 #include "service/Responselogin.h"
 #include "service/Systemutil.h"
 #include "service/Utilmodule.h"
+#include "tests/recipients/HostileArchives.h"
 #include "tests/recipients/SheetFixtures.h"
 #include "widgets/Formtoast.h"
 #include "widgets/Progress.h"
@@ -244,6 +246,36 @@ TEST_F(CsvButtonTest, AWorkbookRefusedForItsSizeReachesNoConverter)
     EXPECT_EQ(Toast(), CExcelUtil::kWrongFormat);
     EXPECT_FALSE(QFileInfo::exists(ran));
     EXPECT_EQ(frame->GridModel()->GetAddressCount(), 0);
+}
+
+// Workbooks that the reader turns down for their form, or opens, while a converter would list
+// members past the reader's caps: neither the import nor the CSV button hands them to the
+// converter, and each says so as it does for a workbook the reader refuses for its size.
+TEST_F(CsvButtonTest, AWorkbookThatDeclaresPastTheCapsReachesNoConverter)
+{
+    const QString ran = dir.filePath(QStringLiteral("ran"));
+    server.UseDeployment(QStringLiteral("[converter]\ncommand=") +
+                         sheets_test::WriteScript(dir.filePath(QStringLiteral("conv")),
+                                                  "touch '" + QFile::encodeName(ran) + "'") +
+                         QStringLiteral("\n"));
+    for (const hostile_archives::GateCase& c : hostile_archives::HostileCases())
+    {
+        if (!c.past)
+            continue;
+        SCOPED_TRACE(c.name);
+        workbook = sheets_test::WriteFile(dir.filePath(QStringLiteral("bomb.xlsx")), QByteArray::fromStdString(c.bytes));
+        HideToast();
+        EXPECT_TRUE(PressAndAnswer(true).isEmpty());
+        EXPECT_EQ(Toast(), CExcelUtil::kConversionFailed);
+        // The import reads what the reader opens itself (its one row has no number).
+        const bool readerOpens = tabulon::CWorkBook::Open(workbook) != nullptr;
+        HideToast();
+        frame->ImageSelectExcelClick();
+        EXPECT_EQ(Toast().startsWith(CExcelUtil::kWorkbookDone), readerOpens) << Toast().toStdString();
+        EXPECT_EQ(Toast() == CExcelUtil::kWrongFormat, !readerOpens);
+        EXPECT_FALSE(QFileInfo::exists(ran));
+        EXPECT_EQ(frame->GridModel()->GetAddressCount(), 0);
+    }
 }
 
 // A workbook the reader cannot read for its form goes to the converter, and one that runs past

@@ -5,6 +5,7 @@
 #include "recipients/Tabulonbinding.h"
 #include "recipients/Textfilereader.h"
 #include "service/Deployment.h"
+#include "tests/recipients/HostileArchives.h"
 #include "tests/recipients/SheetFixtures.h"
 
 #include <QDir>
@@ -310,6 +311,35 @@ TEST_F(ConverterTest, AWorkbookRefusedForItsSizeReachesNoConverter)
 
     EXPECT_EQ(converter.LoadXlsx(UserFile("not a zip"), rows, columns), 1);
     EXPECT_TRUE(QFileInfo::exists(ran));
+}
+
+// A workbook that declares members past the reader's caps where a converter would list them
+// (its central directory, a directory behind bytes in front or behind a trailing end record, a
+// part the reader opens the workbook without) reaches no converter either, through the import's
+// fallback as through the CSV button; its honest twins do.
+TEST_F(ConverterTest, AWorkbookThatDeclaresPastTheCapsReachesNoConverter)
+{
+    using Outcome = CExcelConverte::Outcome;
+    const QString ran = tools.filePath(QStringLiteral("ran"));
+    UseConverter("touch '" + QFile::encodeName(ran) + "'\nprintf 'a,b\\n' > \"$1.Sheet1.csv\"");
+    UnavailableExcel noExcel;
+    for (const hostile_archives::GateCase& c : hostile_archives::HostileCases())
+    {
+        SCOPED_TRACE(c.name);
+        QFile::remove(ran);
+        const QString file = UserFile(QByteArray::fromStdString(c.bytes), QStringLiteral("book.xlsx"));
+        const Outcome expected = c.past ? Outcome::Refused : Outcome::Converted;
+        QStringList rows;
+        int columns = 0;
+        CExcelConverte converter;
+        EXPECT_EQ(converter.LoadXlsx(file, rows, columns), c.past ? 0 : 1);
+        EXPECT_EQ(converter.LastOutcome(), expected);
+        const QString csv = converter.ConvertToCsv(file, noExcel);
+        EXPECT_EQ(converter.LastOutcome(), expected);
+        EXPECT_EQ(csv.isEmpty(), c.past);
+        EXPECT_EQ(QFileInfo::exists(ran), !c.past);
+        QFile::remove(csv);
+    }
 }
 
 // The converter runs in a process group of its own, within the bounds it inherits: processor
