@@ -20,7 +20,8 @@ using namespace zip_records;
 class Bytes
 {
 public:
-    Bytes(std::int64_t size, const ArchiveGate::ReadAt& readAt) : size_(std::max<std::int64_t>(size, 0)), readAt_(readAt)
+    Bytes(std::int64_t size, const ArchiveGate::ReadAt& readAt)
+        : size_(std::max<std::int64_t>(size, 0)), readAt_(readAt)
     {
     }
     std::int64_t Size() const { return size_; }
@@ -51,8 +52,8 @@ public:
         if (++members_ > tabulon_limits::kMaxMembers)
             return true;
         // A stored member gives no more than its bytes in the file; it still counts in the total.
-        if (method != kMethodStored &&
-            tabulon_limits::PastInflateBound(uncompressedSize, compressedSize, method == kMethodDeflate))
+        if (method != kMethodStored
+            && tabulon_limits::PastInflateBound(uncompressedSize, compressedSize, method == kMethodDeflate))
             return true;
         if (uncompressedSize > allowance_ - total_)
             return true;
@@ -79,8 +80,8 @@ bool ReadLocalZip64(const Bytes& file, std::int64_t extraAt, std::uint16_t extra
 {
     std::string extra(extraLength, '\0');
     std::string_view block;
-    return file.At(extraAt, extra.data(), extraLength) && FindZip64Block(extra, block) &&
-           ReadLocalZip64Sizes(block, member.uncompressedSize, member.compressedSize);
+    return file.At(extraAt, extra.data(), extraLength) && FindZip64Block(extra, block)
+           && ReadLocalZip64Sizes(block, member.uncompressedSize, member.compressedSize);
 }
 
 // The member of the local header `h` at `at` as Tabulon reads it; nothing where its walk ends
@@ -144,8 +145,8 @@ Tail ReadTail(const Bytes& file)
 // taken as Tabulon takes it: as a reader that believes the offsets finds it.
 std::optional<DirectoryPlace> DeclaredPlace(const Bytes& file, const Tail& tail)
 {
-    const std::int64_t skipped = std::max<std::int64_t>(
-        std::int64_t(tail.bytes.size()) - tabulon_limits::kEndOfDirectorySearch, 0);
+    const std::int64_t skipped =
+        std::max<std::int64_t>(std::int64_t(tail.bytes.size()) - tabulon_limits::kEndOfDirectorySearch, 0);
     DirectoryPlace place;
     const auto readAt = [&file](std::int64_t position, void* buffer, std::uint32_t count) {
         return file.At(position, buffer, count);
@@ -153,8 +154,8 @@ std::optional<DirectoryPlace> DeclaredPlace(const Bytes& file, const Tail& tail)
     const auto declares = [&](std::int64_t position, const unsigned char* record) {
         return DeclaredDirectory(readAt, position, record, place);
     };
-    if (FindEndRecord(tail.bytes.data() + skipped, std::int64_t(tail.bytes.size()) - skipped, file.Size(),
-                      declares) < 0)
+    if (FindEndRecord(tail.bytes.data() + skipped, std::int64_t(tail.bytes.size()) - skipped, file.Size(), declares)
+        < 0)
         return std::nullopt;
     return place;
 }
@@ -166,8 +167,8 @@ std::int64_t PythonEndRecord(const Tail& tail)
 {
     const auto length = std::int64_t(tail.bytes.size());
     const unsigned char* bytes = tail.bytes.data();
-    if (length >= kEndOfDirectorySize && U32(bytes + length - kEndOfDirectorySize) == kEndOfDirectorySignature &&
-        U16(bytes + length - 2) == 0)
+    if (length >= kEndOfDirectorySize && U32(bytes + length - kEndOfDirectorySize) == kEndOfDirectorySignature
+        && U16(bytes + length - 2) == 0)
         return length - kEndOfDirectorySize;
     for (std::int64_t i = length - 4; i >= 0; --i)
         if (U32(bytes + i) == kEndOfDirectorySignature)
@@ -187,9 +188,8 @@ std::optional<DirectoryPlace> PositionedPlace(const Bytes& file, const Tail& tai
     std::int64_t end = at;
     std::uint64_t size = U32(tail.bytes.data() + inTail + 12);
     unsigned char zip64[kZip64EndSize + kZip64LocatorSize];
-    if (file.At(at - std::int64_t(sizeof zip64), zip64, sizeof zip64) && U32(zip64) == kZip64EndSignature &&
-        U32(zip64 + kZip64EndSize) == kZip64LocatorSignature)
-    {
+    if (file.At(at - std::int64_t(sizeof zip64), zip64, sizeof zip64) && U32(zip64) == kZip64EndSignature
+        && U32(zip64 + kZip64EndSize) == kZip64LocatorSignature) {
         end = at - std::int64_t(sizeof zip64);
         size = U64(zip64 + 40);
     }

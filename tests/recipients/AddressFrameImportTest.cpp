@@ -123,6 +123,16 @@ protected:
                                           sheets_test::XlsxBytes({{"x"}}, "Sheet1"));
         FileChoice::SetChooser([this](const QString&, const QString&) { return workbook; });
     }
+    // A converter that only leaves a mark that it ran: the mark's path.
+    QString UseConverterThatOnlyMarks()
+    {
+        const QString ran = dir.filePath(QStringLiteral("ran"));
+        server.UseDeployment(QStringLiteral("[converter]\ncommand=")
+                             + sheets_test::WriteScript(dir.filePath(QStringLiteral("conv")),
+                                                        "touch '" + QFile::encodeName(ran) + "'")
+                             + QStringLiteral("\n"));
+        return ran;
+    }
     // Presses the button and answers the question with the button given.
     QString PressAndAnswer(bool attach)
     {
@@ -232,11 +242,7 @@ TEST_F(CsvButtonTest, QuittingWhileTheConverterRunsStopsItAndRemovesItsFolder)
 // the import nor the CSV button hands it to the converter.
 TEST_F(CsvButtonTest, AWorkbookRefusedForItsSizeReachesNoConverter)
 {
-    const QString ran = dir.filePath(QStringLiteral("ran"));
-    server.UseDeployment(QStringLiteral("[converter]\ncommand=") +
-                         sheets_test::WriteScript(dir.filePath(QStringLiteral("conv")),
-                                                  "touch '" + QFile::encodeName(ran) + "'") +
-                         QStringLiteral("\n"));
+    const QString ran = UseConverterThatOnlyMarks();
     workbook = sheets_test::WriteFile(dir.filePath(QStringLiteral("bomb.xlsx")),
                                       sheets_test::InflatingXlsxBytes(300u << 20));
     EXPECT_TRUE(PressAndAnswer(true).isEmpty());
@@ -253,11 +259,7 @@ TEST_F(CsvButtonTest, AWorkbookRefusedForItsSizeReachesNoConverter)
 // converter, and each says so as it does for a workbook the reader refuses for its size.
 TEST_F(CsvButtonTest, AWorkbookThatDeclaresPastTheCapsReachesNoConverter)
 {
-    const QString ran = dir.filePath(QStringLiteral("ran"));
-    server.UseDeployment(QStringLiteral("[converter]\ncommand=") +
-                         sheets_test::WriteScript(dir.filePath(QStringLiteral("conv")),
-                                                  "touch '" + QFile::encodeName(ran) + "'") +
-                         QStringLiteral("\n"));
+    const QString ran = UseConverterThatOnlyMarks();
     for (const hostile_archives::GateCase& c : hostile_archives::HostileCases())
     {
         if (!c.past)

@@ -53,17 +53,11 @@ void ExpectVerdicts(const std::vector<GateCase>& cases)
 
 // The hostile archives: each is caught by the way of reading that a converter would inflate it
 // through, and the honest ones around them pass.
-TEST(ArchiveGate, JudgesEachWayAConverterListsTheMembers)
-{
-    ExpectVerdicts(HostileCases());
-}
+TEST(ArchiveGate, JudgesEachWayAConverterListsTheMembers) { ExpectVerdicts(HostileCases()); }
 
 // Tabulon's caps, to the byte: on one member by its compressed size, on all of them together by
 // the file's size.
-TEST(ArchiveGate, HoldsMembersToTheReadersCaps)
-{
-    ExpectVerdicts(BoundCases());
-}
+TEST(ArchiveGate, HoldsMembersToTheReadersCaps) { ExpectVerdicts(BoundCases()); }
 
 TEST(ArchiveGate, ListingMoreMembersThanTheReaderTakesIsPastTheBounds)
 {
@@ -104,8 +98,8 @@ TEST(ArchiveGate, ReadsAFileByItsPath)
     ASSERT_TRUE(dir.isValid());
     const QString bomb = sheets_test::WriteFile(dir.filePath(QStringLiteral("bomb.xlsx")),
                                                 QByteArray::fromStdString(HostileCases().front().bytes));
-    const QString book = sheets_test::WriteFile(dir.filePath(QStringLiteral("book.xlsx")),
-                                                sheets_test::XlsxBytes({{"a"}}));
+    const QString book =
+        sheets_test::WriteFile(dir.filePath(QStringLiteral("book.xlsx")), sheets_test::XlsxBytes({{"a"}}));
     EXPECT_TRUE(ArchiveGate::DeclaresPastBounds(bomb));
     EXPECT_FALSE(ArchiveGate::DeclaresPastBounds(book));
     EXPECT_FALSE(ArchiveGate::DeclaresPastBounds(dir.filePath(QStringLiteral("missing.xlsx"))));
@@ -123,7 +117,8 @@ TEST(ArchiveGate, RealWorkbooksPass)
             files.append(dir.filePath(name));
     }
     const auto listed = [&files](const char* name) { return files.filter(QString::fromUtf8(name)).size() == 1; };
-    ASSERT_TRUE(listed("/prefixed.xlsx") && listed("/zip64.xlsx") && listed("/libreoffice.xlsx")) << files.join(' ').toStdString();
+    ASSERT_TRUE(listed("/prefixed.xlsx") && listed("/zip64.xlsx") && listed("/libreoffice.xlsx"))
+        << files.join(' ').toStdString();
     for (const QString& file : files)
         EXPECT_FALSE(ArchiveGate::DeclaresPastBounds(file)) << file.toStdString();
 }
@@ -151,7 +146,8 @@ TEST(ArchiveGate, MadeWorkbooksPass)
         {"ZIP64 end record", book.Build({}, true)},
         {"a comment holding the end record's signature",
          commented.Finish(std::string("PK\x05\x06", 4) + std::string(18, '\0'))},
-        {"the recipients' list", sheets_test::XlsxBytes({{"이름", "휴대폰"}, {"홍길동", "010-1234-5678"}}).toStdString()},
+        {"the recipients' list",
+         sheets_test::XlsxBytes({{"이름", "휴대폰"}, {"홍길동", "010-1234-5678"}}).toStdString()},
         {"a sheet of 8 MiB of blanks", sheets_test::InflatingXlsxBytes(8 << 20).toStdString()},
     };
     for (const auto& [name, bytes] : books)

@@ -14,9 +14,11 @@
 
 namespace hostile_archives {
 
+using tabulon_test::PutEndRecord;
 using tabulon_test::PutU16;
 using tabulon_test::PutU32;
 using tabulon_test::PutU64;
+using tabulon_test::PutZip64End;
 
 inline constexpr std::uint64_t kMiB = 1ull << 20;
 inline constexpr std::uint64_t kGiB = 1ull << 30;
@@ -95,38 +97,6 @@ inline std::string Directory(const std::vector<Member>& members)
     return directory;
 }
 
-inline void PutZip64End(std::string& out, std::uint64_t count, std::uint64_t directorySize, std::uint64_t directoryAt,
-                 std::uint64_t recordAt)
-{
-    PutU32(out, 0x06064B50);
-    PutU64(out, 44);
-    PutU16(out, 45);
-    PutU16(out, 45);
-    PutU32(out, 0);
-    PutU32(out, 0);
-    PutU64(out, count);
-    PutU64(out, count);
-    PutU64(out, directorySize);
-    PutU64(out, directoryAt);
-    PutU32(out, 0x07064B50);
-    PutU32(out, 0);
-    PutU64(out, recordAt);
-    PutU32(out, 1);
-}
-
-inline void PutEndRecord(std::string& out, std::uint32_t count, std::uint32_t directorySize, std::uint32_t directoryAt,
-                  std::uint32_t commentLength = 0)
-{
-    PutU32(out, 0x06054B50);
-    PutU16(out, 0);
-    PutU16(out, 0);
-    PutU16(out, count);
-    PutU16(out, count);
-    PutU32(out, directorySize);
-    PutU32(out, directoryAt);
-    PutU16(out, commentLength);
-}
-
 inline std::string Archive(const std::vector<Member>& members, const Layout& layout = {})
 {
     std::string body;
@@ -198,7 +168,8 @@ inline std::vector<Member> Sheets(int count, std::uint64_t compressedSize, std::
 {
     std::vector<Member> sheets;
     for (int i = 1; i <= count; ++i)
-        sheets.push_back({compressedSize, uncompressedSize, 8, {}, false, "xl/worksheets/sheet" + std::to_string(i) + ".xml"});
+        sheets.push_back(
+            {compressedSize, uncompressedSize, 8, {}, false, "xl/worksheets/sheet" + std::to_string(i) + ".xml"});
     return sheets;
 }
 

@@ -47,6 +47,41 @@ inline std::string Zip64Block(const std::vector<std::uint64_t>& values)
     return block;
 }
 
+// A ZIP64 end record at `recordAt` and the locator that points to it, for a directory of
+// `count` members and `directorySize` bytes at `directoryAt`.
+inline void PutZip64End(std::string& out, std::uint64_t count, std::uint64_t directorySize, std::uint64_t directoryAt,
+                        std::uint64_t recordAt)
+{
+    PutU32(out, 0x06064B50);
+    PutU64(out, 44); // the record's size after this field
+    PutU16(out, 45);
+    PutU16(out, 45);
+    PutU32(out, 0);
+    PutU32(out, 0);
+    PutU64(out, count);
+    PutU64(out, count);
+    PutU64(out, directorySize);
+    PutU64(out, directoryAt);
+    PutU32(out, 0x07064B50);
+    PutU32(out, 0);
+    PutU64(out, recordAt);
+    PutU32(out, 1);
+}
+
+// An end record, the comment's length given (its text follows it).
+inline void PutEndRecord(std::string& out, std::uint32_t count, std::uint32_t directorySize, std::uint32_t directoryAt,
+                         std::uint32_t commentLength = 0)
+{
+    PutU32(out, 0x06054B50);
+    PutU16(out, 0);
+    PutU16(out, 0);
+    PutU16(out, count);
+    PutU16(out, count);
+    PutU32(out, directorySize);
+    PutU32(out, directoryAt);
+    PutU16(out, commentLength);
+}
+
 inline std::uint32_t Crc32(std::string_view data)
 {
     return static_cast<std::uint32_t>(
@@ -212,31 +247,10 @@ public:
         const auto size = static_cast<std::uint32_t>(out.size()) - start;
         const auto count = static_cast<std::uint32_t>(central_.size());
         if (zip64End)
-        {
-            const auto recordAt = static_cast<std::uint64_t>(out.size());
-            PutU32(out, 0x06064B50);
-            PutU64(out, 44); // the record's size after this field
-            PutU16(out, 45);
-            PutU16(out, 45);
-            PutU32(out, 0);
-            PutU32(out, 0);
-            PutU64(out, count);
-            PutU64(out, count);
-            PutU64(out, size);
-            PutU64(out, directoryOffset.value_or(start));
-            PutU32(out, 0x07064B50);
-            PutU32(out, 0);
-            PutU64(out, recordAt);
-            PutU32(out, 1);
-        }
-        PutU32(out, 0x06054B50);
-        PutU16(out, 0);
-        PutU16(out, 0);
-        PutU16(out, zip64End ? 0xFFFF : count);
-        PutU16(out, zip64End ? 0xFFFF : count);
-        PutU32(out, zip64End ? 0xFFFFFFFF : size);
-        PutU32(out, zip64End ? 0xFFFFFFFF : directoryOffset.value_or(start));
-        PutU16(out, static_cast<std::uint32_t>(comment.size()));
+            PutZip64End(out, count, size, directoryOffset.value_or(start), out.size());
+        PutEndRecord(out, zip64End ? 0xFFFF : count, zip64End ? 0xFFFFFFFF : size,
+                     zip64End ? 0xFFFFFFFF : directoryOffset.value_or(start),
+                     static_cast<std::uint32_t>(comment.size()));
         out += comment;
         return out;
     }
