@@ -33,6 +33,8 @@ namespace {
 constexpr int kWaitStepMs = 100;
 // Without a process descriptor the end is looked for this often.
 constexpr int kPollStepMs = 10;
+// How far the processor time reported at the end may fall short of what met the limit.
+constexpr double kCpuReportSlackSeconds = 0.25;
 
 // Everything the child needs, made before the fork: between the fork and the exec only
 // system calls run, since another thread may have held a lock at the fork.
@@ -289,10 +291,12 @@ ConverterProcess::End ConverterProcess::Classify(int status, double cpuSeconds)
             return End::Finished;
     } else
         m_endText = QStringLiteral("signal %1").arg(WTERMSIG(status));
-    m_endText += QStringLiteral(", %1 s of processor time").arg(cpuSeconds, 0, 'f', 1);
+    m_endText += QStringLiteral(", %1 s of processor time").arg(cpuSeconds, 0, 'f', 2);
     // Past its processor time: its limit's signal, the kill at the hard limit, or an end that
-    // the signal brought about in a converter that handles it.
-    if ((WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU) || cpuSeconds >= m_bounds.cpuSeconds)
+    // the signal brought about in a converter that handles it. The time the kernel reports may
+    // fall some milliseconds short of the time it held against the limit.
+    if ((WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)
+        || cpuSeconds + kCpuReportSlackSeconds >= m_bounds.cpuSeconds)
         return End::TooLong;
     return End::Failed;
 }

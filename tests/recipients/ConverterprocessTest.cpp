@@ -126,7 +126,7 @@ TEST_F(ConverterProcessTest, EveryEndPastTheProcessorLimitIsTooLong)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Run(c.body, 1), c.end);
+        EXPECT_EQ(Run(c.body, 1), c.end) << process->EndText().toStdString();
         EXPECT_TRUE(process->EndText().startsWith(QString::fromLatin1(c.said))) << process->EndText().toStdString();
     }
 }
