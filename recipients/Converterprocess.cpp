@@ -154,11 +154,14 @@ private:
 };
 
 // True once the child has ended; it is left unreaped, so its id (and its group's) stays its
-// own until the group is stopped.
+// own until the group is stopped. A child that is no longer there to wait for (someone else
+// reaped it) has ended too.
 bool HasEnded(pid_t child)
 {
     siginfo_t info{};
-    return ::waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child;
+    if (::waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+        return errno == ECHILD;
+    return info.si_pid == child;
 }
 
 void WaitForEnd(int processFd, int timeoutMs)
@@ -252,35 +255,49 @@ pid_t ConverterProcess::Start(OutputTail& errors)
 
 ConverterProcess::End ConverterProcess::Await(pid_t child, const std::function<void()>& waitHook)
 {
-    const int processFd = OpenProcess(child);
-    std::optional<End> stopped;
-    {
-        QuitWatch quit;
-        QElapsedTimer clock;
-        clock.start();
-        while (!HasEnded(child)) {
-            const qint64 left = m_bounds.timeoutMs - clock.elapsed();
-            if (quit.Asked() || left <= 0) {
-                stopped = quit.Asked() ? End::Abandoned : End::TooLong;
-                break;
-            }
-            WaitForEnd(processFd, int(std::min<qint64>(left, kWaitStepMs)));
-            if (waitHook)
-                waitHook();
-        }
-    }
+    const std::optional<End> stopped = Watch(child, waitHook);
     // The whole group, whether the converter ended by itself or is stopped now: whatever it
     // started goes with it.
     ::kill(-child, SIGKILL);
-    int status = 0;
-    rusage usage{};
-    while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
+    const End end = Reap(child);
     ConverterGuard::ReleaseGroup(child);
+    return stopped.value_or(end);
+}
+
+std::optional<ConverterProcess::End> ConverterProcess::Watch(pid_t child, const std::function<void()>& waitHook) const
+{
+    const int processFd = OpenProcess(child);
+    QuitWatch quit;
+    QElapsedTimer clock;
+    clock.start();
+    std::optional<End> stopped;
+    while (!HasEnded(child)) {
+        const qint64 left = m_bounds.timeoutMs - clock.elapsed();
+        if (quit.Asked() || left <= 0) {
+            stopped = quit.Asked() ? End::Abandoned : End::TooLong;
+            break;
+        }
+        WaitForEnd(processFd, int(std::min<qint64>(left, kWaitStepMs)));
+        if (waitHook)
+            waitHook();
+    }
     if (processFd >= 0)
         ::close(processFd);
-    const End end = Classify(status, Seconds(usage.ru_utime) + Seconds(usage.ru_stime));
-    return stopped.value_or(end);
+    return stopped;
+}
+
+ConverterProcess::End ConverterProcess::Reap(pid_t child)
+{
+    int status = 0;
+    rusage usage{};
+    pid_t reaped;
+    while ((reaped = ::wait4(child, &status, 0, &usage)) < 0 && errno == EINTR) {
+    }
+    if (reaped != child) {
+        m_endText = QStringLiteral("its end could not be read");
+        return End::Failed;
+    }
+    return Classify(status, Seconds(usage.ru_utime) + Seconds(usage.ru_stime));
 }
 
 ConverterProcess::End ConverterProcess::Classify(int status, double cpuSeconds)

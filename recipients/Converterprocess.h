@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 #include <sys/types.h>
 
@@ -51,8 +52,13 @@ private:
     // The child's process id, or -1 when it could not be started; its error output goes to
     // errors.
     pid_t Start(OutputTail& errors);
-    // Waits until the child ends, the clock runs out or the program is to quit.
+    // Waits until the child ends, the clock runs out or the program is to quit, then stops its
+    // group and reaps it.
     End Await(pid_t child, const std::function<void()>& waitHook);
+    // Waits until the child ends (nothing) or is to be stopped (why).
+    std::optional<End> Watch(pid_t child, const std::function<void()>& waitHook) const;
+    // Reaps the ended child and reads how it ended.
+    End Reap(pid_t child);
     // How the reaped child ended.
     End Classify(int status, double cpuSeconds);
 
