@@ -52,6 +52,27 @@ struct ChildPlan
     pid_t parent = 0;
 };
 
+// The child's plan for the command words, run in folder within bounds.
+ChildPlan MakePlan(const QStringList& words, const QString& program, const QString& folder,
+                   const ConverterProcess::Bounds& bounds, int errorOutput, int report)
+{
+    ChildPlan plan;
+    plan.program = QFile::encodeName(program);
+    for (const QString& word : words)
+        plan.arguments.push_back(QFile::encodeName(word));
+    for (QByteArray& argument : plan.arguments)
+        plan.argv.push_back(argument.data());
+    plan.argv.push_back(nullptr);
+    plan.folder = QFile::encodeName(folder);
+    plan.cpuSeconds = rlim_t(bounds.cpuSeconds);
+    plan.dataBytes = rlim_t(bounds.dataBytes);
+    plan.outputBytes = rlim_t(bounds.outputBytes);
+    plan.errorOutput = errorOutput;
+    plan.report = report;
+    plan.parent = ::getpid();
+    return plan;
+}
+
 // Lowers a limit of the calling process to at most soft and hard (a limit that is already
 // lower stays).
 void LowerLimit(int resource, rlim_t soft, rlim_t hard)
@@ -174,6 +195,16 @@ void WaitForEnd(int processFd, int timeoutMs)
     ::poll(&watched, 1, timeoutMs);
 }
 
+// The errno of a failed exec from the child's report, or 0 when the exec closed the report.
+int ExecError(int report)
+{
+    int error = 0;
+    ssize_t read;
+    while ((read = ::read(report, &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    return read > 0 ? error : 0;
+}
+
 // A descriptor that becomes readable when the child ends; -1 where the kernel has none.
 int OpenProcess(pid_t child) { return int(::syscall(SYS_pidfd_open, child, 0)); }
 
@@ -208,46 +239,27 @@ pid_t ConverterProcess::Start(OutputTail& errors)
         m_endText = QStringLiteral("not found: ") + m_words.value(0);
         return -1;
     }
-    ChildPlan plan;
-    plan.program = QFile::encodeName(program);
-    for (const QString& word : m_words)
-        plan.arguments.push_back(QFile::encodeName(word));
-    for (QByteArray& argument : plan.arguments)
-        plan.argv.push_back(argument.data());
-    plan.argv.push_back(nullptr);
-    plan.folder = QFile::encodeName(m_folder);
-    plan.cpuSeconds = rlim_t(m_bounds.cpuSeconds);
-    plan.dataBytes = rlim_t(m_bounds.dataBytes);
-    plan.outputBytes = rlim_t(m_bounds.outputBytes);
-    plan.errorOutput = errors.WriteEnd();
-    plan.parent = ::getpid();
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
         return -1;
-    plan.report = report[1];
+    const ChildPlan plan = MakePlan(m_words, program, m_folder, m_bounds, errors.WriteEnd(), report[1]);
     const pid_t child = ::fork();
     if (child == 0)
         RunChild(plan);
-    const int forkError = errno;
+    int error = errno;
     ::close(report[1]);
-    if (child < 0) {
-        ::close(report[0]);
-        m_endText = QStringLiteral("cannot start ") + program + QStringLiteral(": ")
-                    + QString::fromLocal8Bit(std::strerror(forkError));
-        return -1;
-    }
-    // Made here as well as in the child, so that the group stands from now on.
-    ::setpgid(child, child);
-    ConverterGuard::HoldGroup(child);
-    errors.Start();
-    int error = 0;
-    ssize_t read;
-    while ((read = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    if (child > 0) {
+        // Made here as well as in the child, so that the group stands from now on.
+        ::setpgid(child, child);
+        ConverterGuard::HoldGroup(child);
+        errors.Start();
+        error = ExecError(report[0]);
+        if (error != 0)
+            Await(child, {});
     }
     ::close(report[0]);
-    if (read <= 0)
-        return child; // the exec closed the report
-    Await(child, {});
+    if (child > 0 && error == 0)
+        return child;
     m_endText =
         QStringLiteral("cannot start ") + program + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
     return -1;
