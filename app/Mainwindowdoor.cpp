@@ -3,6 +3,7 @@
 #include "app/Quilpostmain.h"
 #include "app/compose/Pictureattachment.h"
 #include "platform/TrayIcon.h"
+#include "recipients/Mergecolumns.h"
 #include "service/Moneycalculator.h"
 #include "widgets/Formtoast.h"
 #include "widgets/Mergerecipientframe.h"
@@ -70,8 +71,7 @@ void MainWindowDoor::SetMergeColumns(const QStringList& columns)
         return;
     *m_main.m_excelColumnList = columns;
     for (const QString& line : columns) {
-        const qsizetype eq = line.indexOf(u'=');
-        const QString token = eq < 0 ? QString() : line.mid(eq + 1);
+        const QString token = MergeColumns::TokenOf(line);
         if (!token.isEmpty() && !m_main.m_insertedMergeTokens.contains(token))
             m_main.m_insertedMergeTokens.append(token);
     }

@@ -12,18 +12,13 @@
 
 namespace MergeColumns {
 
-namespace {
+QString Token(const QString& title) { return QLatin1Char('<') + title + QLatin1Char('>'); }
 
-// The value of a merge column line "n=<title>".
 QString TokenOf(const QString& line)
 {
     const qsizetype eq = line.indexOf(u'=');
     return eq < 0 ? QString() : line.mid(eq + 1);
 }
-
-} // namespace
-
-QString Token(const QString& title) { return QLatin1Char('<') + title + QLatin1Char('>'); }
 
 Edit Ticked(const QString& memo, QStringList columns, const QString& title)
 {

@@ -12,6 +12,8 @@ namespace MergeColumns {
 
 // "<title>": the token of a column, which the send replaces by the recipient's cell.
 QString Token(const QString& title);
+// The token of a merge column line "n=<title>" (empty for a line without "=").
+QString TokenOf(const QString& line);
 
 // The compose text and the merge columns (lines "n=<title>") after a column box changed.
 struct Edit
